@@ -1,0 +1,87 @@
+#include "engine/core/Files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace tt {
+
+namespace {
+std::string& Root() {
+  static std::string r = "assets";
+  return r;
+}
+}  // namespace
+
+void Files::SetAssetRoot(const std::string& dir) { Root() = dir; }
+const std::string& Files::AssetRoot() { return Root(); }
+
+std::string Files::DefaultAssetRoot(const char* argv0) {
+  if (const char* env = std::getenv("TT_ASSET_ROOT"); env && *env) return env;
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  if (argv0) {
+    fs::path exe = fs::weakly_canonical(fs::path(argv0), ec);
+    candidates.push_back(exe.parent_path() / "assets");
+    candidates.push_back(exe.parent_path().parent_path() / "assets");
+  }
+  candidates.push_back(fs::current_path(ec) / "assets");
+#ifdef TT_SOURCE_ASSETS
+  candidates.push_back(TT_SOURCE_ASSETS);
+#endif
+  for (auto& c : candidates)
+    if (fs::is_directory(c, ec)) return c.string();
+  return "assets";
+}
+
+std::string Files::AssetPath(const std::string& rel) { return (fs::path(Root()) / rel).string(); }
+
+std::optional<std::string> Files::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::optional<std::string> Files::ReadAsset(const std::string& rel) { return ReadFile(AssetPath(rel)); }
+
+bool Files::AssetExists(const std::string& rel) {
+  std::error_code ec;
+  return fs::is_regular_file(AssetPath(rel), ec);
+}
+
+bool Files::WriteFileAtomic(const std::string& path, const std::string& data) {
+  std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  return !ec;
+}
+
+bool Files::EnsureDir(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return fs::is_directory(dir, ec);
+}
+
+std::string Files::DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "tumbletown").string();
+  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / "tumbletown").string();
+  return "tumbletown-data";
+}
+
+}  // namespace tt

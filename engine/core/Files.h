@@ -1,0 +1,28 @@
+#pragma once
+// The file layer: assets are read relative to the asset root (a folder on the
+// desktop, the package on a phone), user data lives in the data directory.
+#include <optional>
+#include <string>
+
+namespace tt {
+
+class Files {
+ public:
+  static void SetAssetRoot(const std::string& dir);
+  static const std::string& AssetRoot();
+  // Finds assets/ next to the executable, in the source tree or via TT_ASSET_ROOT.
+  static std::string DefaultAssetRoot(const char* argv0);
+
+  static std::optional<std::string> ReadAsset(const std::string& relativePath);
+  static bool AssetExists(const std::string& relativePath);
+  static std::string AssetPath(const std::string& relativePath);
+
+  static std::optional<std::string> ReadFile(const std::string& path);
+  // Writes through a temporary file and a rename, so readers see old or new.
+  static bool WriteFileAtomic(const std::string& path, const std::string& data);
+  static bool EnsureDir(const std::string& dir);
+  // $XDG_DATA_HOME/tumbletown, or ~/.local/share/tumbletown.
+  static std::string DefaultDataDir();
+};
+
+}  // namespace tt

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "engine/core/Box.h"
+#include "engine/core/Math.h"
+#include "engine/core/ProcessState.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "testkit/TestKit.h"
+
+using namespace tt;
+
+TEST(Math, RoundToEvenTable) {
+  struct Case { double in; double out; };
+  for (auto c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-0.5, 0}, Case{-1.5, -2}, Case{359.5, 360}, Case{358.5, 358}})
+    EXPECT_EQ(Mathf::RoundToEven(c.in), c.out) << c.in;
+  EXPECT_FLOAT_EQ(Mathf::RoundToEven(1.125f, 2), 1.12f);
+  EXPECT_FLOAT_EQ(Mathf::RoundToEven(1.375f, 2), 1.38f);  // exact halves only: 1.135f is below the half
+}
+
+TEST(Math, SaturatingAddNeverWraps) {
+  EXPECT_EQ(Mathf::SaturatingAdd(INT32_MAX, 1), INT32_MAX);
+  EXPECT_EQ(Mathf::SaturatingAdd(INT32_MIN, -1), INT32_MIN);
+  EXPECT_EQ(Mathf::SaturatingAdd(int64_t{INT64_MAX}, int64_t{5}), INT64_MAX);
+  EXPECT_EQ(Mathf::SaturatingAdd(40, 2), 42);
+}
+
+TEST(Math, EulerRoundTripAndRotation) {
+  Quaternion q = Quaternion::Euler(0, 0, 90);
+  Vector3 r = q * Vector3::right();
+  EXPECT_NEAR(r.x, 0, 1e-5);
+  EXPECT_NEAR(r.y, 1, 1e-5);
+  Vector3 e = Quaternion::Euler(30, 45, 60).EulerAngles();
+  EXPECT_NEAR(e.x, 30, 1e-3);
+  EXPECT_NEAR(e.y, 45, 1e-3);
+  EXPECT_NEAR(e.z, 60, 1e-3);
+}
+
+TEST(Math, LookRotationDegenerateInputsStayFinite) {
+  for (Vector3 f : {Vector3::up(), Vector3::down(), Vector3::zero(), Vector3{0, 1e-9f, 0}}) {
+    Quaternion q = Quaternion::LookRotation(f, Vector3::up());
+    EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w));
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-4);
+  }
+  Vector3 f = Quaternion::LookRotation(Vector3::up()) * Vector3::forward();
+  EXPECT_NEAR(f.y, 1, 1e-4);
+  EXPECT_EQ(Vector3::zero().Normalized(), Vector3::zero());
+}
+
+TEST(Math, PerspectiveProjectsCentreAndInverse) {
+  Matrix4 p = Matrix4::Perspective(42, 1080.0f / 1920.0f, 0.3f, 1000);
+  Vector3 c = p.MultiplyPoint({0, 0, 30});
+  EXPECT_NEAR(c.x, 0, 1e-6);
+  EXPECT_NEAR(c.y, 0, 1e-6);
+  // The top of the view at distance d is at d * tan(21 deg).
+  Vector3 top = p.MultiplyPoint({0, 30 * std::tan(21 * Mathf::Deg2Rad), 30});
+  EXPECT_NEAR(top.y, 1, 1e-4);
+  Matrix4 m = Matrix4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {2, 2, 2});
+  Vector3 back = m.Inverse().MultiplyPoint3x4(m.MultiplyPoint3x4({4, 5, 6}));
+  EXPECT_NEAR(back.x, 4, 1e-4);
+  EXPECT_NEAR(back.z, 6, 1e-4);
+}
+
+TEST(RandomTest, RangesFollowTheEngineRules) {
+  Random::InitState(7);
+  EXPECT_EQ(Random::Range(5, 5), 5);
+  EXPECT_EQ(Random::Range(5, 3), 5);
+  bool sawLow = false, sawHigh = false;
+  for (int i = 0; i < 2000; ++i) {
+    int v = Random::Range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3);
+    sawLow |= v == 0;
+    sawHigh |= v == 2;
+    float f = Random::Range(1.0f, 2.0f);
+    ASSERT_GE(f, 1.0f);
+    ASSERT_LE(f, 2.0f);
+  }
+  EXPECT_TRUE(sawLow && sawHigh);
+  Random::InitState(99);
+  int a = Random::Range(0, 1000);
+  Random::InitState(99);
+  EXPECT_EQ(Random::Range(0, 1000), a);
+}
+
+TEST(BoxTest, PositionalReadsFallBack) {
+  Objects o{int32_t{3}, false, std::string("x"), 2.5f};
+  EXPECT_EQ(BoxInt(o, 0), 3);
+  EXPECT_FALSE(BoxBool(o, 1, true));
+  EXPECT_EQ(BoxString(o, 2), "x");
+  EXPECT_FLOAT_EQ(BoxFloat(o, 3), 2.5f);
+  EXPECT_EQ(BoxInt(o, 2, -1), -1);  // a string is not an int
+  EXPECT_EQ(BoxInt(o, 9, -2), -2);  // past the end
+}
+
+TEST(SettingsTest, LaterFilesOverrideAndBadTextKeepsOld) {
+  Settings::Clear();
+  ASSERT_TRUE(Settings::LoadText(R"({"a":"1","b":true,"n":42})"));
+  ASSERT_TRUE(Settings::LoadText(R"({"a":"2"})"));
+  EXPECT_EQ(Settings::GetString("a"), "2");
+  EXPECT_TRUE(Settings::GetBool("b"));
+  EXPECT_EQ(Settings::GetInt("n"), 42);
+  std::string err;
+  EXPECT_FALSE(Settings::LoadText("not json", &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(Settings::GetString("a"), "2");
+  EXPECT_EQ(Settings::GetInt("missing", 7), 7);
+  Settings::Clear();
+}
+
+namespace {
+struct Counted : Singleton<Counted> {
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  ~Counted() { --alive; }
+};
+}  // namespace
+
+TEST(ProcessStateTest, ResetTearsSingletonsDownAndRebuildsThem) {
+  ProcessState::Reset();
+  Counted& a = Counted::Instance();
+  EXPECT_EQ(Counted::alive, 1);
+  EXPECT_EQ(&a, &Counted::Instance());
+  ProcessState::Reset();
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_FALSE(Counted::Exists());
+  Counted::Instance();
+  EXPECT_EQ(Counted::alive, 1);
+  ProcessState::Reset();
+}
+
+TEST(LogTest, CaptureSeesLinesAndErrorsCountWhenDisabled) {
+  LogCapture cap;
+  Logger::SetConsole(false);
+  Logger::ResetCounts();
+  Logger::SetEnabled(false);
+  Logger::Error("boom");
+  Logger::SetEnabled(true);
+  Log::Debug("hello");
+  EXPECT_EQ(Logger::ErrorCount(), 1);
+  EXPECT_TRUE(cap.Contains("boom", LogLevel::Error));
+  EXPECT_TRUE(cap.Contains("hello", LogLevel::Info));
+  Logger::SetConsole(true);
+}

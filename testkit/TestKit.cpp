@@ -1,0 +1,62 @@
+#include "testkit/TestKit.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/app/Engine.h"
+#include "engine/core/ProcessState.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+thread_local int64_t t_allocs = 0;
+thread_local int t_counting = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (t_counting) ++t_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (t_counting) ++t_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace tt::test {
+
+void EngineTest::SetUp() {
+  ProcessState::Reset();
+  Logger::SetConsole(false);
+  Logger::SetEnabled(true);
+  Logger::ResetCounts();
+  Random::InitState(12345);
+}
+
+void EngineTest::TearDown() {
+  ProcessState::Reset();
+  Logger::SetConsole(true);
+}
+
+void EngineTest::RunFrames(int n, double frameMs) {
+  for (int i = 0; i < n; ++i) Engine::Get().RunFrame(frameMs / 1000.0);
+}
+
+void EngineTest::RunFor(double ms, double frameMs) {
+  for (double t = 0; t + 1e-9 < ms; t += frameMs) Engine::Get().RunFrame(frameMs / 1000.0);
+}
+
+AllocationCounter::AllocationCounter() {
+  t_allocs = 0;
+  ++t_counting;
+}
+AllocationCounter::~AllocationCounter() { --t_counting; }
+int64_t AllocationCounter::count() const { return t_allocs; }
+
+}  // namespace tt::test

@@ -1,0 +1,32 @@
+#pragma once
+// Shared test support: a fixture that builds and tears down the whole process
+// state, a simulated clock, and an allocation counter.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/Log.h"
+
+namespace tt::test {
+
+// Each test starts from a fresh process: no objects, no singletons, time at 0,
+// preferences in memory, logging to the capture only.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Runs frames of `frameMs` (simulated clock) until `ms` of wall time passed.
+  void RunFor(double ms, double frameMs = 25.0);
+  void RunFrames(int n, double frameMs = 25.0);
+  LogCapture log;
+};
+
+// Counts calls to the global operator new while alive (this thread).
+class AllocationCounter {
+ public:
+  AllocationCounter();
+  ~AllocationCounter();
+  int64_t count() const;
+};
+
+}  // namespace tt::test
