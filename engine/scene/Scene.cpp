@@ -247,7 +247,6 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActive(bool becameActive) {
-  if (!activeSelf_) return;  // stays inactive in the hierarchy either way
   for (size_t i = 1; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (c->destroyed_) continue;
@@ -262,7 +261,9 @@ void GameObject::PropagateActive(bool becameActive) {
     }
   }
   // Index loop: a hook may reparent or add children.
-  for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->PropagateActive(becameActive);
+  // A child that is inactive itself stays inactive in the hierarchy either way.
+  for (size_t i = 0; i < transform_->children_.size(); ++i)
+    if (transform_->children_[i]->activeSelf_) transform_->children_[i]->PropagateActive(becameActive);
 }
 
 void GameObject::Destroy(GameObject* obj) {

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/Engine.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "testkit/TestKit.h"
+
+using namespace tt;
+
+namespace {
+struct Probe : Component {
+  std::vector<std::string>* calls;
+  std::string tag;
+  Probe(std::vector<std::string>* c, std::string t) : calls(c), tag(std::move(t)) {}
+  void Awake() override { calls->push_back(tag + ".Awake"); }
+  void OnEnable() override { calls->push_back(tag + ".OnEnable"); }
+  void Start() override { calls->push_back(tag + ".Start"); }
+  void Update() override { calls->push_back(tag + ".Update"); }
+  void OnDisable() override { calls->push_back(tag + ".OnDisable"); }
+  void OnDestroy() override { calls->push_back(tag + ".OnDestroy"); }
+};
+using SceneTest = tt::test::EngineTest;
+}  // namespace
+
+TEST_F(SceneTest, LifecycleHooksRunInOrderAndUpdatesFollowAttachOrder) {
+  std::vector<std::string> calls;
+  GameObject* a = GameObject::Create("a");
+  a->AddComponent<Probe>(&calls, "a1");
+  GameObject* b = GameObject::Create("b");
+  b->AddComponent<Probe>(&calls, "b1");
+  a->AddComponent<Probe>(&calls, "a2");
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1.Awake", "a1.OnEnable", "b1.Awake", "b1.OnEnable", "a2.Awake", "a2.OnEnable"}));
+  calls.clear();
+  RunFrames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1.Start", "a1.Update", "b1.Start", "b1.Update", "a2.Start", "a2.Update"}));
+  calls.clear();
+  GameObject::Destroy(b);
+  EXPECT_TRUE(calls.empty());  // deferred to the end of the frame
+  RunFrames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1.Update", "b1.Update", "a2.Update", "b1.OnDisable", "b1.OnDestroy"}));
+}
+
+TEST_F(SceneTest, RefsToDestroyedObjectsReadEmpty) {
+  GameObject* g = GameObject::Create("g");
+  GameObject* child = GameObject::Create("c");
+  child->transform()->SetParent(g->transform());
+  Ref<GameObject> rg(g), rc(child);
+  Ref<Transform> rt(child->transform());
+  GameObject::DestroyImmediate(g);
+  EXPECT_FALSE(rg);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rt);
+  // A new object in the same slot is not mistaken for the old one.
+  GameObject* n = GameObject::Create("n");
+  EXPECT_FALSE(rg);
+  EXPECT_TRUE(Ref<GameObject>(n));
+}
+
+TEST_F(SceneTest, ReparentKeepsWorldPoseOrLocalValues) {
+  GameObject* p = GameObject::Create("p");
+  p->transform()->setPosition({10, 0, 0});
+  p->transform()->setLocalScale({2, 2, 2});
+  GameObject* c = GameObject::Create("c");
+  c->transform()->setPosition({12, 4, 0});
+  c->transform()->SetParent(p->transform(), true);
+  EXPECT_NEAR(c->transform()->localPosition().x, 1, 1e-5);
+  EXPECT_NEAR(c->transform()->localPosition().y, 2, 1e-5);
+  EXPECT_NEAR(c->transform()->position().x, 12, 1e-5);
+  GameObject* d = GameObject::Create("d");
+  d->transform()->setLocalPosition({1, 1, 0});
+  d->transform()->SetParent(p->transform(), false);
+  EXPECT_NEAR(d->transform()->position().x, 12, 1e-5);
+  // Moving the parent moves the children.
+  p->transform()->setPosition({0, 0, 0});
+  EXPECT_NEAR(c->transform()->position().x, 2, 1e-5);
+}
+
+TEST_F(SceneTest, FindByNameAndPath) {
+  GameObject* root = GameObject::Create("MainScript");
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->transform()->SetParent(root->transform());
+  GameObject* fx = GameObject::Create("Effect3DCamera");
+  fx->transform()->SetParent(cam->transform());
+  EXPECT_EQ(root->transform()->Find("Main Camera/Effect3DCamera"), fx->transform());
+  EXPECT_EQ(root->transform()->Find("Main Camera/Nope"), nullptr);
+  EXPECT_EQ(GameObject::Find("Effect3DCamera"), fx);
+  EXPECT_EQ(GameObject::Find("MainScript/Main Camera"), cam);
+  cam->SetActive(false);
+  EXPECT_EQ(GameObject::Find("Effect3DCamera"), nullptr);
+  EXPECT_EQ(root->transform()->Find("Main Camera/Effect3DCamera"), fx->transform());  // inactive ones too
+}
+
+TEST_F(SceneTest, DeactivatingAParentDisablesDescendants) {
+  std::vector<std::string> calls;
+  GameObject* p = GameObject::Create("p");
+  GameObject* c = GameObject::Create("c");
+  c->transform()->SetParent(p->transform());
+  c->AddComponent<Probe>(&calls, "c");
+  calls.clear();
+  p->SetActive(false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.OnDisable"}));
+  RunFrames(1);
+  EXPECT_EQ(calls.size(), 1u);  // no Update while inactive
+  p->SetActive(true);
+  EXPECT_EQ(calls.back(), "c.OnEnable");
+}
+
+TEST_F(SceneTest, SceneUnloadKeepsObjectsMarkedToSurvive) {
+  GameObject* keep = GameObject::Create("MainScript");
+  World::Get().DontDestroyOnLoad(keep);
+  Ref<GameObject> lost(GameObject::Create("board"));
+  World::Get().UnloadSceneObjects();
+  EXPECT_FALSE(lost);
+  EXPECT_EQ(GameObject::Find("MainScript"), keep);
+}
+
+TEST_F(SceneTest, CameraRoundTripsScreenPoints) {
+  GameObject* g = GameObject::Create("Main Camera");
+  auto* cam = g->AddComponent<Camera>();
+  cam->fieldOfView = 42;
+  g->transform()->setPosition({0, 0.5f, -30});
+  Vector3 s = cam->WorldToScreenPoint({0, 0.5f, 0});
+  EXPECT_NEAR(s.x, 540, 1e-2);
+  EXPECT_NEAR(s.y, 960, 1e-2);
+  EXPECT_NEAR(s.z, 30, 1e-4);
+  Vector3 w = cam->ScreenToWorldPoint({100, 1800, 30});
+  Vector3 back = cam->WorldToScreenPoint(w);
+  EXPECT_NEAR(back.x, 100, 1e-2);
+  EXPECT_NEAR(back.y, 1800, 1e-2);
+  EXPECT_NEAR(w.z, 0, 1e-4);
+}
