@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// The command line; a contract that tests, tools and the README rely on.
+struct Options {
+  bool headless = false;
+  std::string dataDir;     // empty: $XDG_DATA_HOME/tumbletown
+  std::string configFile;  // laid over config/default.json
+  std::string assetRoot;   // empty: found next to the executable or in the source tree
+  std::optional<uint64_t> seed;
+  int level = 0;           // 0: the normal boot path
+  bool bot = false;
+  double frameMs = 0;      // > 0: simulated clock with fixed frames
+  double maxSeconds = 0;   // > 0: stop after this much game time
+  std::string reportFile;
+  std::string screenshotFile;
+  double afterMs = 0;
+  bool checkContent = false;
+  std::string lab;         // "FIRST-LAST"
+  int runs = 1;
+  int windowWidth = 540, windowHeight = 960;
+  std::string logFile;
+  bool quiet = false;
+  std::string exePath;
+};
+
+constexpr int kContinue = -1;
+// Parses argv. Returns kContinue to go on, or the exit code to stop with (help and
+// version: 0; a bad flag or value: 2, after printing a one-line error).
+int ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace app

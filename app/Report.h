@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace app {
+
+struct RunTotals {
+  std::string result;  // "win", "fail", "timeout", "quit"
+  double wallSeconds = 0;
+};
+
+// Writes the JSON summary of the run (game fields from tt::RunStats plus the
+// engine's counters). False, with a log line, when the file cannot be written.
+bool WriteReport(const std::string& path, const RunTotals& totals);
+
+}  // namespace app

@@ -1,0 +1,120 @@
+#include "app/Run.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/Report.h"
+#include "engine/app/Engine.h"
+#include "engine/app/Launch.h"
+#include "engine/app/RunStats.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "game/flow/Boot.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace app {
+
+namespace {
+std::atomic<bool> g_stopSignal{false};
+void OnSignal(int) { g_stopSignal = true; }
+
+bool LoadSettings(const Options& o) {
+  // Shipped defaults sit beside the asset folder; --config lays over them.
+  fs::path defaults = fs::path(tt::Files::AssetRoot()).parent_path() / "config" / "default.json";
+  std::string err;
+  if (fs::exists(defaults) && !tt::Settings::LoadFile(defaults.string(), &err)) tt::Logger::Error("settings: " + err);
+  if (!o.configFile.empty() && !tt::Settings::LoadFile(o.configFile, &err)) {
+    std::cerr << "tumbletown: --config: " << err << "\n";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+int RunGame(const Options& o) {
+  auto wallStart = Clock::now();
+  tt::Logger::SetConsole(!o.quiet);
+  if (!o.logFile.empty()) tt::Logger::SetFile(o.logFile);
+  tt::Files::SetAssetRoot(o.assetRoot.empty() ? tt::Files::DefaultAssetRoot(o.exePath.c_str()) : o.assetRoot);
+  if (!LoadSettings(o)) return 2;
+
+  std::string dataDir = o.dataDir.empty() ? tt::Files::DefaultDataDir() : o.dataDir;
+  tt::Prefs::Open(dataDir);
+  uint64_t seed = o.seed.value_or(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  tt::Random::InitState(seed);
+
+  bool headless = o.headless;
+  if (!headless) {
+    // The window arrives with the renderer; until then the game runs headless.
+    std::cout << "tumbletown: no window support in this build yet; running headless\n";
+    headless = true;
+  }
+  double frameMs = o.frameMs > 0 ? o.frameMs : (headless ? 25.0 : 0.0);
+  bool simulated = frameMs > 0;
+
+  tt::Launch& launch = tt::Launch::Get();
+  launch.headless = headless;
+  launch.bot = o.bot;
+  launch.level = o.level;
+  launch.seed = seed;
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  game::BootGame();
+
+  tt::Engine& engine = tt::Engine::Get();
+  std::string result = "quit";
+  auto last = Clock::now();
+  while (!engine.quitRequested()) {
+    if (g_stopSignal) {
+      tt::Logger::Info("signal received: saving and quitting");
+      break;
+    }
+    double delta;
+    if (simulated) {
+      delta = frameMs / 1000.0;
+    } else {
+      auto now = Clock::now();
+      delta = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    engine.RunFrame(delta);
+    // The game sets "result" when a run should end (a bot's level is over).
+    if (auto r = tt::RunStats::All().find("result"); r != tt::RunStats::All().end())
+      if (auto s = std::get_if<std::string>(&r->second); s && *s != "playing") {
+        result = *s;
+        break;
+      }
+    if (o.maxSeconds > 0 && tt::Time::time() >= o.maxSeconds) {
+      result = "timeout";
+      break;
+    }
+    if (!simulated) {
+      // Pace to the target frame rate.
+      double target = 1.0 / std::max(1, engine.targetFrameRate);
+      double spent = std::chrono::duration<double>(Clock::now() - last).count();
+      if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+    }
+  }
+  engine.Quit();
+  tt::Prefs::Close();
+
+  double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  std::cout << "tumbletown: " << result << " after " << engine.frames() << " frames, " << tt::Time::time() << " s of game time, " << wall
+            << " s wall, " << tt::Logger::ErrorCount() << " errors logged\n";
+  if (!o.reportFile.empty() && !WriteReport(o.reportFile, {result, wall})) return 1;
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+// What a run reports on exit (--report): the game fills in its own fields (level,
+// result, score, ...) as it plays; the app adds frames, steps and times.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace tt {
+
+class RunStats {
+ public:
+  using Value = std::variant<int64_t, double, std::string, bool>;
+  static void Set(const std::string& key, Value v);
+  static void Add(const std::string& key, int64_t delta);
+  static int64_t GetInt(const std::string& key, int64_t fallback = 0);
+  static const std::map<std::string, Value>& All();
+  static void Clear();
+};
+
+}  // namespace tt

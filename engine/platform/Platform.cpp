@@ -1,0 +1,189 @@
+#include "engine/platform/Platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
+#include "engine/platform/SdlInput.h"
+
+namespace tt {
+
+namespace {
+
+volatile std::sig_atomic_t g_quitSignal = 0;
+void OnQuitSignal(int) { g_quitSignal = 1; }
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool gles = false;
+  int targetFps = 40;
+  uint64_t nextFrameDue = 0;  // performance-counter ticks
+  uint64_t lastDelta = 0;
+  int64_t pacedFrames = 0;
+  bool resetHooked = false;
+  SdlInput input;
+};
+
+WindowState& State() {
+  static WindowState s;
+  return s;
+}
+
+uint64_t Ticks() { return SDL_GetPerformanceCounter(); }
+double TickSeconds(uint64_t t) { return double(t) / double(SDL_GetPerformanceFrequency()); }
+
+bool CreateContext(WindowState& s, const WindowOptions& o, bool gles) {
+  if (gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!s.window) return false;
+  s.context = SDL_GL_CreateContext(s.window);
+  if (!s.context) {
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    return false;
+  }
+  s.gles = gles;
+  return true;
+}
+
+}  // namespace
+
+bool Platform::Open(const WindowOptions& o) {
+  WindowState& s = State();
+  if (s.window) return true;
+  InstallQuitSignals();
+  // Our own handlers turn SIGINT/SIGTERM into a quit request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Touches arrive as touches; the mouse stays a mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Logger::Warning(std::string("platform: no display: ") + SDL_GetError());
+    return false;
+  }
+  bool ok = CreateContext(s, o, o.gles);
+  if (!ok && !o.gles) ok = CreateContext(s, o, true);  // phones and ES-only drivers
+  if (!ok) {
+    Logger::Warning(std::string("platform: no OpenGL 3.3 core or ES 3.0 context: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  SDL_GL_MakeCurrent(s.window, s.context);
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  s.targetFps = o.targetFps;
+  s.nextFrameDue = 0;
+  s.lastDelta = 0;
+  s.input.Attach();
+  if (!s.resetHooked) {
+    s.resetHooked = true;
+    ProcessState::OnReset([] {
+      Close();
+      State().resetHooked = false;
+    });
+  }
+  return true;
+}
+
+void Platform::Close() {
+  WindowState& s = State();
+  s.input.Detach();
+  if (s.context) SDL_GL_DeleteContext(s.context);
+  if (s.window) SDL_DestroyWindow(s.window);
+  if (s.window) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  s.context = nullptr;
+  s.window = nullptr;
+}
+
+bool Platform::IsOpen() { return State().window != nullptr; }
+bool Platform::IsGles() { return State().gles; }
+
+void Platform::PumpEvents() {
+  if (g_quitSignal) {
+    g_quitSignal = 0;
+    Logger::Info("platform: quit signal");
+    Engine::Get().RequestQuit();
+  }
+  if (!IsOpen()) return;
+  State().input.Drain();
+}
+
+void Platform::Present() {
+  if (IsOpen()) SDL_GL_SwapWindow(State().window);
+}
+
+void Platform::Pace() {
+  WindowState& s = State();
+  if (s.targetFps <= 0) return;
+  const uint64_t period = SDL_GetPerformanceFrequency() / uint64_t(s.targetFps);
+  uint64_t now = Ticks();
+  if (s.nextFrameDue == 0 || now > s.nextFrameDue + period) {
+    // First frame, or we fell a whole frame behind: restart the schedule rather
+    // than racing to catch up.
+    s.nextFrameDue = now + period;
+    return;
+  }
+  // Sleep coarsely, then spin the last millisecond for an even cadence.
+  const uint64_t ms = SDL_GetPerformanceFrequency() / 1000;
+  while (true) {
+    now = Ticks();
+    if (now >= s.nextFrameDue) break;
+    uint64_t left = s.nextFrameDue - now;
+    if (left > 2 * ms) SDL_Delay(Uint32((left - ms) / ms));
+  }
+  ++s.pacedFrames;
+  s.nextFrameDue += period;
+}
+
+double Platform::FrameDelta() {
+  WindowState& s = State();
+  uint64_t now = Ticks();
+  double d = s.lastDelta == 0 ? 1.0 / std::max(1, s.targetFps) : TickSeconds(now - s.lastDelta);
+  s.lastDelta = now;
+  return d;
+}
+
+Letterbox Platform::letterbox() {
+  int w = 1080, h = 1920;
+  if (IsOpen()) SDL_GL_GetDrawableSize(State().window, &w, &h);
+  return Letterbox::Fit(w, h);
+}
+
+void Platform::SetWindowSize(int width, int height) {
+  if (IsOpen()) SDL_SetWindowSize(State().window, width, height);
+}
+
+void Platform::InstallQuitSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::signal(SIGINT, OnQuitSignal);
+  std::signal(SIGTERM, OnQuitSignal);
+}
+
+int64_t Platform::pacedFrames() { return State().pacedFrames; }
+
+}  // namespace tt

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the normal build, the same
+# suite under AddressSanitizer + UndefinedBehaviorSanitizer, and a short fuzz run.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+JOBS=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+# Window tests need a display; Xvfb gives one when there is none.
+run_display() {
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1080x1920x24" "$@"
+  else
+    "$@"
+  fi
+}
+stamp() { date +%s; }
+t0=$(stamp)
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS"
+t1=$(stamp)
+echo "== tests"
+run_display ctest --test-dir build -j"$JOBS" --timeout 900
+t2=$(stamp)
+
+echo "== build (address + undefined sanitizers)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$JOBS"
+t3=$(stamp)
+echo "== tests under sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_display ctest --test-dir build-asan -j"$JOBS" --timeout 1800
+t4=$(stamp)
+
+if [ -x fuzz/run.sh ]; then
+  echo "== short fuzz run"
+  FUZZ_SECONDS="${FUZZ_SECONDS:-10}" fuzz/run.sh
+fi
+t5=$(stamp)
+
+echo "== timings: build $((t1 - t0)) s, tests $((t2 - t1)) s, sanitizer build $((t3 - t2)) s, sanitizer tests $((t4 - t3)) s, fuzz $((t5 - t4)) s"
