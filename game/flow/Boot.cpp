@@ -1,9 +1,13 @@
 #include "game/flow/Boot.h"
 
-#include "engine/scene/Scene.h"
+#include "game/flow/MainScript.h"
+#include "game/flow/StartScene.h"
 
 namespace game {
 
-void BootGame() {}
+void BootGame() {
+  tt::GameObject* root = LoadStartScene();
+  root->AddComponent<MainScript>();
+}
 
 }  // namespace game

@@ -1,0 +1,111 @@
+// Runs the real executable: the command line is a contract tests, tools and the
+// README rely on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/ProcessState.h"
+#include "engine/prefs/Prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Result {
+  int code;
+  std::string out;
+};
+
+// Runs the game with `args` (shell-quoted by the caller), stdout and stderr merged.
+Result RunGame(const std::string& args) {
+  std::string cmd = std::string(TT_GAME_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+fs::path TempDir(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("tt-cli-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+nlohmann::json ReadJson(const fs::path& p) {
+  std::ifstream in(p);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+}  // namespace
+
+TEST(CommandLine, BadFlagsAndValuesExitWithTwoAndOneLine) {
+  for (const char* args : {"--bogus", "--frame-ms abc", "--level 0", "--lab 5-3", "--window 12", "--after-ms 10", "--config /nonexistent.json"}) {
+    Result r = RunGame(std::string("--headless ") + args);
+    EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
+    EXPECT_EQ(r.out.rfind("tumbletown: ", 0), 0u) << r.out;
+  }
+}
+
+TEST(CommandLine, HelpListsTheContractFlags) {
+  Result r = RunGame("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* flag : {"--headless", "--data-dir", "--config", "--seed", "--level", "--bot", "--frame-ms", "--max-seconds", "--report",
+                           "--screenshot", "--after-ms", "--check-content", "--lab", "--runs"})
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(CommandLine, HeadlessRunWritesReportAndSavesOnExit) {
+  fs::path dir = TempDir("report");
+  Result r = RunGame("--headless --quiet --frame-ms 25 --max-seconds 5 --data-dir " + dir.string() + " --report " + (dir / "r.json").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto j = ReadJson(dir / "r.json");
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["result"], "timeout");
+  EXPECT_EQ(j["frames"], 200);
+  EXPECT_EQ(j["physics_steps"], 250);
+  EXPECT_DOUBLE_EQ(j["game_seconds"].get<double>(), 5.0);
+  EXPECT_EQ(j["errors_logged"], 0);
+  EXPECT_TRUE(j.contains("wall_seconds"));
+  // Quitting runs the pause writes: the time store is stamped.
+  ASSERT_TRUE(fs::exists(dir / "prefs.sqlite"));
+  tt::Prefs::Open(dir.string());
+  EXPECT_TRUE(tt::Prefs::HasKey("TimeData"));
+  tt::ProcessState::Reset();
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, TerminateSignalSavesBeforeExit) {
+  fs::path dir = TempDir("signal");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string d = dir.string();
+    // Real clock, no time limit: only the signal ends it.
+    execl(TT_GAME_BINARY, TT_GAME_BINARY, "--headless", "--quiet", "--data-dir", d.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait for the store to exist (boot done), then ask the game to stop.
+  for (int i = 0; i < 200 && !fs::exists(dir / "prefs.sqlite"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  tt::Prefs::Open(dir.string());
+  EXPECT_TRUE(tt::Prefs::HasKey("TimeData"));
+  tt::ProcessState::Reset();
+  fs::remove_all(dir);
+}
