@@ -1,17 +1,17 @@
 #include "app/Report.h"
 
-#include <nlohmann/json.hpp>
 
 #include "engine/app/Engine.h"
 #include "engine/app/RunStats.h"
 #include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace app {
 
 bool WriteReport(const std::string& path, const RunTotals& t) {
-  nlohmann::ordered_json j;
+  tt::OrderedJson j;
   j["result"] = t.result;
   for (auto& [k, v] : tt::RunStats::All()) std::visit([&](const auto& x) { j[k] = x; }, v);
   j["frames"] = tt::Engine::Get().frames();

@@ -17,7 +17,7 @@ tt::Routine InvokeAfter(float secondes, InvokeCB cb) {
 }
 
 template <class T>
-tt::Component* AddPlain(tt::GameObject* obj, const nlohmann::json&, std::string&) {
+tt::Component* AddPlain(tt::GameObject* obj, const tt::Json&, std::string&) {
   return obj->AddComponent<T>();
 }
 

@@ -3,7 +3,7 @@
 // instantiated, so the JSON library stays out of the store headers.
 #include <cstdint>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include "engine/core/Json.h"
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@
 namespace jsonrecord {
 
 // ordered_json keeps keys in insertion order, so the text follows the field list.
-using Json = nlohmann::ordered_json;
+using Json = tt::OrderedJson;
 
 template <class R>
 concept Record = requires(R& r) { R::Fields(r, [](const char*, auto&) {}); };
@@ -92,7 +92,7 @@ bool Decode(const Json& j, R& r) {
 template <class T>
 std::string JsonDataTool<T>::ToJson(const T& record) {
   // Replace rather than throw on text that is not UTF-8.
-  return jsonrecord::Encode(record).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+  return jsonrecord::Encode(record).dump(-1, ' ', false, tt::OrderedJson::error_handler_t::replace);
 }
 
 template <class T>

@@ -5,7 +5,7 @@
 // through TT_REGISTER_COMPONENT; the template loader only looks names up.
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "engine/core/Json.h"
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ class ComponentRegistry {
   // Adds the component to `obj` and configures it from `props` (the template's
   // object for that component, "type" included). Returns null and sets `error`
   // on bad properties; must never throw.
-  using Factory = std::function<Component*(GameObject* obj, const nlohmann::json& props, std::string& error)>;
+  using Factory = std::function<Component*(GameObject* obj, const Json& props, std::string& error)>;
 
   static void Register(const std::string& type, Factory f);
   static const Factory* Find(const std::string& type);

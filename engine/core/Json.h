@@ -1,0 +1,10 @@
+#pragma once
+// The engine's JSON value types. Layers above the engine use these names, so the
+// library behind them stays an engine detail. `OrderedJson` keeps keys in
+// insertion order (saved records keep their fields in declaration order).
+#include <nlohmann/json.hpp>
+
+namespace tt {
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+}  // namespace tt
