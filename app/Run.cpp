@@ -17,6 +17,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "game/content/ContentCheck.h"
 #include "game/flow/Boot.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +48,8 @@ int RunGame(const Options& o) {
   if (!o.logFile.empty()) tt::Logger::SetFile(o.logFile);
   tt::Files::SetAssetRoot(o.assetRoot.empty() ? tt::Files::DefaultAssetRoot(o.exePath.c_str()) : o.assetRoot);
   if (!LoadSettings(o)) return 2;
+
+  if (o.checkContent) return RunContentCheck(std::cout) == 0 ? 0 : 1;
 
   std::string dataDir = o.dataDir.empty() ? tt::Files::DefaultDataDir() : o.dataDir;
   tt::Prefs::Open(dataDir);

@@ -15,6 +15,7 @@ State g;
 }  // namespace
 
 float Time::time() { return static_cast<float>(g.time); }
+double Time::timeAsDouble() { return g.time; }
 float Time::deltaTime() { return g.inFixed ? kFixedDeltaTime : g.delta; }
 float Time::unscaledDeltaTime() { return g.unscaledDelta; }
 float Time::unscaledTime() { return static_cast<float>(g.unscaledTime); }

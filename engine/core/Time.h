@@ -11,6 +11,7 @@ class Time {
   static constexpr float kMaximumDeltaTime = 0.333f; // most fixed-step time per frame
 
   static float time();                  // scaled seconds since start
+  static double timeAsDouble();         // the same clock at full precision (long-running timers)
   static float deltaTime();             // scaled seconds of this frame (fixed delta inside fixed steps)
   static float unscaledDeltaTime();
   static float unscaledTime();

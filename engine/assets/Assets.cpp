@@ -1,0 +1,163 @@
+#include "engine/assets/Assets.h"
+
+#include <map>
+
+#include "engine/app/Engine.h"
+#include "engine/assets/Catalogue.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
+
+namespace tt {
+
+namespace {
+
+struct Request {
+  enum class Kind { Instance, Asset, Scene } kind;
+  std::string key;
+  int64_t frame;
+  Assets::InstanceDone onInstance;
+  Assets::AssetDone onAsset;
+  Assets::SceneDone onScene;
+};
+
+bool JsonLoader(LoadedAsset& asset, std::string& error) {
+  auto doc = std::make_shared<nlohmann::json>(nlohmann::json::parse(asset.bytes, nullptr, false));
+  if (doc->is_discarded()) {
+    error = "malformed JSON";
+    return false;
+  }
+  asset.payload = doc;
+  asset.payloadType = typeid(nlohmann::json);
+  return true;
+}
+
+class AssetSystem : public Singleton<AssetSystem> {
+ public:
+  AssetSystem() {
+    LinkAssetComponents();
+    for (const char* ext : {".json", ".spriteatlas", ".mat"}) loaders[ext] = JsonLoader;
+    Engine::Get().AddHook(Phase::Deliver, "assets", [] {
+      if (AssetSystem::Exists()) AssetSystem::Instance().Deliver();
+    });
+  }
+
+  void Enqueue(Request r) {
+    r.frame = Engine::Get().frames();
+    pending.push_back(std::move(r));
+  }
+
+  void Deliver() {
+    const int64_t now = Engine::Get().frames();
+    std::vector<Request> due;
+    std::vector<Request> later;
+    for (auto& r : pending) (r.frame < now ? due : later).push_back(std::move(r));
+    pending = std::move(later);
+    // Callbacks may enqueue more work; it lands in `pending` for a later frame.
+    for (auto& r : due) Complete(r);
+  }
+
+  void Complete(Request& r) {
+    std::string error;
+    switch (r.kind) {
+      case Request::Kind::Instance: {
+        GameObject* go = nullptr;
+        if (auto t = Template(r.key, error)) go = t->Instantiate(error);
+        if (!go) Logger::Error("asset instantiate failed: " + error);
+        if (r.onInstance) r.onInstance(go);
+        break;
+      }
+      case Request::Kind::Asset: {
+        auto a = Load(r.key, error);
+        if (!a) Logger::Error("asset load failed: " + error);
+        if (r.onAsset) r.onAsset(std::move(a));
+        break;
+      }
+      case Request::Kind::Scene: {
+        auto scene = Scene(r.key, error);
+        std::string name;
+        if (scene) {
+          World::Get().UnloadSceneObjects();
+          std::vector<GameObject*> roots;
+          if (scene->Instantiate(roots, error)) name = AssetCatalogue::BaseName(r.key);
+          World::Get().setActiveSceneName(AssetCatalogue::BaseName(r.key));
+        }
+        if (name.empty()) Logger::Error("scene load failed: " + error);
+        if (r.onScene) r.onScene(name);
+        break;
+      }
+    }
+  }
+
+  std::shared_ptr<const ObjectTemplate> Template(const std::string& key, std::string& error) {
+    if (auto it = templates.find(key); it != templates.end()) return it->second;
+    auto text = AssetCatalogue::Read(key, error);
+    if (!text) return nullptr;
+    auto t = ObjectTemplate::Parse(*text, key, error);
+    if (t) templates[key] = t;
+    return t;
+  }
+
+  std::shared_ptr<const SceneFile> Scene(const std::string& key, std::string& error) {
+    if (auto it = scenes.find(key); it != scenes.end()) return it->second;
+    auto text = AssetCatalogue::Read(key, error);
+    if (!text) return nullptr;
+    auto s = SceneFile::Parse(*text, key, error);
+    if (s) scenes[key] = s;
+    return s;
+  }
+
+  std::shared_ptr<const LoadedAsset> Load(const std::string& key, std::string& error) {
+    auto bytes = AssetCatalogue::Read(key, error);
+    if (!bytes) return nullptr;
+    auto a = std::make_shared<LoadedAsset>();
+    a->key = key;
+    a->bytes = std::move(*bytes);
+    if (auto it = loaders.find(AssetCatalogue::Extension(key)); it != loaders.end()) {
+      std::string why;
+      if (!it->second(*a, why)) {
+        error = key + ": " + why;
+        return nullptr;
+      }
+    }
+    return a;
+  }
+
+  std::vector<Request> pending;
+  std::map<std::string, AssetLoader> loaders;
+  std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates;
+  std::map<std::string, std::shared_ptr<const SceneFile>> scenes;
+};
+
+}  // namespace
+
+void Assets::RegisterLoader(const std::string& extension, AssetLoader loader) {
+  AssetSystem::Instance().loaders[extension] = std::move(loader);
+}
+
+void Assets::InstantiateAsync(const std::string& key, InstanceDone done) {
+  AssetSystem::Instance().Enqueue({Request::Kind::Instance, key, 0, std::move(done), {}, {}});
+}
+
+void Assets::LoadAsync(const std::string& key, AssetDone done) {
+  AssetSystem::Instance().Enqueue({Request::Kind::Asset, key, 0, {}, std::move(done), {}});
+}
+
+void Assets::LoadSceneAsync(const std::string& key, SceneDone done) {
+  AssetSystem::Instance().Enqueue({Request::Kind::Scene, key, 0, {}, {}, std::move(done)});
+}
+
+std::shared_ptr<const ObjectTemplate> Assets::GetTemplate(const std::string& key, std::string& error) {
+  return AssetSystem::Instance().Template(key, error);
+}
+
+std::shared_ptr<const SceneFile> Assets::GetScene(const std::string& key, std::string& error) {
+  return AssetSystem::Instance().Scene(key, error);
+}
+
+std::shared_ptr<const LoadedAsset> Assets::LoadNow(const std::string& key, std::string& error) {
+  return AssetSystem::Instance().Load(key, error);
+}
+
+size_t Assets::PendingCount() { return AssetSystem::Exists() ? AssetSystem::Instance().pending.size() : 0; }
+
+}  // namespace tt

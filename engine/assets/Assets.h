@@ -1,0 +1,62 @@
+#pragma once
+// Asynchronous access to the catalogue: template instances, shared loaded files and
+// scene loads. Requests complete in the Deliver phase of a later frame, never in the
+// call that made them and never in the same frame; failures are logged with the key
+// and the callback receives null (or an empty scene name).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/assets/Template.h"
+#include "engine/scene/Scene.h"
+
+namespace tt {
+
+// A loaded file: its bytes plus whatever the loader of its extension made of them.
+struct LoadedAsset {
+  std::string key;
+  std::string bytes;
+  std::shared_ptr<void> payload;
+  std::type_index payloadType = typeid(void);
+
+  template <class T>
+  const T* As() const {
+    return payloadType == typeid(T) ? static_cast<const T*>(payload.get()) : nullptr;
+  }
+};
+
+// Turns a file's bytes into a typed payload (atlas, material, clip...). Returns
+// false with `error` set when the bytes are not a valid asset of that kind.
+using AssetLoader = std::function<bool(LoadedAsset& asset, std::string& error)>;
+
+class Assets {
+ public:
+  using InstanceDone = std::function<void(GameObject* instance)>;
+  using AssetDone = std::function<void(std::shared_ptr<const LoadedAsset> asset)>;
+  using SceneDone = std::function<void(const std::string& sceneName)>;
+
+  // One loader per extension (".spriteatlas", ".wav", ...); a later one replaces it.
+  static void RegisterLoader(const std::string& extension, AssetLoader loader);
+
+  // New instance of the template at `key`, at the World's root.
+  static void InstantiateAsync(const std::string& key, InstanceDone done);
+  // The file at `key`, read and run through its extension's loader.
+  static void LoadAsync(const std::string& key, AssetDone done);
+  // Single mode: objects not kept across loads go, the scene's roots come in, and
+  // the active scene takes the file's base name ("Scene_12"). A scene file that
+  // fails to parse leaves the current scene alone.
+  static void LoadSceneAsync(const std::string& key, SceneDone done);
+
+  // The parsed template behind `key` (parsed once per key, then shared).
+  static std::shared_ptr<const ObjectTemplate> GetTemplate(const std::string& key, std::string& error);
+  static std::shared_ptr<const SceneFile> GetScene(const std::string& key, std::string& error);
+  // Synchronous load, for tools and the content checker.
+  static std::shared_ptr<const LoadedAsset> LoadNow(const std::string& key, std::string& error);
+
+  static size_t PendingCount();
+};
+
+}  // namespace tt

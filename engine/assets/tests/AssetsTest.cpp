@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/Catalogue.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Layers.h"
+#include "testkit/TestKit.h"
+
+using namespace tt;
+using AssetsTest = test::EngineTest;
+
+TEST(CatalogueTest, KeysMapUnderTheAssetRootAndCannotLeaveIt) {
+  EXPECT_EQ(AssetCatalogue::KeyToPath("Assets/AAAssets/DataTables/Tables/Levels.txt"), "DataTables/Tables/Levels.txt");
+  for (const char* bad : {"Assets/AAAssets/../secret", "Assets/AAAssets//etc/passwd", "Assets/AAAssets/a/./b",
+                          "Assets/AAAssets/a\\..\\b", "/etc/passwd", "Prefabs/Ball.prefab", "Assets/AAAssets/"})
+    EXPECT_FALSE(AssetCatalogue::KeyToPath(bad)) << bad;
+  EXPECT_EQ(AssetCatalogue::BaseName("Assets/AAAssets/Scenes/Maps/Scene_-1.scene"), "Scene_-1");
+  EXPECT_EQ(AssetCatalogue::Extension("Assets/AAAssets/Atlas/Aims.spriteatlas"), ".spriteatlas");
+}
+
+TEST_F(AssetsTest, TemplateBuildsTransformsLayersTagsAndCamera) {
+  std::string error;
+  auto t = ObjectTemplate::Parse(R"({"name": "Main Camera", "tag": "MainCamera", "layer": "Entity",
+      "position": [0, 0.5, -30], "euler": [0, 90, 0], "scale": [2, 2, 2],
+      "components": [{"type": "Camera", "fieldOfView": 42, "near": 0.3, "far": 100,
+                      "cullingMask": ["Default", "Entity"], "clearFlags": "Depth", "depth": 1}],
+      "children": [{"name": "Effect3DCamera", "active": false}]})",
+                                 "cam.prefab", error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_TRUE(t->HasPath("Effect3DCamera"));
+  EXPECT_FALSE(t->HasPath("Effect3DCamera/Nope"));
+  GameObject* go = t->Instantiate(error);
+  ASSERT_TRUE(go) << error;
+  EXPECT_EQ(go->layer(), Layers::Entity);
+  EXPECT_EQ(go->tag(), "MainCamera");
+  EXPECT_NEAR(go->transform()->localPosition().z, -30, 1e-5);
+  EXPECT_NEAR(go->transform()->localScale().x, 2, 1e-5);
+  Camera* cam = go->GetComponent<Camera>();
+  ASSERT_TRUE(cam);
+  EXPECT_FLOAT_EQ(cam->fieldOfView, 42);
+  EXPECT_EQ(cam->cullingMask, (1u << Layers::Default) | (1u << Layers::Entity));
+  EXPECT_EQ(cam->clearFlags, CameraClear::Depth);
+  EXPECT_FALSE(go->transform()->Find("Effect3DCamera")->gameObject()->activeSelf());
+}
+
+TEST_F(AssetsTest, BadTemplatesAreRejectedNamingFileAndFault) {
+  struct Case {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {"{\"name\": ", "malformed JSON"},
+      {R"({"components": []})", "\"name\""},
+      {R"({"name": "a", "components": [{"type": "Rigidbody9"}]})", "unknown component type \"Rigidbody9\""},
+      {R"({"name": "a", "layer": "Water2"})", "unknown layer"},
+      {R"({"name": "a", "position": [1, 2]})", "\"position\" must be three numbers"},
+      {R"({"name": "a", "children": [{"name": "b", "scale": [1, "x", 1]}]})", "/a/b"},
+      {R"({"name": "a", "components": [{"type": "Camera", "near": 5, "far": 1}]})", "clip planes"},
+      {R"({"name": "a", "components": [{"type": "Camera", "cullingMask": ["Nope"]}]})", "cullingMask"},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    auto t = ObjectTemplate::Parse(c.text, "Prefabs/x.prefab", error);
+    GameObject* go = t ? t->Instantiate(error) : nullptr;
+    EXPECT_FALSE(go) << c.text;
+    EXPECT_NE(error.find("Prefabs/x.prefab"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+  }
+  EXPECT_EQ(World::Get().roots().size(), 0u);  // no half-built trees left behind
+}
+
+TEST_F(AssetsTest, DeepNestingIsRefused) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += R"({"name": "n", "children": [)";
+  std::string error;
+  EXPECT_FALSE(ObjectTemplate::Parse(text, "deep.prefab", error));
+  EXPECT_NE(error.find("deep.prefab"), std::string::npos);
+}
+
+TEST_F(AssetsTest, RequestsCompleteOnTheNextFrameNeverInTheCall) {
+  int done = 0;
+  Assets::LoadAsync("Assets/AAAssets/Nope/missing.json", [&](std::shared_ptr<const LoadedAsset> a) {
+    EXPECT_FALSE(a);
+    ++done;
+    // A request made while delivering waits for the next frame.
+    Assets::LoadAsync("Assets/AAAssets/Nope/missing.json", [&](auto) { ++done; });
+  });
+  EXPECT_EQ(done, 0);
+  RunFrames(1);
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(log.Contains("Assets/AAAssets/Nope/missing.json", LogLevel::Error));
+  RunFrames(1);
+  EXPECT_EQ(done, 2);
+}

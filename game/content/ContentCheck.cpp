@@ -1,0 +1,349 @@
+#include "game/content/ContentCheck.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Frame/assets/AddressAssetPath.h"
+#include "Frame/tables/TXTReadMgr.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Catalogue.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+
+using namespace TXTData;
+using Utils::Address::AddressAssetPath;
+using namespace Utils::Tables;
+
+namespace {
+
+class Checker {
+ public:
+  explicit Checker(std::ostream& out) : out_(out) {}
+  int problems = 0;
+
+  void Problem(const std::string& line) {
+    out_ << line << "\n";
+    ++problems;
+  }
+
+  // Reads a table synchronously; every log line the reader writes is a problem.
+  template <class T>
+  std::shared_ptr<TXTTable<T>> Table(const std::string& key, bool required = true) {
+    std::string error;
+    auto asset = tt::Assets::LoadNow(TableAssetKey(key), error);
+    if (!asset) {
+      if (required) Problem("table " + key + ": " + error);
+      return nullptr;
+    }
+    tt::LogCapture capture;
+    auto table = ReadTextAssset<T>(asset->bytes, key);
+    for (auto& l : capture.Lines()) Problem("table " + key + ": " + l.text);
+    if (table->rows.empty()) Problem("table " + key + ": no rows");
+    return table;
+  }
+
+  std::shared_ptr<const tt::ObjectTemplate> Template(const std::string& key, const std::string& who) {
+    std::string error;
+    tt::LogCapture quiet;
+    auto t = tt::Assets::GetTemplate(key, error);
+    if (!t) Problem(who + ": " + error);
+    return t;
+  }
+
+  std::shared_ptr<const tt::SceneFile> Scene(const std::string& name, const std::string& who) {
+    std::string error;
+    auto s = tt::Assets::GetScene(AddressAssetPath::Format(AddressAssetPath::ScenePathHead, name), error);
+    if (!s) Problem(who + ": " + error);
+    return s;
+  }
+
+  void ScenePaths(const std::string& name, std::initializer_list<const char*> paths) {
+    auto s = Scene(name, "scene " + name);
+    if (!s) return;
+    for (const char* p : paths)
+      if (!s->HasPath(p)) Problem("scene " + name + ": no object \"" + p + "\"");
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// "a_b;c_d" pairs; false on a malformed pair.
+bool Pairs(const std::string& text, std::vector<std::pair<int32_t, int32_t>>& out) {
+  for (auto item : SplitCells(text, ';')) {
+    if (Trim(item).empty()) continue;
+    auto kv = SplitCells(item, '_');
+    int32_t k, v;
+    std::string why;
+    if (kv.size() != 2 || Trim(kv[0]).empty() || Trim(kv[1]).empty() || !ParseInt(kv[0], k, why) ||
+        !ParseInt(kv[1], v, why))
+      return false;
+    out.emplace_back(k, v);
+  }
+  return true;
+}
+
+bool Ints(const std::string& text, std::vector<int32_t>& out) {
+  if (Trim(text).empty()) return true;
+  for (auto part : SplitCells(text, '_')) {
+    int32_t v;
+    std::string why;
+    if (Trim(part).empty() || !ParseInt(part, v, why)) return false;
+    out.push_back(v);
+  }
+  return true;
+}
+
+bool IsSpecialBall(int32_t id) { return (id >= 11001 && id <= 11005) || id == 12010; }
+
+// Sound ids the code plays (fixed ones and the ranges it picks from).
+std::vector<int32_t> CodeSounds() {
+  std::vector<int32_t> ids;
+  auto range = [&](int a, int b) {
+    for (int i = a; i <= b; ++i) ids.push_back(i);
+  };
+  range(30001, 30008);
+  ids.push_back(30011);
+  range(30013, 30018);
+  range(30020, 30041);
+  range(30050, 30059);
+  range(30066, 30069);
+  range(30071, 30078);
+  ids.push_back(30080);
+  ids.insert(ids.end(), {30091, 30092, 30094, 30096, 30098, 30099});
+  range(30100, 30106);
+  ids.insert(ids.end(), {30118, 30120});
+  range(30121, 30124);
+  return ids;
+}
+
+}  // namespace
+
+int RunContentCheck(std::ostream& out) {
+  // Templates and scenes name components of these modules.
+  tt::LinkPhysicsComponents();
+  tt::LinkAssetComponents();
+  Checker c(out);
+  auto items = c.Table<TItems>("Tables/Items");
+  auto sounds = c.Table<TSounds>("Tables/Sounds");
+  auto videos = c.Table<TVideos>("Tables/Videos");
+  auto balls = c.Table<TBalls>("Tables/Balls");
+  auto levels = c.Table<TLevels>("Tables/Levels");
+  auto obstacles = c.Table<TObstacle>("Tables/Obstacles");
+  auto rocks = c.Table<TRockData>("Tables/Rocks");
+  auto hits = c.Table<THitScore>("Tables/HitScore");
+  auto stars = c.Table<TScoreStar>("Tables/ScoreStar");
+  auto system = c.Table<TSystem>("Tables/System");
+  auto tree = c.Table<TTreeLevelPos>("Tables/TreeLevelPos");
+  auto chests = c.Table<TChest>("Tables/Chest");
+  auto shop = c.Table<TShop>("Tables/Shop");
+  auto shopIcons = c.Table<TShopIcon>("Tables/ShopIcon");
+  auto commodits = c.Table<TCommodits>("Tables/Commodit");
+  auto builds = c.Table<TBuilds>("Tables/Builds");
+  c.Table<TLogData>("Tables/LogData");
+
+  auto hasItem = [&](int32_t id) { return items && items->Find(id); };
+  auto needItem = [&](int32_t id, const std::string& who) {
+    if (items && !hasItem(id)) c.Problem(who + ": item " + std::to_string(id) + " is not in Tables/Items");
+  };
+
+  // Items: every model id the game uses, and each row's template.
+  if (items) {
+    std::vector<int32_t> used = {10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008, 1009, 10010, 10011,
+                                 11001, 11002, 11003, 11004, 11005, 12010, 12000, 14000, 14999, 14900};
+    for (int i = 13000; i <= 13006; ++i) used.push_back(i);
+    for (int i = 15000; i <= 15005; ++i) used.push_back(i);
+    for (int i = 14001; i <= 14005; ++i) used.push_back(i);
+    for (int i = 14100; i <= 14111; ++i) used.push_back(i);
+    for (int32_t id : used) needItem(id, "game code");
+    for (auto& row : items->rows)
+      c.Template(AddressAssetPath::Format(AddressAssetPath::PrefabPathHead, row->AssetPath),
+                 "item " + std::to_string(row->id));
+    for (int id = 14001; id <= 14111; ++id)
+      if (auto r = items->Find(id); r && (r->Type < 1 || r->Type > 5))
+        c.Problem("item " + std::to_string(id) + ": building Type " + std::to_string(r->Type) + " is no footprint");
+  }
+  for (auto key : {AddressAssetPath::BallPath}) c.Template(std::string(key), "ball template");
+
+  // Sounds: the ids the code plays, and their clips once the clips are shipped.
+  std::set<int32_t> soundIds;
+  if (sounds) {
+    for (auto& r : sounds->rows) soundIds.insert(r->ID);
+    for (int32_t id : CodeSounds())
+      if (!soundIds.count(id)) c.Problem("Tables/Sounds: no row " + std::to_string(id) + " for a sound the game plays");
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(tt::Files::AssetPath("Sounds"), ec))
+      for (auto& r : sounds->rows) {
+        std::string key = AddressAssetPath::Format(AddressAssetPath::SoundAssetPath, r->AssetPath);
+        if (!tt::AssetCatalogue::Exists(key)) c.Problem("sound " + std::to_string(r->ID) + ": no clip " + key);
+      }
+  }
+  (void)videos;
+
+  if (balls) {
+    std::set<int32_t> vals;
+    for (auto& r : balls->rows) {
+      vals.insert(r->Value);
+      if (r->Scale <= 0 || r->Mass <= 0) c.Problem("Tables/Balls " + std::to_string(r->ID) + ": scale and mass must be positive");
+    }
+    for (int v = 2; v <= 2048; v *= 2)
+      if (!vals.count(v)) c.Problem("Tables/Balls: no row for value " + std::to_string(v));
+  }
+  if (hits) {
+    for (int id = 1; id <= 3; ++id) {
+      auto r = hits->Find(id);
+      if (!r) c.Problem("Tables/HitScore: row " + std::to_string(id) + " missing");
+      else if (r->DoubleHit != 0) c.Problem("Tables/HitScore: row " + std::to_string(id) + " must have DoubleHit 0");
+    }
+  }
+  if (stars) {
+    auto r = stars->Find(1);
+    if (!r) c.Problem("Tables/ScoreStar: row 1 missing");
+    else if (!(r->OneStar <= r->TwoStar && r->TwoStar <= r->ThreeStar && r->ThreeStar <= 1))
+      c.Problem("Tables/ScoreStar: row 1 needs OneStar <= TwoStar <= ThreeStar <= 1");
+  }
+  if (chests)
+    for (int id = 1; id <= 8; ++id)
+      if (!chests->Find(id)) c.Problem("Tables/Chest: row " + std::to_string(id) + " missing");
+  auto checkPairs = [&](const std::string& who, const std::string& text) {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    if (!Pairs(text, pairs)) c.Problem(who + ": malformed pair list \"" + text + "\"");
+    for (auto& [id, n] : pairs) needItem(id, who);
+  };
+  if (chests)
+    for (auto& r : chests->rows) checkPairs("Tables/Chest " + std::to_string(r->ID), r->Award);
+  if (shop)
+    for (auto& r : shop->rows) {
+      checkPairs("Tables/Shop " + std::to_string(r->ID), r->Content);
+      if (shopIcons && !shopIcons->Find(r->ID)) c.Problem("Tables/Shop " + std::to_string(r->ID) + ": no ShopIcon row");
+    }
+  if (commodits)
+    for (auto& r : commodits->rows) needItem(r->ID, "Tables/Commodit");
+  if (builds)
+    for (auto& r : builds->rows) {
+      needItem(r->id, "Tables/Builds");
+      c.Template(AddressAssetPath::Format(AddressAssetPath::PrefabPathHead, r->AssetPath), "build " + std::to_string(r->id));
+    }
+  if (obstacles)
+    for (auto& r : obstacles->rows) needItem(r->ID, "Tables/Obstacles");
+  (void)rocks;
+  if (tree) {
+    bool firstEnded = false, otherEnded = false;
+    for (auto& r : tree->rows) {
+      for (auto [cell, ended] : {std::pair{&r->FirstLevelPos, &firstEnded}, std::pair{&r->OtherLevelPos, &otherEnded}}) {
+        if (cell->empty()) {
+          *ended = true;
+          continue;
+        }
+        auto xy = SplitCells(*cell, ',');
+        float v;
+        std::string why;
+        if (xy.size() != 2 || !ParseFloat(xy[0], v, why) || !ParseFloat(xy[1], v, why))
+          c.Problem("Tables/TreeLevelPos " + std::to_string(r->ID) + ": position \"" + *cell + "\" is not x,y");
+        if (*ended) c.Problem("Tables/TreeLevelPos " + std::to_string(r->ID) + ": position after an empty cell");
+      }
+    }
+  }
+
+  // Levels: layouts, scenes, goals, draws, and the features they introduce.
+  if (levels) {
+    std::set<int32_t> features;
+    int32_t last = 0;
+    for (auto& lv : levels->rows) {
+      const std::string who = "level " + std::to_string(lv->level);
+      last = std::max(last, lv->level);
+      features.insert(lv->Type);
+      if (lv->step <= 0) c.Problem(who + ": step must be positive");
+      if (lv->grade <= 0) c.Problem(who + ": grade must be positive");
+      c.ScenePaths("Maps/Scene_" + std::to_string(lv->SceneID),
+                   {"Camera", "boardTop", "boardTop/Ground_glass", "boardTop/TextLeft", "boardTop/TextRight"});
+      auto layout = c.Table<TLevelPos>(LevelPosKey(lv->level));
+      std::map<int32_t, int32_t> placed;
+      if (layout)
+        for (auto& p : layout->rows) {
+          const std::string at = who + " layout row " + std::to_string(p->Index);
+          needItem(p->ID, at);
+          placed[p->ID]++;
+          if (p->ObstacleType < 12001 || p->ObstacleType > 12015) c.Problem(at + ": unknown ObstacleType " + std::to_string(p->ObstacleType));
+          if (p->Pos.x < -4.4f || p->Pos.x > 4.4f || p->Pos.y < -6.5f || p->Pos.y > 5.5f) c.Problem(at + ": outside the board");
+          if (p->ObstacleType == 12004)
+            for (int h = 0; h <= p->HP; ++h)
+              if (sounds && !soundIds.count(30086 + h)) c.Problem(at + ": no flowerpot sound " + std::to_string(30086 + h));
+          if (p->ObstacleType == 12008)
+            for (int h = 0; h <= p->HP; ++h)
+              if (sounds && !soundIds.count(30109 + h)) c.Problem(at + ": no rock sound " + std::to_string(30109 + h));
+          if (!game::content::kSpecialBallsPlayable) {
+            if (p->ObstacleType == 12006) c.Problem(at + ": trophy ball, but special balls are not in the game yet");
+            if (IsSpecialBall(p->ID)) c.Problem(at + ": special ball " + std::to_string(p->ID) + " is not in the game yet");
+            if (p->ObstacleType == 12009) {
+              auto parts = SplitCells(p->Relevance, '_');
+              int32_t held = 0;
+              std::string why;
+              if (!parts.empty() && ParseInt(parts[0], held, why) && IsSpecialBall(held))
+                c.Problem(at + ": ice holds special ball " + std::to_string(held) + ", not in the game yet");
+            }
+          }
+          if (p->ObstacleType == 12015) {
+            auto parts = SplitCells(p->Relevance, '_');
+            int32_t v = 0;
+            std::string why;
+            if (parts.size() < 2 || !ParseInt(parts[1], v, why) || v < 2 || (v & (v - 1)))
+              c.Problem(at + ": ball row needs a number after \"_\" (" + p->Relevance + ")");
+          }
+        }
+      for (const std::string* goal : {&lv->goal_1, &lv->goal_2}) {
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        if (!Pairs(*goal, pairs)) c.Problem(who + ": malformed goal \"" + *goal + "\"");
+        for (auto& [id, n] : pairs) {
+          needItem(id, who + " goal");
+          if (layout && placed[id] < n)
+            c.Problem(who + ": goal asks " + std::to_string(n) + " of item " + std::to_string(id) + ", layout has " +
+                      std::to_string(placed[id]));
+        }
+      }
+      std::vector<int32_t> common, special, ready;
+      if (!Ints(lv->CommonBallWeight, common) || common.empty()) c.Problem(who + ": bad CommonBallWeight");
+      if (!Ints(lv->SpecialBallWeight, special)) c.Problem(who + ": bad SpecialBallWeight");
+      if (!Ints(lv->RedayBall, ready)) c.Problem(who + ": bad RedayBall");
+      for (int32_t v : ready)
+        if (v < 2 || v > 2048 || (v & (v - 1))) c.Problem(who + ": RedayBall value " + std::to_string(v) + " is no ball");
+      std::vector<std::pair<int32_t, int32_t>> holeIds, holeValues;
+      if (!Pairs(lv->HoleIDWeight, holeIds)) c.Problem(who + ": bad HoleIDWeight");
+      if (!Pairs(lv->HoleValueWeight, holeValues)) c.Problem(who + ": bad HoleValueWeight");
+      for (auto& [id, wgt] : holeIds) needItem(id, who + " HoleIDWeight");
+      if (!game::content::kSpecialBallsPlayable) {
+        for (int32_t wgt : special)
+          if (wgt != 0) {
+            c.Problem(who + ": deals special balls, not in the game yet");
+            break;
+          }
+        for (auto& [id, wgt] : holeIds)
+          if (id >= 11001) c.Problem(who + ": hole releases item " + std::to_string(id) + ", special balls are not in the game yet");
+      }
+      if (!lv->LevelScale.empty()) {
+        float s;
+        std::string why;
+        if (!ParseFloat(lv->LevelScale, s, why) || s <= 0) c.Problem(who + ": bad LevelScale");
+      }
+    }
+    for (int f : {2, 3, 4, 5})
+      if (!features.count(f)) c.Problem("Tables/Levels: no level of feature Type " + std::to_string(f));
+    if (system) {
+      auto s = system->Find(1);
+      if (!s) c.Problem("Tables/System: row 1 missing");
+      else if (s->FinalyBallLevel < last) c.Problem("Tables/System: FinalyBallLevel below the last level " + std::to_string(last));
+    }
+  }
+
+  // Scene objects the boot and the scene set-up look up by name.
+  c.ScenePaths("Start", {"MainScript", "MainScript/Main Camera", "MainScript/Main Camera/Effect3DCamera",
+                         "MainScript/Audio Source", "MainScript/Video Player", "MainScript/UI Camera",
+                         "MainScript/UI Camera/Canvas", "MainScript/Directional Light"});
+  c.ScenePaths("BuildScene/BuildScene", {"Camera"});
+  return c.problems;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Validates the shipped content: every table parses cleanly, every id a table names
+// resolves (items to templates, levels to layouts and scenes, goals and rewards to
+// items), the scene objects the code looks up exist, and levels hold nothing the
+// game cannot play yet. Writes one line per problem; returns 0 when clean.
+#include <ostream>
+
+int RunContentCheck(std::ostream& out);
+
+namespace game::content {
+// Special balls (dynamite, rocket, star, bottle, gold, trophy) are not in the game
+// yet: no level may deal or hold one. Flip when they are.
+inline constexpr bool kSpecialBallsPlayable = false;
+}  // namespace game::content
