@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/app/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
@@ -37,6 +38,7 @@ void EngineTest::SetUp() {
   Logger::SetEnabled(true);
   Logger::ResetCounts();
   Random::InitState(12345);
+  Files::SetAssetRoot(Files::DefaultAssetRoot(nullptr));
 }
 
 void EngineTest::TearDown() {

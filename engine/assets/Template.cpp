@@ -1,5 +1,7 @@
 #include "engine/assets/Template.h"
 
+#include "engine/ui/UINode.h"
+
 #include <cmath>
 
 #include "engine/scene/ComponentRegistry.h"
@@ -89,13 +91,26 @@ bool Validate(const Json& node, const std::string& where, int depth, std::string
 }
 
 GameObject* Build(const Json& node, Transform* parent, std::string& error) {
-  GameObject* go = GameObject::Create(node["name"].get<std::string>());
+  // A node with a "rect" is a UI node: a RectTransform whose rect fields win over
+  // position, euler and scale.
+  auto rect = node.find("rect");
+  GameObject* go = nullptr;
+  if (rect != node.end()) {
+    std::string why;
+    go = CreateUINode(node["name"].get<std::string>(), *rect, why);
+    if (!why.empty()) error = "bad \"rect\" on \"" + go->name() + "\": " + why;
+  } else {
+    go = GameObject::Create(node["name"].get<std::string>());
+  }
   Transform* t = go->transform();
   if (parent) t->SetParent(parent, false);
+  if (!error.empty()) return go;
   float v[3];
-  if (auto it = node.find("position"); it != node.end() && ReadFloats(*it, v, 3)) t->setLocalPosition({v[0], v[1], v[2]});
-  if (auto it = node.find("euler"); it != node.end() && ReadFloats(*it, v, 3)) t->setLocalEulerAngles({v[0], v[1], v[2]});
-  if (auto it = node.find("scale"); it != node.end() && ReadFloats(*it, v, 3)) t->setLocalScale({v[0], v[1], v[2]});
+  if (rect == node.end()) {
+    if (auto it = node.find("position"); it != node.end() && ReadFloats(*it, v, 3)) t->setLocalPosition({v[0], v[1], v[2]});
+    if (auto it = node.find("euler"); it != node.end() && ReadFloats(*it, v, 3)) t->setLocalEulerAngles({v[0], v[1], v[2]});
+    if (auto it = node.find("scale"); it != node.end() && ReadFloats(*it, v, 3)) t->setLocalScale({v[0], v[1], v[2]});
+  }
   if (auto it = node.find("layer"); it != node.end()) go->setLayer(Layers::NameToLayer(it->get<std::string>()));
   if (auto it = node.find("tag"); it != node.end()) go->setTag(it->get<std::string>());
   if (auto it = node.find("components"); it != node.end()) {

@@ -15,7 +15,7 @@ tt::GameObject* Child(tt::GameObject* parent, const char* name) {
 }
 }  // namespace
 
-tt::GameObject* LoadStartScene() {
+tt::GameObject* BuildStartScene() {
   tt::GameObject* root = tt::GameObject::Create("MainScript");
 
   tt::GameObject* mainCam = Child(root, "Main Camera");

@@ -48,6 +48,7 @@ TEST_F(BootTest, AttachesFrameworkComponentsInOrderAndBuildsRoots) {
     EXPECT_EQ(root->parent(), CommonRoot::MainScript.get());
   }
   EXPECT_EQ(GameState::_RunState(), EGameState::Enter);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);  // the start scene came from its file
 }
 
 TEST_F(BootTest, MainObjectSurvivesSceneLoads) {

@@ -1,0 +1,23 @@
+#include "game/flow/Link.h"
+
+#include "Frame/app/AppComponents.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/assets/Template.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/VideoPlayer.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UINode.h"
+
+namespace game {
+
+void LinkModules() {
+  tt::LinkAssetComponents();
+  tt::LinkUIComponents();
+  tt::LinkPhysicsComponents();
+  tt::LinkAnimComponents();
+  tt::LinkAudioComponents();
+  tt::LinkVideoComponents();
+  LinkAppComponents();
+}
+
+}  // namespace game
