@@ -37,7 +37,6 @@ struct State {
   Vector2 mouse;
   std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
   std::string text;
-  bool multiTouch = false;
   int64_t latches = 0;
   int hookGen = -1;
   State() {
@@ -157,8 +156,9 @@ const Touch* Input::FindTouch(int fingerId) {
   return nullptr;
 }
 
-bool Input::multiTouchEnabled() { return S().multiTouch; }
-void Input::SetMultiTouchEnabled(bool on) { S().multiTouch = on; }
+// The engine setting is the one switch (AppSet.MultiTouch writes it).
+bool Input::multiTouchEnabled() { return Engine::Get().multiTouchEnabled; }
+void Input::SetMultiTouchEnabled(bool on) { Engine::Get().multiTouchEnabled = on; }
 
 bool Input::GetKeyDown(KeyCode key) { return S().keyDown[KeyIndex(key)] && KeyIndex(key); }
 bool Input::GetKey(KeyCode key) { return S().keyHeld[KeyIndex(key)] && KeyIndex(key); }
@@ -226,7 +226,7 @@ void Input::Latch() {
   // The primary pointer stays the same finger until it lifts.
   if (s.primary >= 0 && !s.fingers[s.primary].down) s.primary = -1;
   if (s.primary < 0 && n > 0) s.primary = slots[0];
-  if (!s.multiTouch && n > 1 && s.primary >= 0) {
+  if (!Engine::Get().multiTouchEnabled && n > 1 && s.primary >= 0) {
     slots[0] = s.primary;
     n = 1;
   }
@@ -341,12 +341,14 @@ void ScriptedInput::Release(int id) { Input::FingerUp(id, ValidFinger(id) ? last
 void ScriptedInput::Cancel(int id) { Input::FingerCancel(id); }
 
 void ScriptedInput::Tap(Vector2 p, int holdFrames) {
+  Input::AddSource(this);  // again after a process reset
   steps_.push_back({{{InputEvent::Kind::FingerDown, Input::kMouseFingerId, p, KeyCode::None, {}}}});
   for (int i = 1; i < holdFrames; ++i) steps_.push_back({});
   steps_.push_back({{{InputEvent::Kind::FingerUp, Input::kMouseFingerId, p, KeyCode::None, {}}}});
 }
 
 void ScriptedInput::Drag(Vector2 from, Vector2 to, int frames, int id) {
+  Input::AddSource(this);  // again after a process reset
   frames = std::max(frames, 1);
   steps_.push_back({{{InputEvent::Kind::FingerDown, id, from, KeyCode::None, {}}}});
   for (int i = 1; i <= frames; ++i)
@@ -355,6 +357,7 @@ void ScriptedInput::Drag(Vector2 from, Vector2 to, int frames, int id) {
 }
 
 void ScriptedInput::Pinch(Vector2 c, float fromGap, float toGap, int frames) {
+  Input::AddSource(this);  // again after a process reset
   frames = std::max(frames, 1);
   auto at = [&](float gap, InputEvent::Kind k) {
     Vector2 half{gap * 0.5f, 0};
@@ -368,6 +371,7 @@ void ScriptedInput::Pinch(Vector2 c, float fromGap, float toGap, int frames) {
 }
 
 void ScriptedInput::TwoFingerDrag(Vector2 from, Vector2 to, float gap, int frames) {
+  Input::AddSource(this);  // again after a process reset
   frames = std::max(frames, 1);
   Vector2 half{gap * 0.5f, 0};
   auto at = [&](Vector2 c, InputEvent::Kind k) {
@@ -380,6 +384,7 @@ void ScriptedInput::TwoFingerDrag(Vector2 from, Vector2 to, float gap, int frame
 }
 
 void ScriptedInput::Wait(int frames) {
+  Input::AddSource(this);  // again after a process reset
   for (int i = 0; i < frames; ++i) steps_.push_back({});
 }
 

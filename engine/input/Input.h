@@ -69,7 +69,8 @@ class Input {
   static int touchCount();         // fingers reported this frame (Ended ones included)
   static Touch GetTouch(int index);  // index < touchCount(); otherwise a default Touch
   static const Touch* FindTouch(int fingerId);  // nullptr if not reported this frame
-  // Off: only the first finger down is reported (touchCount <= 1).
+  // Off: only the first finger down is reported (touchCount <= 1). The same switch
+  // as Engine::multiTouchEnabled.
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool on);
 
@@ -131,7 +132,8 @@ class DesktopPinch {
 };
 
 // A scripted driver for tests and bots: immediate calls post events now; the queued
-// gestures play one step per latched frame.
+// gestures play one step per latched frame. Queuing (re)registers the driver as a
+// source, so one made before a process reset keeps working after it.
 class ScriptedInput : public IInputSource {
  public:
   ScriptedInput();  // registers itself as a source

@@ -1,5 +1,7 @@
 #include "game/content/ContentCheck.h"
 
+#include "game/link/Link.h"
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -125,8 +127,7 @@ std::vector<int32_t> CodeSounds() {
 
 int RunContentCheck(std::ostream& out) {
   // Templates and scenes name components of these modules.
-  tt::LinkPhysicsComponents();
-  tt::LinkAssetComponents();
+  game::LinkModules();
   Checker c(out);
   auto items = c.Table<TItems>("Tables/Items");
   auto sounds = c.Table<TSounds>("Tables/Sounds");

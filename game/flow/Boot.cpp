@@ -2,7 +2,8 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#include "game/flow/Link.h"
+#include "engine/ui/EventSystem.h"
+#include "game/link/Link.h"
 #include "game/flow/MainScript.h"
 #include "game/flow/StartScene.h"
 
@@ -28,6 +29,7 @@ tt::GameObject* LoadStartScene() {
 
 void BootGame() {
   LinkModules();
+  tt::EventSystem::Install();
   tt::GameObject* root = LoadStartScene();
   root->AddComponent<MainScript>();
 }

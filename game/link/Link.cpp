@@ -1,6 +1,7 @@
-#include "game/flow/Link.h"
+#include "game/link/Link.h"
 
 #include "Frame/app/AppComponents.h"
+#include "Frame/ui/widgets/M_Widgets.h"
 #include "engine/anim/AnimComponents.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
@@ -18,6 +19,8 @@ void LinkModules() {
   tt::LinkAudioComponents();
   tt::LinkVideoComponents();
   LinkAppComponents();
+  LinkFrameUIComponents();
+  RegisterAtlasLoader();
 }
 
 }  // namespace game
