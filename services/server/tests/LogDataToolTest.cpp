@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Frame/app/TimestampExt.h"
+#include "Frame/store/JUserDataMgr.h"
+#include "Frame/store/SaveAll.h"
+#include "engine/prefs/Prefs.h"
+#include "services/server/LogDataTool.h"
+#include "testkit/TestKit.h"
+
+namespace {
+
+constexpr int64_t kNow = 1'700'000'000;
+
+class LogQueueTest : public tt::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    TimestampExt::SetUtcOffsetOverride(8 * 3600);
+    TimestampExt::SetClockOverride([] { return kNow * 1000; });
+    auto& user = JUserDataMgr::Instance().Data();
+    user.UserID = "17000000000001234";
+    user.Gold = 250;
+    GetLogObject::SetStageSource([] { return 12; });
+  }
+};
+
+}  // namespace
+
+TEST_F(LogQueueTest, EveryKindBuildsItsRecordInWireOrder) {
+  const struct {
+    CTSEnum kind;
+    tt::Objects args;
+    const char* json;
+  } cases[] = {
+      {CTSEnum::Req_Login, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000,"ver":"0.1"})"},
+      {CTSEnum::Req_WarInfo, {4, 3, 7},
+       R"({"userid":"17000000000001234","stageid":12,"status":4,"stars":3,"leftsteps":7,"time":1700000000})"},
+      {CTSEnum::Req_AdGetPower, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000})"},
+      {CTSEnum::Req_BuyPower, {5}, R"({"userid":"17000000000001234","time":1700000000,"powernum":5,"gold":250})"},
+      {CTSEnum::Req_StoreEnter, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000})"},
+      {CTSEnum::Req_StoreBuy, {},
+       R"({"userid":"17000000000001234","gold":250,"giftid":0,"paynum":0,"time":1700000000})"},
+      {CTSEnum::Req_OpenBank, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000})"},
+      {CTSEnum::Req_PropWarPrepare, {2, 1},
+       R"({"userid":"17000000000001234","propid":2,"type":1,"time":1700000000})"},
+      {CTSEnum::Req_PropWar, {4, 2}, R"({"userid":"17000000000001234","propid":4,"type":2,"time":1700000000})"},
+      {CTSEnum::Req_GuideSatge, {int64_t{90005}}, R"({"userid":"17000000000001234","guideid":90005,"time":1700000000})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CTSEnumName(c.kind));
+    auto record = GetLogObject::GetLogObejct(c.kind, c.args);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(LogDataTool::ToJson(*record), c.json);
+  }
+}
+
+TEST_F(LogQueueTest, KindsOutsideTheEnumYieldNoRecord) {
+  for (int32_t kind : {-1, 10, 1000}) {
+    EXPECT_FALSE(GetLogObject::GetLogObejct(kind, {})) << kind;
+    LogDataTool::LogEvent(static_cast<CTSEnum>(kind));
+  }
+  EXPECT_TRUE(LogDataTool::GetPosDatas().Datas.empty());
+}
+
+TEST_F(LogQueueTest, PauseSavesTheQueueExactly) {
+  LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {0});
+  LogDataTool::LogEvent(CTSEnum::Req_WarInfo, {2, 0, 0});
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), R"({"Datas":[]})");  // saved empty on first access only
+  SaveAll::OnPause();
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"),
+            R"({"Datas":[{"cmd":"Req_GuideSatge","data":"{\"userid\":\"17000000000001234\",\"guideid\":0,)"
+            R"(\"time\":1700000000}"},{"cmd":"Req_WarInfo","data":"{\"userid\":\"17000000000001234\",)"
+            R"(\"stageid\":12,\"status\":2,\"stars\":0,\"leftsteps\":0,\"time\":1700000000}"}]})");
+}
+
+TEST_F(LogQueueTest, TheNextLaunchStartsWithTheSavedQueue) {
+  const std::string saved = R"({"Datas":[{"cmd":"Req_Login","data":"{\"userid\":\"u\"}"}]})";
+  tt::Prefs::SetString("PostLogData", saved);
+  auto& queue = LogDataTool::GetPosDatas();
+  ASSERT_EQ(queue.Datas.size(), 1u);
+  EXPECT_EQ(queue.Datas[0].cmd, "Req_Login");
+  EXPECT_EQ(queue.Datas[0].data, R"({"userid":"u"})");
+  EXPECT_TRUE(log.Contains(saved, tt::LogLevel::Warning));
+  LogDataTool::SavePostData();
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), saved);
+}
+
+TEST_F(LogQueueTest, AnUnreadableQueueStartsEmptyAndKeepsTheText) {
+  const struct {
+    const char* stored;
+    size_t entries;
+    int errors;
+    bool unreadable;  // kept under "PostLogData.bad" for recovery
+  } cases[] = {
+      {"not json", 0, 1, true},
+      {"[1,2]", 0, 1, true},
+      {R"({"Datas":7})", 0, 0, false},
+      {R"({"Datas":[{"cmd":5},{"cmd":"Req_Login","data":"{}"},{"cmd":"Req_Nope","data":"{}"}]})", 1, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    tt::ProcessState::Reset();  // a fresh launch
+    tt::Prefs::DeleteAll();
+    tt::Prefs::SetString("PostLogData", c.stored);
+    log.Clear();
+    EXPECT_EQ(LogDataTool::GetPosDatas().Datas.size(), c.entries);
+    EXPECT_EQ(log.Count(tt::LogLevel::Error), c.errors);
+    EXPECT_EQ(tt::Prefs::GetString("PostLogData.bad"), c.unreadable ? c.stored : "");
+    LogDataTool::LogEvent(CTSEnum::Req_StoreBuy);
+    EXPECT_EQ(LogDataTool::GetPosDatas().Datas.back().cmd, "Req_StoreBuy");
+  }
+}
+
+TEST_F(LogQueueTest, ClearingEmptiesAndSaves) {
+  LogDataTool::LogEvent(CTSEnum::Req_Login);
+  LogDataTool::SavePostData();
+  LogDataTool::ClearCacheLogData();
+  EXPECT_TRUE(LogDataTool::GetPosDatas().Datas.empty());
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), R"({"Datas":[]})");
+}
