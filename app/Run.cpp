@@ -11,11 +11,14 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
 #include "engine/app/RunStats.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Render.h"
 #include "engine/prefs/Prefs.h"
 #include "game/content/ContentCheck.h"
 #include "game/flow/Boot.h"
@@ -58,10 +61,20 @@ int RunGame(const Options& o) {
 
   bool headless = o.headless;
   if (!headless) {
-    // The window arrives with the renderer; until then the game runs headless.
-    std::cout << "tumbletown: no window support in this build yet; running headless\n";
-    headless = true;
+    tt::WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    if (!tt::Platform::Open(w)) {
+      if (!o.screenshotFile.empty()) {
+        std::cerr << "tumbletown: --screenshot: no window could be opened\n";
+        return 1;
+      }
+      std::cout << "tumbletown: no window could be opened; running headless\n";
+      headless = true;
+    }
   }
+  if (!headless) tt::Render::Start();
+  tt::Audio::Init(!headless);
   double frameMs = o.frameMs > 0 ? o.frameMs : (headless ? 25.0 : 0.0);
   bool simulated = frameMs > 0;
 
@@ -79,7 +92,9 @@ int RunGame(const Options& o) {
   tt::Engine& engine = tt::Engine::Get();
   std::string result = "quit";
   auto last = Clock::now();
+  bool shotTaken = false;
   while (!engine.quitRequested()) {
+    if (!headless) tt::Platform::PumpEvents();
     if (g_stopSignal) {
       tt::Logger::Info("signal received: saving and quitting");
       break;
@@ -87,12 +102,22 @@ int RunGame(const Options& o) {
     double delta;
     if (simulated) {
       delta = frameMs / 1000.0;
+    } else if (!headless) {
+      delta = tt::Platform::FrameDelta();
     } else {
       auto now = Clock::now();
       delta = std::chrono::duration<double>(now - last).count();
       last = now;
     }
     engine.RunFrame(delta);
+    if (!o.screenshotFile.empty() && !shotTaken && tt::Time::time() * 1000.0 >= o.afterMs) {
+      shotTaken = true;
+      bool ok = tt::Render::SaveScreenshot(o.screenshotFile);
+      std::cout << "tumbletown: screenshot " << (ok ? "written to " : "FAILED: ") << o.screenshotFile << "\n";
+      result = ok ? "screenshot" : "screenshot-failed";
+      break;
+    }
+    if (!headless) tt::Platform::Present();
     // The game sets "result" when a run should end (a bot's level is over).
     if (auto r = tt::RunStats::All().find("result"); r != tt::RunStats::All().end())
       if (auto s = std::get_if<std::string>(&r->second); s && *s != "playing") {
@@ -104,20 +129,24 @@ int RunGame(const Options& o) {
       break;
     }
     if (!simulated) {
-      // Pace to the target frame rate.
-      double target = 1.0 / std::max(1, engine.targetFrameRate);
-      double spent = std::chrono::duration<double>(Clock::now() - last).count();
-      if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+      if (!headless) {
+        tt::Platform::Pace();
+      } else {
+        double target = 1.0 / std::max(1, engine.targetFrameRate);
+        double spent = std::chrono::duration<double>(Clock::now() - last).count();
+        if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+      }
     }
   }
   engine.Quit();
+  if (!headless) tt::Platform::Close();
   tt::Prefs::Close();
 
   double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
   std::cout << "tumbletown: " << result << " after " << engine.frames() << " frames, " << tt::Time::time() << " s of game time, " << wall
             << " s wall, " << tt::Logger::ErrorCount() << " errors logged\n";
   if (!o.reportFile.empty() && !WriteReport(o.reportFile, {result, wall})) return 1;
-  return 0;
+  return result == "screenshot-failed" ? 1 : 0;
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   xvfb xauth fonts-wqy-microhei fonts-dejavu-core fontconfig
+  libpng-dev libfontconfig-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <string>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,7 @@ struct WindowState {
   uint64_t lastDelta = 0;
   int64_t pacedFrames = 0;
   bool resetHooked = false;
+  void (*beforeClose)() = nullptr;
   SdlInput input;
 };
 
@@ -78,6 +80,7 @@ bool Platform::Open(const WindowOptions& o) {
   InstallQuitSignals();
   // Our own handlers turn SIGINT/SIGTERM into a quit request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
   // Touches arrive as touches; the mouse stays a mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -98,6 +101,10 @@ bool Platform::Open(const WindowOptions& o) {
   s.nextFrameDue = 0;
   s.lastDelta = 0;
   s.input.Attach();
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+  Logger::Info(std::string("platform: window ") + std::to_string(dw) + "x" + std::to_string(dh) + " on " +
+               (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") + (s.gles ? ", GL ES" : ", GL core"));
   if (!s.resetHooked) {
     s.resetHooked = true;
     ProcessState::OnReset([] {
@@ -110,6 +117,7 @@ bool Platform::Open(const WindowOptions& o) {
 
 void Platform::Close() {
   WindowState& s = State();
+  if (s.window && s.beforeClose) s.beforeClose();
   s.input.Detach();
   if (s.context) SDL_GL_DeleteContext(s.context);
   if (s.window) SDL_DestroyWindow(s.window);
@@ -177,12 +185,20 @@ void Platform::SetWindowSize(int width, int height) {
 }
 
 void Platform::InstallQuitSignals() {
+  // The handlers stay for the process; a pending request does not outlive a reset.
+  static int hookedGeneration = -1;
+  if (hookedGeneration != ProcessState::Generation()) {
+    hookedGeneration = ProcessState::Generation();
+    ProcessState::OnReset([] { g_quitSignal = 0; });
+  }
   static bool installed = false;
   if (installed) return;
   installed = true;
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
 }
+
+void Platform::SetBeforeCloseListener(void (*listener)()) { State().beforeClose = listener; }
 
 int64_t Platform::pacedFrames() { return State().pacedFrames; }
 

@@ -58,6 +58,10 @@ class Platform {
   static Letterbox letterbox();
   static void SetWindowSize(int width, int height);
 
+  // Called by Close() while the GL context is still current, so the renderer can
+  // release its GL objects. One listener (the renderer); null clears it.
+  static void SetBeforeCloseListener(void (*listener)());
+
   // SIGINT and SIGTERM request quit instead of killing the process; headless runs
   // call this too. Idempotent.
   static void InstallQuitSignals();

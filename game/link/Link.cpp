@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/VideoPlayer.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Components.h"
 #include "engine/ui/UINode.h"
 
 namespace game {
@@ -15,6 +16,7 @@ void LinkModules() {
   tt::LinkAssetComponents();
   tt::LinkUIComponents();
   tt::LinkPhysicsComponents();
+  tt::LinkRenderComponents();
   tt::LinkAnimComponents();
   tt::LinkAudioComponents();
   tt::LinkVideoComponents();

@@ -1,0 +1,351 @@
+#include "engine/render/Components.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
+#include "engine/render/Font.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace tt {
+
+namespace {
+std::vector<Renderer*>& Renderers() {
+  static std::vector<Renderer*> r;
+  return r;
+}
+std::vector<Light*>& Lights() {
+  static std::vector<Light*> l;
+  return l;
+}
+}  // namespace
+
+// ---- Light ----
+
+Light::Light() { Lights().push_back(this); }
+Light::~Light() { std::erase(Lights(), this); }
+Light* Light::Main() {
+  for (Light* l : Lights())
+    if (l->isActiveAndEnabled()) return l;
+  return nullptr;
+}
+
+Color& RenderSettings::ambientSky() {
+  static ResettableStatic<Color> c{Color{0.46f, 0.50f, 0.58f, 1}};
+  return c.get();
+}
+Color& RenderSettings::ambientGround() {
+  static ResettableStatic<Color> c{Color{0.26f, 0.24f, 0.22f, 1}};
+  return c.get();
+}
+
+// ---- Renderer ----
+
+Renderer::Renderer() { Renderers().push_back(this); }
+Renderer::~Renderer() { std::erase(Renderers(), this); }
+const std::vector<Renderer*>& Renderer::All() { return Renderers(); }
+
+void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
+  material_ = std::move(m);
+  ownsMaterial_ = false;
+}
+
+Material* Renderer::material() {
+  if (!ownsMaterial_) {
+    material_ = material_ ? material_->Clone() : std::make_shared<Material>();
+    ownsMaterial_ = true;
+  }
+  return material_.get();
+}
+
+Mesh* MeshRenderer::drawMesh() {
+  MeshFilter* f = filter_.get();
+  if (!f || f->gameObject() != gameObject()) {
+    f = gameObject()->GetComponent<MeshFilter>();
+    filter_ = f;
+  }
+  return f && f->mesh ? f->mesh.get() : nullptr;
+}
+
+// ---- TextMesh ----
+
+TextMesh::TextMesh() {
+  auto m = std::make_shared<Material>(ShaderKind::Text);
+  if (Font* f = Font::Default()) m->mainTexture = f->atlas();
+  m->name = "Font Material";
+  setSharedMaterial(std::move(m));
+}
+
+void TextMesh::setText(std::string_view t) {
+  if (t != text_) text_.assign(t);
+}
+
+Mesh* TextMesh::drawMesh() {
+  Rebuild();
+  return mesh_.indices.empty() ? nullptr : &mesh_;
+}
+
+void TextMesh::Rebuild() {
+  Font* font = Font::Default();
+  if (!font) return;
+  Color blockColor;
+  if (!propertyBlock().TryGetColor("_Color", blockColor) || !(blockColor == color)) propertyBlock().SetColor("_Color", color);
+  if (builtText_ == text_ && builtSize_ == characterSize && builtFontSize_ == fontSize && builtAnchor_ == anchor &&
+      builtAlign_ == alignment && builtSpacing_ == lineSpacing && builtGeneration_ == font->generation())
+    return;
+  builtText_ = text_;
+  builtSize_ = characterSize;
+  builtFontSize_ = fontSize;
+  builtAnchor_ = anchor;
+  builtAlign_ = alignment;
+  builtSpacing_ = lineSpacing;
+  ++rebuilds_;
+
+  mesh_.vertices.clear();
+  mesh_.indices.clear();
+  // Atlas pixels to world units.
+  const float k = (fontSize > 0 ? fontSize : 13) * characterSize * 0.1f / font->lineHeight();
+  const float lineStep = font->lineHeight() * lineSpacing * k;
+
+  // First pass: line widths (a glyph lookup may clear the atlas, so look all up
+  // before taking any UVs).
+  float widths[64];
+  int lines = 0;
+  float pen = 0;
+  for (size_t i = 0; i < text_.size();) {
+    uint32_t cp = NextCodepoint(text_, i);
+    if (cp == '\n') {
+      if (lines < 63) widths[lines++] = pen;
+      pen = 0;
+      continue;
+    }
+    pen += font->Get(cp).advance * k;
+  }
+  widths[lines < 64 ? lines : 63] = pen;
+  const int lineCount = std::min(lines + 1, 64);
+  float blockW = *std::max_element(widths, widths + lineCount);
+  float blockH = lineStep * (lineCount - 1) + font->lineHeight() * k;
+  builtGeneration_ = font->generation();
+
+  int col = int(anchor) % 3, row = int(anchor) / 3;
+  float originX = col == 0 ? 0 : (col == 1 ? -blockW * 0.5f : -blockW);
+  float topY = row == 0 ? 0 : (row == 1 ? blockH * 0.5f : blockH);
+
+  int line = 0;
+  auto lineStart = [&](int l) {
+    float w = widths[std::min(l, lineCount - 1)];
+    float x = originX;
+    if (alignment == TextAlignment::Center) x += (blockW - w) * 0.5f;
+    if (alignment == TextAlignment::Right) x += blockW - w;
+    return x;
+  };
+  float x = lineStart(0);
+  for (size_t i = 0; i < text_.size();) {
+    uint32_t cp = NextCodepoint(text_, i);
+    if (cp == '\n') {
+      x = lineStart(++line);
+      continue;
+    }
+    const Glyph& g = font->Get(cp);
+    if (g.width > 0) {
+      float top = topY - line * lineStep;
+      float y0 = top - g.height * k, y1 = top;
+      float x0 = x, x1 = x + g.width * k;
+      uint32_t base = uint32_t(mesh_.vertices.size());
+      // Faces -z, towards the camera.
+      mesh_.vertices.push_back({x0, y0, 0, 0, 0, -1, g.u0, g.v0});
+      mesh_.vertices.push_back({x1, y0, 0, 0, 0, -1, g.u1, g.v0});
+      mesh_.vertices.push_back({x1, y1, 0, 0, 0, -1, g.u1, g.v1});
+      mesh_.vertices.push_back({x0, y1, 0, 0, 0, -1, g.u0, g.v1});
+      mesh_.indices.insert(mesh_.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+    x += g.advance * k;
+  }
+  mesh_.MarkChanged();
+}
+
+// ---- JSON ----
+
+namespace {
+
+struct MeshCache : Singleton<MeshCache> {
+  std::map<std::string, std::weak_ptr<Mesh>> byKey;
+};
+
+bool Num(const nlohmann::json& j, const char* key, float& out, std::string& error) {
+  auto it = j.find(key);
+  if (it == j.end()) return true;
+  if (!it->is_number()) {
+    error = std::string(key) + " must be a number";
+    return false;
+  }
+  out = it->get<float>();
+  return true;
+}
+bool Int(const nlohmann::json& j, const char* key, int& out, std::string& error) {
+  float f = float(out);
+  if (!Num(j, key, f, error)) return false;
+  out = std::clamp(int(f), 3, 256);
+  return true;
+}
+bool Vec3(const nlohmann::json& j, const char* key, Vector3& out, std::string& error) {
+  auto it = j.find(key);
+  if (it == j.end()) return true;
+  if (it->is_number()) {
+    float s = it->get<float>();
+    out = {s, s, s};
+    return true;
+  }
+  if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number()) {
+    error = std::string(key) + " must be [x, y, z]";
+    return false;
+  }
+  out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+  return true;
+}
+
+std::shared_ptr<Material> MaterialProp(const nlohmann::json& props, std::string& error, bool& present) {
+  auto it = props.find("material");
+  present = it != props.end();
+  if (!present) return nullptr;
+  if (it->is_string()) {
+    auto m = Material::LoadAsset(it->get<std::string>());
+    if (!m) error = "material not loaded: " + it->get<std::string>();
+    return m;
+  }
+  return Material::FromJson(*it, error);
+}
+
+bool ParseAnchor(const std::string& s, TextAnchor& out) {
+  static const char* names[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+  for (int i = 0; i < 9; ++i)
+    if (s == names[i]) {
+      out = TextAnchor(i);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> MeshFromJson(const nlohmann::json& p, std::string& error) {
+  std::string shape = p.value("shape", std::string("sphere"));
+  float radius = 0.5f, height = 2.0f, tube = 0.15f, corner = 0.1f;
+  int segments = 32, rings = 16, sides = 12, cornerSegments = 4;
+  Vector3 size{1, 1, 1};
+  if (!Num(p, "radius", radius, error) || !Num(p, "height", height, error) || !Num(p, "tube", tube, error) ||
+      !Num(p, "corner", corner, error) || !Int(p, "segments", segments, error) || !Int(p, "rings", rings, error) ||
+      !Int(p, "sides", sides, error) || !Int(p, "cornerSegments", cornerSegments, error) ||
+      !Vec3(p, "size", size, error))
+    return nullptr;
+  char key[256];
+  std::snprintf(key, sizeof key, "%s r%g h%g t%g c%g s%d r%d d%d k%d %g,%g,%g", shape.c_str(), radius, height, tube,
+                corner, segments, rings, sides, cornerSegments, size.x, size.y, size.z);
+  auto& cache = MeshCache::Instance().byKey;
+  if (auto it = cache.find(key); it != cache.end())
+    if (auto m = it->second.lock()) return m;
+  std::shared_ptr<Mesh> m;
+  if (shape == "sphere")
+    m = Shapes::Sphere(radius, segments, rings);
+  else if (shape == "box" || shape == "cube")
+    m = Shapes::Box(size);
+  else if (shape == "cylinder")
+    m = Shapes::Cylinder(radius, height, segments);
+  else if (shape == "capsule")
+    m = Shapes::Capsule(radius, height, segments, std::max(2, rings / 2));
+  else if (shape == "torus")
+    m = Shapes::Torus(radius, tube, segments, sides);
+  else if (shape == "roundedBox")
+    m = Shapes::RoundedBox(size, corner, cornerSegments);
+  else if (shape == "quad")
+    m = Shapes::Quad({size.x, size.y});
+  else {
+    error = "unknown shape \"" + shape + "\"";
+    return nullptr;
+  }
+  cache[key] = m;
+  return m;
+}
+
+void LinkRenderComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ComponentRegistry::Register("Mesh", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
+    // Parts: [{"shape": ..., "position": [..], "rotation": [euler], ...}] merged into one mesh.
+    std::shared_ptr<Mesh> mesh;
+    if (auto parts = p.find("parts"); parts != p.end()) {
+      if (!parts->is_array() || parts->empty()) {
+        error = "parts must be a non-empty array";
+        return nullptr;
+      }
+      mesh = std::make_shared<Mesh>();
+      for (auto& part : *parts) {
+        auto piece = MeshFromJson(part, error);
+        if (!piece) return nullptr;
+        Vector3 pos{}, rot{}, scale{1, 1, 1};
+        if (!Vec3(part, "position", pos, error) || !Vec3(part, "rotation", rot, error) || !Vec3(part, "scale", scale, error))
+          return nullptr;
+        mesh->Append(*piece, Matrix4::TRS(pos, Quaternion::Euler(rot), scale));
+      }
+    } else {
+      mesh = MeshFromJson(p, error);
+      if (!mesh) return nullptr;
+    }
+    auto* f = obj->AddComponent<MeshFilter>();
+    f->mesh = std::move(mesh);
+    return f;
+  });
+  ComponentRegistry::Register("MeshRenderer", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
+    bool present = false;
+    auto m = MaterialProp(p, error, present);
+    if (present && !m) return nullptr;
+    auto* r = obj->AddComponent<MeshRenderer>();
+    r->setSharedMaterial(m ? m : std::make_shared<Material>());
+    r->sortingOrder = p.value("sortingOrder", 0);
+    return r;
+  });
+  ComponentRegistry::Register("TextMesh", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
+    auto* t = obj->AddComponent<TextMesh>();
+    if (auto it = p.find("text"); it != p.end()) {
+      if (it->is_string())
+        t->setText(it->get<std::string>());
+      else if (it->is_number_integer())
+        t->setText(std::to_string(it->get<int64_t>()));
+    }
+    Num(p, "characterSize", t->characterSize, error);
+    Num(p, "lineSpacing", t->lineSpacing, error);
+    if (auto it = p.find("fontSize"); it != p.end() && it->is_number()) t->fontSize = std::max(0, it->get<int>());
+    if (auto it = p.find("color"); it != p.end() && !ParseColorValue(*it, t->color)) error = "bad color";
+    if (auto it = p.find("anchor"); it != p.end() && (!it->is_string() || !ParseAnchor(it->get<std::string>(), t->anchor)))
+      error = "bad anchor " + it->dump();
+    if (auto it = p.find("alignment"); it != p.end() && it->is_string()) {
+      std::string a = it->get<std::string>();
+      t->alignment = a == "Left" ? TextAlignment::Left : a == "Right" ? TextAlignment::Right : TextAlignment::Center;
+    }
+    t->sortingOrder = p.value("sortingOrder", 0);
+    if (!error.empty()) {
+      GameObject::Destroy(t);
+      return nullptr;
+    }
+    return t;
+  });
+  ComponentRegistry::Register("Light", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
+    Color c{1.0f, 0.96f, 0.9f, 1};
+    float intensity = 1;
+    if (auto it = p.find("color"); it != p.end() && !ParseColorValue(*it, c)) {
+      error = "bad color";
+      return nullptr;
+    }
+    if (!Num(p, "intensity", intensity, error)) return nullptr;
+    auto* l = obj->AddComponent<Light>();
+    l->color = c;
+    l->intensity = intensity;
+    return l;
+  });
+}
+
+}  // namespace tt

@@ -1,0 +1,458 @@
+// Renderer tests. The GL cases open a hidden window and skip when no display is
+// available (run them under Xvfb: xvfb-run -a -s "-screen 0 1080x1920x24").
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <set>
+
+#include "engine/app/Engine.h"
+#include "engine/core/Files.h"
+#include "engine/core/Screen.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Components.h"
+#include "engine/render/DemoScene.h"
+#include "engine/render/Font.h"
+#include "engine/render/Render.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "testkit/TestKit.h"
+
+namespace tt {
+namespace {
+
+using test::EngineTest;
+
+// ---- meshes ----
+
+struct ShapeCase {
+  const char* name;
+  std::shared_ptr<Mesh> mesh;
+  float expectedRadius;
+};
+
+TEST(Shapes, FacesPointOutwardAndNormalsAreUnit) {
+  const ShapeCase cases[] = {
+      {"sphere", Shapes::Sphere(0.5f, 24, 12), 0.5f},
+      {"box", Shapes::Box({1, 2, 3}), std::sqrt(0.25f + 1 + 2.25f)},
+      {"cylinder", Shapes::Cylinder(0.5f, 2, 24), std::sqrt(0.25f + 1)},
+      {"capsule", Shapes::Capsule(0.5f, 2, 24, 6), 1.0f},
+      {"torus", Shapes::Torus(0.5f, 0.15f, 24, 10), 0.65f},
+      {"roundedBox", Shapes::RoundedBox({1, 1, 1}, 0.2f, 3), std::sqrt(3.0f) * 0.3f + 0.2f},
+      {"quad", Shapes::Quad({2, 1}), std::sqrt(1.25f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh& m = *c.mesh;
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    EXPECT_NEAR(m.boundsRadius(), c.expectedRadius, 0.02f * c.expectedRadius + 1e-3f);
+    for (const Vertex& v : m.vertices) EXPECT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1.0f, 1e-3f);
+    int wrong = 0, faces = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+      ASSERT_LT(m.indices[i + 2], m.vertices.size());
+      const Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
+      Vector3 pa{a.px, a.py, a.pz}, pb{b.px, b.py, b.pz}, pd{d.px, d.py, d.pz};
+      // Clockwise from outside in this left-handed scene: (b - a) x (c - a) points out.
+      Vector3 face = Vector3::Cross(pb - pa, pd - pa);
+      if (face.Magnitude() < 1e-7f) continue;  // seams and poles
+      Vector3 n{a.nx + b.nx + d.nx, a.ny + b.ny + d.ny, a.nz + b.nz + d.nz};
+      ++faces;
+      if (Vector3::Dot(face, n) <= 0) ++wrong;
+    }
+    EXPECT_GT(faces, 0);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Closed shapes have no holes: by position, every directed edge of a visible
+// triangle is matched by its reverse in a neighbour.
+TEST(Shapes, ClosedShapesAreWatertight) {
+  const std::pair<const char*, std::shared_ptr<Mesh>> cases[] = {
+      {"sphere", Shapes::Sphere(0.5f, 16, 8)},          {"box", Shapes::Box({1, 2, 3})},
+      {"cylinder", Shapes::Cylinder(0.5f, 2, 16)},      {"capsule", Shapes::Capsule(0.5f, 2, 16, 4)},
+      {"torus", Shapes::Torus(0.5f, 0.15f, 16, 8)},     {"roundedBox", Shapes::RoundedBox({1, 2, 1}, 0.2f, 2)},
+  };
+  for (const auto& [name, mesh] : cases) {
+    SCOPED_TRACE(name);
+    auto key = [&](uint32_t i) {
+      const Vertex& v = mesh->vertices[i];
+      auto q = [](float f) { return long(std::lround(f * 1e4f)); };
+      return std::tuple{q(v.px), q(v.py), q(v.pz)};
+    };
+    std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
+    for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+      auto a = key(mesh->indices[i]), b = key(mesh->indices[i + 1]), c = key(mesh->indices[i + 2]);
+      if (a == b || b == c || a == c) continue;
+      ++edges[{a, b}];
+      ++edges[{b, c}];
+      ++edges[{c, a}];
+    }
+    int open = 0;
+    for (auto& [e, n] : edges) {
+      auto it = edges.find({e.second, e.first});
+      if (it == edges.end() || it->second != n) ++open;
+    }
+    EXPECT_EQ(open, 0);
+  }
+}
+
+TEST(Shapes, AppendTransformsPositionsAndNormals) {
+  Mesh m;
+  auto q = Shapes::Quad({1, 1});
+  m.Append(*q, Matrix4::TRS({0, 0, 5}, Quaternion::Euler(0, 180, 0), {2, 2, 2}));
+  ASSERT_EQ(m.vertices.size(), 4u);
+  for (const Vertex& v : m.vertices) {
+    EXPECT_NEAR(v.pz, 5, 1e-5f);
+    EXPECT_NEAR(v.nz, 1, 1e-5f);  // turned around to face +z
+  }
+  EXPECT_NEAR(m.boundsRadius(), std::sqrt(2.0f), 1e-4f);
+}
+
+// ---- materials ----
+
+TEST(Materials, ParseJsonAndRejectBadInput) {
+  std::string err;
+  auto m = Material::FromJson(nlohmann::json::parse(R"({"shader":"energy","color":"#ff8000",
+      "floats":{"_EnergyValue":0.25},"ints":{"_Lighting":1},"smoothness":0.8})"), err);
+  ASSERT_TRUE(m) << err;
+  EXPECT_EQ(m->shader, ShaderKind::Energy);
+  EXPECT_NEAR(m->color.g, 128 / 255.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(m->GetFloat("_EnergyValue"), 0.25f);
+  EXPECT_EQ(m->GetInt("_Lighting"), 1);
+  EXPECT_TRUE(m->transparent());
+
+  const char* bad[] = {R"({"shader":"Glossy"})", R"({"color":"#12"})", R"({"color":[1,"x",0]})",
+                       R"({"floats":{"_Fill":"full"}})", R"({"queue":"late"})", R"([1,2])"};
+  for (const char* b : bad) {
+    SCOPED_TRACE(b);
+    std::string e;
+    EXPECT_FALSE(Material::FromJson(nlohmann::json::parse(b), e));
+    EXPECT_FALSE(e.empty());
+  }
+}
+
+TEST(Materials, AssetReferencesStayUnderTheAssetRoot) {
+  struct Case {
+    const char* ref;
+    const char* path;  // null: rejected
+  } cases[] = {{"Materials/2.mat", "Materials/2.mat"},
+               {"Assets/AAAssets/Materials/2.mat", "Materials/2.mat"},
+               {"Materials/..x/a.mat", "Materials/..x/a.mat"},
+               {"../secret.mat", nullptr},
+               {"Materials/../../etc/passwd", nullptr},
+               {"/etc/passwd", nullptr},
+               {"Materials\\2.mat", nullptr},
+               {"C:/x.mat", nullptr},
+               {"", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ref);
+    std::string out;
+    EXPECT_EQ(ResolveAssetPath(c.ref, out), c.path != nullptr);
+    if (c.path) {
+      EXPECT_EQ(out, c.path);
+    }
+  }
+}
+
+class RenderSceneTest : public EngineTest {};
+
+TEST_F(RenderSceneTest, MaterialFilesLoadOncePerPath) {
+  auto dir = std::filesystem::temp_directory_path() / "tt_render_assets";
+  std::filesystem::create_directories(dir / "Materials");
+  ASSERT_TRUE(Files::WriteFileAtomic((dir / "Materials/8.mat").string(), R"({"shader":"Lit","color":"#E84A3C"})"));
+  ASSERT_TRUE(Files::WriteFileAtomic((dir / "Materials/bad.mat").string(), R"({"shader":)"));
+  Files::SetAssetRoot(dir.string());
+  auto a = Material::LoadAsset("Assets/AAAssets/Materials/8.mat");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, Material::LoadAsset("Materials/8.mat"));
+  EXPECT_NEAR(a->color.r, 0xE8 / 255.0f, 1e-3f);
+  EXPECT_FALSE(Material::LoadAsset("Materials/bad.mat"));
+  EXPECT_TRUE(log.Contains("bad material", LogLevel::Error));
+  EXPECT_FALSE(Material::LoadAsset("Materials/missing.mat"));
+  EXPECT_FALSE(Material::LoadAsset("../tt_render_assets/Materials/8.mat"));
+}
+
+TEST_F(RenderSceneTest, PropertyBlockOverridesOneRendererOnly) {
+  auto shared = std::make_shared<Material>(ShaderKind::Lit);
+  shared->SetFloat("_Fill", 1);
+  auto* a = GameObject::Create("a")->AddComponent<MeshRenderer>();
+  auto* b = GameObject::Create("b")->AddComponent<MeshRenderer>();
+  a->setSharedMaterial(shared);
+  b->setSharedMaterial(shared);
+  a->SetFloat("_Fill", 0.3f);
+  float v = 0;
+  EXPECT_TRUE(a->propertyBlock().TryGetFloat("_Fill", v));
+  EXPECT_FLOAT_EQ(v, 0.3f);
+  EXPECT_FALSE(b->propertyBlock().Has("_Fill"));
+  EXPECT_FLOAT_EQ(shared->GetFloat("_Fill"), 1);
+  // material() gives a renderer its own copy; the shared one stays.
+  b->material()->SetFloat("_Fill", 0.5f);
+  EXPECT_NE(b->sharedMaterial(), shared);
+  EXPECT_FLOAT_EQ(shared->GetFloat("_Fill"), 1);
+  EXPECT_EQ(a->sharedMaterial(), shared);
+
+  // Tweens write these every frame: an existing name must not allocate.
+  a->SetColor(Color{1, 1, 1, 1});
+  test::AllocationCounter allocs;
+  for (int i = 0; i < 100; ++i) {
+    a->SetFloat("_Fill", i * 0.01f);
+    shared->SetFloat("_Fill", i * 0.01f);
+    a->SetColor(Color{1, 0, 0, 1});
+  }
+  EXPECT_EQ(allocs.count(), 0);
+}
+
+// ---- templates ----
+
+TEST_F(RenderSceneTest, TemplateComponentsFromJson) {
+  LinkRenderComponents();
+  GameObject* go = GameObject::Create("ball");
+  std::string err;
+  auto make = [&](const char* json) {
+    auto p = nlohmann::json::parse(json);
+    const auto* f = ComponentRegistry::Find(p["type"].get<std::string>());
+    EXPECT_TRUE(f) << json;
+    err.clear();
+    return f ? (*f)(go, p, err) : nullptr;
+  };
+  EXPECT_TRUE(make(R"({"type":"Mesh","shape":"sphere","radius":0.4,"segments":20})")) << err;
+  EXPECT_TRUE(make(R"({"type":"MeshRenderer","material":{"shader":"Lit","color":[1,0.5,0]}})")) << err;
+  auto* mr = go->GetComponent<MeshRenderer>();
+  ASSERT_TRUE(mr);
+  ASSERT_TRUE(mr->drawMesh());
+  EXPECT_NEAR(mr->drawMesh()->boundsRadius(), 0.4f, 1e-4f);
+  EXPECT_FLOAT_EQ(mr->sharedMaterial()->color.g, 0.5f);
+
+  // Shapes with equal parameters share one mesh.
+  GameObject* other = GameObject::Create("other");
+  auto sphere = nlohmann::json::parse(R"({"type":"Mesh","shape":"sphere","radius":0.4,"segments":20})");
+  auto* f2 = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(other, sphere, err));
+  EXPECT_EQ(f2->mesh, go->GetComponent<MeshFilter>()->mesh);
+
+  // A composed mesh: parts merged with their own placement.
+  GameObject* house = GameObject::Create("house");
+  auto parts = nlohmann::json::parse(R"({"type":"Mesh","parts":[
+      {"shape":"box","size":[2,1,2]},
+      {"shape":"cylinder","radius":0.2,"height":1,"position":[0,1,0]}]})");
+  auto* composed = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(house, parts, err));
+  ASSERT_TRUE(composed) << err;
+  EXPECT_GT(composed->mesh->vertices.size(), 24u);
+
+  const char* bad[] = {R"({"type":"Mesh","shape":"teapot"})", R"({"type":"Mesh","radius":"big"})",
+                       R"({"type":"MeshRenderer","material":{"shader":"nope"}})",
+                       R"({"type":"TextMesh","text":"8","anchor":"Middle"})", R"({"type":"Light","color":"red"})"};
+  for (const char* b : bad) {
+    SCOPED_TRACE(b);
+    EXPECT_FALSE(make(b));
+    EXPECT_FALSE(err.empty());
+  }
+}
+
+// ---- text ----
+
+TEST_F(RenderSceneTest, TextMeshRebuildsOnlyOnChangeAndHonoursAnchor) {
+  if (!Font::Default()) GTEST_SKIP() << "no font installed";
+  auto* t = GameObject::Create("label")->AddComponent<TextMesh>();
+  t->setText("2048");
+  t->characterSize = 1;
+  t->fontSize = 10;  // one line = 1 world unit
+  t->anchor = TextAnchor::LowerLeft;
+  Mesh* m = t->drawMesh();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->vertices.size(), 16u);
+  float minX = 1e9f, minY = 1e9f, maxY = -1e9f;
+  for (auto& v : m->vertices) {
+    minX = std::min(minX, v.px);
+    minY = std::min(minY, v.py);
+    maxY = std::max(maxY, v.py);
+  }
+  EXPECT_NEAR(minX, 0, 1e-4f);
+  EXPECT_NEAR(minY, 0, 0.3f);
+  EXPECT_NEAR(maxY, 1, 0.3f);
+
+  int builds = t->rebuildCount();
+  test::AllocationCounter allocs;
+  for (int i = 0; i < 10; ++i) t->drawMesh();
+  EXPECT_EQ(allocs.count(), 0);
+  EXPECT_EQ(t->rebuildCount(), builds);
+
+  t->anchor = TextAnchor::MiddleCenter;
+  t->drawMesh();
+  EXPECT_EQ(t->rebuildCount(), builds + 1);
+  float cx = 0;
+  for (auto& v : m->vertices) cx += v.px;
+  EXPECT_NEAR(cx / m->vertices.size(), 0, 0.1f);
+}
+
+TEST_F(RenderSceneTest, CjkGlyphsComeFromTheDefaultFont) {
+  Font* f = Font::Default();
+  if (!f) GTEST_SKIP() << "no font installed";
+  if (Font::FindDefaultPath().find("wqy") == std::string::npos) GTEST_SKIP() << "CJK font not installed";
+  const Glyph& g = f->Get(0x5E7F);  // 广
+  EXPECT_GT(g.width, 0);
+  EXPECT_GT(g.advance, 0);
+  const Glyph& same = f->Get(0x5E7F);
+  EXPECT_EQ(&g, &same);
+  // Its pixels landed in the atlas.
+  const auto& px = f->atlas()->pixels();
+  int lit = 0;
+  for (int y = int(g.v0 * 2048); y < int(g.v1 * 2048); ++y)
+    for (int x = int(g.u0 * 2048); x < int(g.u1 * 2048); ++x) lit += px[size_t(y) * 2048 + x] > 128;
+  EXPECT_GT(lit, 50);
+}
+
+TEST(Utf8, DecodesAndReplacesInvalidBytes) {
+  std::string s = "a\xE4\xB8\xAD\xF0\x9F\x8E\x88\xC3";
+  size_t i = 0;
+  EXPECT_EQ(NextCodepoint(s, i), 'a');
+  EXPECT_EQ(NextCodepoint(s, i), 0x4E2Du);
+  EXPECT_EQ(NextCodepoint(s, i), 0x1F388u);
+  EXPECT_EQ(NextCodepoint(s, i), 0xFFFDu);  // truncated sequence
+  EXPECT_EQ(i, s.size());
+}
+
+// ---- headless ----
+
+TEST_F(RenderSceneTest, HeadlessUsesTheNullRenderer) {
+  EXPECT_FALSE(Render::Start());
+  EXPECT_FALSE(Render::IsGL());
+  DemoScene::Build(5);
+  RunFrames(3);
+  EXPECT_FALSE(Render::SaveScreenshot((std::filesystem::temp_directory_path() / "tt_null.png").string()));
+  EXPECT_TRUE(log.Contains("no window", LogLevel::Warning));
+}
+
+// ---- GL, under a display ----
+
+class GLRenderTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    WindowOptions o;
+    o.hidden = true;
+    o.targetFps = 0;
+    if (!Platform::Open(o)) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (!Render::Start()) GTEST_SKIP() << "no usable OpenGL";
+  }
+  // Pixel at a design point (origin bottom-left), from a top-down RGBA image.
+  static Color At(const std::vector<uint8_t>& img, int w, int h, Vector2 design) {
+    Letterbox b = Platform::letterbox();
+    int x = b.x + int(design.x * b.scale), yUp = b.y + int(design.y * b.scale);
+    int y = h - 1 - yUp;
+    const uint8_t* p = img.data() + (size_t(y) * w + x) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+  }
+  static float Dist(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
+};
+
+TEST_F(GLRenderTest, ScreenshotOfLitSpheresIsARealFrame) {
+  DemoScene scene = DemoScene::Build(40);
+  RunFrames(2);
+  auto path = (std::filesystem::temp_directory_path() / "tt_render_test.png").string();
+  ASSERT_TRUE(Render::SaveScreenshot(path));
+  auto bytes = Files::ReadFile(path);
+  ASSERT_TRUE(bytes);
+  std::string err;
+  auto img = Texture::FromPng(*bytes, &err);
+  ASSERT_TRUE(img) << err;
+  Letterbox box = Platform::letterbox();
+  EXPECT_EQ(img->width(), box.drawableWidth);
+  EXPECT_EQ(img->height(), box.drawableHeight);
+  // Many distinct colours (shading, several ball colours), not a cleared screen.
+  std::set<uint32_t> colours;
+  const auto& px = img->pixels();
+  for (size_t i = 0; i < px.size(); i += 4 * 7) colours.insert(uint32_t(px[i] >> 3) << 10 | uint32_t(px[i + 1] >> 3) << 5 | (px[i + 2] >> 3));
+  EXPECT_GT(colours.size(), 200u);
+
+  std::vector<uint8_t> rgba;
+  int w, h;
+  ASSERT_TRUE(Render::ReadPixels(rgba, w, h));
+  // A lit sphere is brighter towards the light than on its far side.
+  Camera* cam = scene.mainCamera;
+  Vector3 c = scene.balls[5]->transform()->position();
+  Vector3 lit = cam->WorldToScreenPoint(c + Vector3{-0.25f, 0.25f, -0.2f});
+  Vector3 dark = cam->WorldToScreenPoint(c + Vector3{0.25f, -0.25f, -0.2f});
+  Color a = At(rgba, w, h, {lit.x, lit.y}), b = At(rgba, w, h, {dark.x, dark.y});
+  EXPECT_GT(a.r + a.g + a.b, b.r + b.g + b.b);
+  EXPECT_LE(Render::stats().drawCalls, 40 * 2 + 10);
+}
+
+TEST_F(GLRenderTest, LayersCamerasAndPropertyBlocksShowInPixels) {
+  DemoScene scene = DemoScene::Build(11, false);
+  // Even a camera that takes every layer never draws HideUI.
+  scene.mainCamera->cullingMask = Layers::Everything & ~(1u << Layers::Effect3D);
+  RunFrames(1);
+  Render::RenderNow();
+  std::vector<uint8_t> img;
+  int w, h;
+  ASSERT_TRUE(Render::ReadPixels(img, w, h));
+  Camera* cam = scene.mainCamera;
+  auto screen = [&](MeshRenderer* r) {
+    Vector3 s = cam->WorldToScreenPoint(r->transform()->position());
+    return Vector2{s.x, s.y};
+  };
+  EXPECT_GT(Dist(At(img, w, h, screen(scene.hiddenBall)), Color{1, 0, 0, 1}), 0.5f);
+  // The effect ball sits behind the wall, yet the effect camera's depth clear shows it.
+  Color fx = At(img, w, h, screen(scene.effectBall));
+  EXPECT_GT(fx.r + fx.g + fx.b, 2.0f);
+  // Letterbox bars are black: a 540 x 960 window has none, so resize to get them.
+  Platform::SetWindowSize(700, 960);
+  Render::RenderNow();
+  ASSERT_TRUE(Render::ReadPixels(img, w, h));
+  if (w > 600) {
+    const uint8_t* p = img.data() + (size_t(h / 2) * w + 5) * 4;
+    EXPECT_EQ(p[0] + p[1] + p[2], 0);
+  }
+  Platform::SetWindowSize(540, 960);
+
+  // A property block colour on one ball changes that ball only.
+  MeshRenderer* a = scene.balls[3];
+  MeshRenderer* b = scene.balls[4];
+  b->setSharedMaterial(a->sharedMaterial());
+  Render::RenderNow();
+  ASSERT_TRUE(Render::ReadPixels(img, w, h));
+  Color before = At(img, w, h, screen(b));
+  a->SetColor(Color{0.1f, 0.9f, 0.1f, 1});
+  Render::RenderNow();
+  ASSERT_TRUE(Render::ReadPixels(img, w, h));
+  Color ca = At(img, w, h, screen(a)), cb = At(img, w, h, screen(b));
+  EXPECT_GT(ca.g, ca.r + 0.2f);
+  EXPECT_LT(Dist(cb, before), 0.05f);
+}
+
+TEST_F(GLRenderTest, ClosingTheWindowFallsBackToNullAndReopeningRestoresGL) {
+  DemoScene::Build(3);
+  RunFrames(1);
+  Platform::Close();
+  EXPECT_FALSE(Render::IsGL());
+  RunFrames(2);  // draws nothing, touches no dead context
+  EXPECT_FALSE(Render::SaveScreenshot((std::filesystem::temp_directory_path() / "tt_closed.png").string()));
+  WindowOptions o;
+  o.hidden = true;
+  o.targetFps = 0;
+  ASSERT_TRUE(Platform::Open(o));
+  EXPECT_TRUE(Render::Start());
+  RunFrames(1);  // meshes of the old context upload again
+  EXPECT_GT(Render::stats().meshUploads, 0);
+  EXPECT_EQ(Render::stats().objects, 3 * 2 + 4 + 1);  // balls and labels, frame, effect ball
+}
+
+TEST_F(GLRenderTest, WarmFramesAllocateNothing) {
+  DemoScene::Build(150);
+  for (int i = 0; i < 3; ++i) Render::RenderNow();
+  const int calls = Render::stats().drawCalls;
+  EXPECT_GT(calls, 150);
+  EXPECT_LT(calls, 400);
+  test::AllocationCounter allocs;
+  for (int i = 0; i < 5; ++i) Render::RenderNow();
+  EXPECT_EQ(allocs.count(), 0);
+  EXPECT_EQ(Render::stats().meshUploads, 0);
+  EXPECT_EQ(Render::stats().textureUploads, 0);
+}
+
+}  // namespace
+}  // namespace tt
