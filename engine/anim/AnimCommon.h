@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the animation components: the per-type list the engine ticks,
 // colour gradients and float curves, a small seeded random source, and JSON readers.
+#include "engine/core/Json.h"
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -92,7 +93,6 @@ class TickList {
 };
 
 // JSON readers: false (with `error`) on a wrong shape; never throw.
-bool ReadColor(const nlohmann::json& j, Color& out);
 bool ReadVector3(const nlohmann::json& j, Vector3& out);
 bool ReadGradient(const nlohmann::json& j, ColorGradient& out, std::string& error);
 bool ReadCurve(const nlohmann::json& j, FloatCurve& out, std::string& error);

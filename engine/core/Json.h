@@ -8,3 +8,11 @@ namespace tt {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 }  // namespace tt
+
+#include "engine/core/Math.h"
+
+namespace tt {
+// A colour written as "#RRGGBB", "#RRGGBBAA" (the "#" optional) or [r, g, b(, a)]
+// in 0..1. False, leaving `out` alone, for anything else.
+bool ReadColor(const Json& j, Color& out);
+}  // namespace tt

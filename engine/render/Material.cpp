@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/render/Material.h"
 
 #include <algorithm>
@@ -116,32 +117,7 @@ float Material::GetFloat(std::string_view n) const {
   return v;
 }
 
-bool ParseColorValue(const nlohmann::json& j, Color& out) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (!s.empty() && s[0] == '#') s.erase(0, 1);
-    if (s.size() != 6 && s.size() != 8) return false;
-    for (char ch : s)
-      if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
-    uint32_t v = uint32_t(std::stoul(s, nullptr, 16));
-    if (s.size() == 6) {
-      out = Color::FromHex(v);
-    } else {
-      out = Color::FromHex(v >> 8, float(v & 0xFF) / 255.0f);
-    }
-    return true;
-  }
-  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return false;
-      c[i] = j[i].get<float>();
-    }
-    out = {c[0], c[1], c[2], c[3]};
-    return true;
-  }
-  return false;
-}
+bool ParseColorValue(const nlohmann::json& j, Color& out) { return ReadColor(j, out); }
 
 std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, std::string& error) {
   if (!j.is_object()) {

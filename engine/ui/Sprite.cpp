@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/ui/Sprite.h"
 
 #include <cstdlib>
@@ -36,26 +37,7 @@ AtlasTable& Atlases() {
 
 }  // namespace
 
-bool ParseColor(const nlohmann::json& j, Color& out) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    Color c;
-    if (!HexByte(s, 1, c.r) || !HexByte(s, 3, c.g) || !HexByte(s, 5, c.b)) return false;
-    c.a = 1;
-    if (s.size() == 9 && !HexByte(s, 7, c.a)) return false;
-    out = c;
-    return true;
-  }
-  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    for (auto& v : j)
-      if (!v.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
-    return true;
-  }
-  return false;
-}
+bool ParseColor(const nlohmann::json& j, Color& out) { return ReadColor(j, out); }
 
 void SpriteAtlas::Add(Sprite s) {
   s.atlas = name_;

@@ -1,0 +1,28 @@
+#include "engine/core/Json.h"
+
+#include <cctype>
+
+namespace tt {
+
+bool ReadColor(const Json& j, Color& out) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if (!s.empty() && s[0] == '#') s.erase(0, 1);
+    if (s.size() != 6 && s.size() != 8) return false;
+    for (char ch : s)
+      if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
+    uint32_t v = static_cast<uint32_t>(std::stoul(s, nullptr, 16));
+    out = s.size() == 6 ? Color::FromHex(v) : Color::FromHex(v >> 8, static_cast<float>(v & 0xFF) / 255.0f);
+    return true;
+  }
+  if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+  float c[4] = {1, 1, 1, 1};
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) return false;
+    c[i] = j[i].get<float>();
+  }
+  out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
+
+}  // namespace tt
