@@ -1,0 +1,456 @@
+#include "game/balls/Ball.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "Frame/app/AppConstant.h"
+#include "Frame/app/ChangeLayerTool.h"
+#include "Frame/app/CommonRoot.h"
+#include "Frame/audio/AudioMgr.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TransformTweens.h"
+#include "game/balls/BallDataMgr.h"
+#include "game/balls/BallLogic.h"
+#include "game/balls/BallParts.h"
+#include "game/balls/BallStates.h"
+#include "game/rules/HitSorceDataMgr.h"
+#include "game/rules/LevelLogic.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kBoardLeft = -4.4f;
+constexpr float kBoardRight = 4.4f;
+constexpr float kDropRowY = 5.5f;
+
+// The entity behind a collider, through the UnitBehaviour on its object (or on
+// its body's object for colliders on child objects).
+EntityBase* EntityOf(const tt::Collider* c) {
+  if (!c || !c->gameObject()) return nullptr;
+  if (auto* ub = c->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
+  if (auto* rb = c->attachedRigidbody())
+    if (auto* ub = rb->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
+  return nullptr;
+}
+
+}  // namespace
+
+Ball::Ball() {
+  m_Fsm.AddState(1, std::make_unique<BallReadyPipeline>(this));
+  m_Fsm.AddState(2, std::make_unique<BallIdlePipeline>(this));
+  m_Fsm.AddState(3, std::make_unique<BallOutPipeline>(this));
+  m_Fsm.AddState(4, std::make_unique<BallReadyDown>(this));
+  m_Fsm.AddState(5, std::make_unique<BallIdle>(this));
+  m_Fsm.AddState(6, std::make_unique<BallCompounding>(this));
+  m_Fsm.AddState(7, std::make_unique<BallBeCompound>(this));
+  m_Fsm.AddState(8, std::make_unique<BallCompounded>(this));
+  m_Fsm.AddState(9, std::make_unique<BallCompoundBall>(this));
+  m_Fsm.AddState(10, std::make_unique<BallActivite>(this));
+  m_Fsm.AddState(11, std::make_unique<BallWaitReset>(this));
+  m_Fsm.AddState(12, std::make_unique<BallIsChange>(this));
+  m_Fsm.AddState(13, std::make_unique<BallNeedFly>(this));
+  m_Fsm.AddState(14, std::make_unique<BallReset>(this));
+}
+
+Ball::~Ball() = default;
+
+tt::Transform* Ball::Root() const { return CommonRoot::Balls; }
+
+void Ball::InitModel(int32_t _ballValue, int32_t _id) {
+  SetRotation(tt::Quaternion::identity());
+  DoSacle = false;
+  _otherBall.reset();
+  m_CompoundMover.reset();
+  m_TragetObstacle.reset();
+  m_PhysicsRemovedForMerge = false;
+  m_Leaving = false;
+  FlyByBuffer = false;
+  Compound = false;
+  m_FlyTragert = FlyTragert::None;
+  m_Value = _ballValue;
+  m_BallType = _id;
+  SetNeedFly(NeedFly);
+  EntityBase::InitModel(_id);
+}
+
+void Ball::SetBallState(BallState _state) { SetFSMState(_state); }
+
+void Ball::SetFSMState(BallState _state, const tt::Objects& args) {
+  m_BallFSMState = _state;
+  m_Fsm.SetFsmState(static_cast<int32_t>(_state), args);
+}
+
+void Ball::UpdateState(float _millisecond) {
+  m_Fsm.OnUpdate(_millisecond);
+  EntityPhysic::UpdateState(_millisecond);
+}
+
+bool Ball::ISDied() const {
+  switch (m_BallFSMState) {
+    case BallState::Compounding:
+    case BallState::BeCompound:
+    case BallState::Activite:
+    case BallState::BallWaitReset:
+    case BallState::Reset: return true;
+    default: return false;
+  }
+}
+
+bool Ball::CanTakeMerge() const {
+  if (m_Leaving || !IsActive()) return false;
+  switch (m_BallFSMState) {
+    case BallState::None:
+    case BallState::NeedFly:
+    case BallState::Reset: return false;
+    default: return true;
+  }
+}
+
+void Ball::AddExplosionForce(tt::Vector3 _pos, float, float _force) {
+  EntityPhysic::AddExplosionForce(_pos, kExplosionRadius, _force);
+}
+
+void Ball::SetNeedFly(Fly _state) {
+  EntityPhysic::SetNeedFly(_state);
+  if (m_BallNumber) m_BallNumber->SetNeedFly(_state);
+  if (ModelReady && transform())
+    ChangeLayerTool::ChangeLayer(transform(), _state == Fly::NeedFly ? AppLayers::Effect3D : AppLayers::Entity);
+}
+
+void Ball::InstantiateSuccess(tt::GameObject* _obj) {
+  EntityBase::InstantiateSuccess(_obj);
+  InitUnit();
+  m_MergeHashCode = tt::Animator::StringToHash("merge");
+  m_BombHashCode = tt::Animator::StringToHash("bomb");
+  if (m_NeedPlayActive && m_Animator) m_Animator->SetTrigger(m_MergeHashCode);
+  if (DoSacle && transform()) {
+    tt::DOScale(transform(), Scale, 0.5f);
+    DoSacle = false;
+  }
+  if (transform()) transform()->setLocalScale(m_CacheScale);
+}
+
+void Ball::InitUnit() {
+  EntityPhysic::InitUnit();
+  if (auto* ub = unitBehaviour()) {
+    PoolHandle<Ball> self(this);
+    ub->AddCollisonEnterCallBack([self](const tt::Collision& c) {
+      if (Ball* b = self.get()) b->CollisonBack(c);
+    });
+    m_MeshRenderer = ub->m_MeshRenderer;
+    m_NumberParentRef = ub->m_NumberParent;
+  }
+  Setm_MeshPos(m_MeshCachePos);
+  if (transform())
+    ChangeLayerTool::ChangeLayer(transform(), NeedFly == Fly::NeedFly ? AppLayers::Effect3D : AppLayers::Entity);
+  if (m_BallNumber) PoolMgr::Reset(m_BallNumber);
+  m_BallNumber = PoolMgr::Get<BallNumber>(::PoolType::BallNumber);
+  if (m_BallNumber) {
+    m_BallNumber->SetNeedFly(NeedFly);
+    m_BallNumber->InitModel(m_NumberParentRef.get(), m_Value);
+  }
+}
+
+void Ball::Reset() {
+  if (m_Animator) m_Animator->ResetTrigger(m_MergeHashCode ? m_MergeHashCode : tt::Animator::StringToHash("merge"));
+  m_NeedPlayActive = false;
+  if (m_BallNumber) {
+    PoolMgr::Reset(m_BallNumber);
+    m_BallNumber.reset();
+  }
+  SelectRemove();
+  SetBallState(BallState::Reset);
+  if (ModelReady && transform()) tt::Tween::Kill(transform());
+  _otherBall.reset();
+  m_CompoundMover.reset();
+  m_TragetObstacle.reset();
+  m_PhysicsRemovedForMerge = false;
+  m_MeshRenderer.reset();
+  m_NumberParentRef.reset();
+  EntityPhysic::Reset();
+}
+
+bool Ball::UpdatePos(float offsetX) {
+  const float r = m_BallRadiu();
+  const float lo = r + kBoardLeft, hi = kBoardRight - r;
+  float x = m_EndPos.x + offsetX;
+  bool inside = true;
+  if (x < lo) {
+    x = lo;
+    inside = false;
+  } else if (x > hi) {
+    x = hi;
+    inside = false;
+  }
+  SetMeshPosition({x, m_EndPos.y, m_EndPos.z});
+  return inside;
+}
+
+void Ball::ResetStartPos() {
+  tt::Vector3 p = m_MeshPos();
+  m_EndPos = {p.x, kDropRowY, p.z};
+}
+
+void Ball::ScaleHide() {
+  if (ModelReady && transform()) {
+    tt::Tween::Kill(transform());
+    tt::DOScale(transform(), 0.0f, 1.0f);
+  } else {
+    DoSacle = true;
+    Scale = 0;
+  }
+}
+
+void Ball::ScaleShow(float t) {
+  float s = BallDataMgr::Get().GetScaleByValue(m_Value);
+  float target = s > 0 && m_Logic ? s * m_Logic->LevelBallScale() : 2 * m_BallRadiu();
+  if (ModelReady && transform()) {
+    tt::Tween::Kill(transform());
+    tt::DOScale(transform(), target, t);
+  } else {
+    DoSacle = true;
+    Scale = target;
+  }
+}
+
+void Ball::ResetScale() { SetLocalScale(tt::Vector3::one()); }
+
+void Ball::DoResetScale(float t) {
+  if (ModelReady && transform()) {
+    tt::Tween::Kill(transform());
+    tt::DOScale(transform(), 1.0f, t);
+  } else {
+    SetLocalScale(tt::Vector3::one());
+  }
+}
+
+void Ball::PlayActive() {
+  m_NeedPlayActive = true;
+  if (ModelReady && m_Animator) m_Animator->SetTrigger(m_MergeHashCode ? m_MergeHashCode : tt::Animator::StringToHash("merge"));
+}
+
+int32_t Ball::CheckCanComp(Ball* ball1) { return ChainValue(ball1, 0); }
+
+int32_t Ball::ChainValue(Ball* ball1, int depth) {
+  m_MaxValue = ball1->m_Value;
+  if (ball1->m_Value >= kMaxBallValue) return 0;
+  if (!m_Logic || depth >= BallLogic::kQueryDepths) return m_MaxValue;
+  const int32_t twice = 2 * ball1->m_Value;
+  const float radius = 0.5f * BallDataMgr::Get().GetScaleByValue(twice) * m_Logic->LevelBallScale() + 0.05f;
+  if (radius <= 0) return m_MaxValue;
+  auto& found = m_Logic->QueryScratch(depth);
+  tt::Physics::OverlapSphere(ball1->m_MeshPos(), radius, found, AppLayers::RayEntity);
+  for (size_t i = 0; i < found.size(); ++i) {
+    tt::Collider* c = found[i];
+    if (!c->gameObject() || !c->gameObject()->CompareTag(AppTag::Ball)) continue;
+    auto* ball = dynamic_cast<Ball*>(EntityOf(c));
+    if (!ball) {
+      Log::Warning("_Ball == null");
+      continue;
+    }
+    if (ball->m_BallFSMState == BallState::BallIdle && !ball->IsLeaving() && ball->m_Value == twice) {
+      m_MaxValue = twice;
+      ChainValue(ball, depth + 1);
+    }
+  }
+  return m_MaxValue;
+}
+
+void Ball::CompoundTo(Ball* other) {
+  if (!other) return;
+  _otherBall = PoolHandle<Ball>(other);
+  other->m_CompoundMover = PoolHandle<Ball>(this);
+  SetBallState(BallState::Compounding);
+  other->SetBallState(BallState::BeCompound);
+  if (!IsSpecial()) {
+    RemovePhysics();
+  } else if (!other->IsSpecial()) {
+    other->RemovePhysics();
+    other->m_PhysicsRemovedForMerge = true;
+  } else {
+    BeAttack(nullptr, 1);
+    other->BeAttack(nullptr, 1);
+  }
+}
+
+void Ball::AbortCompound() {
+  Ball* other = _otherBall.get();
+  _otherBall.reset();
+  if (!IsSpecial()) {
+    tt::Vector3 p = m_MeshPos();
+    SetMeshPosition({p.x, p.y, 0});
+    AddPhysics();
+  }
+  SetFSMState(BallState::BallIdle);
+  // A partner still waiting for this mover goes back to idle with it.
+  if (other && other->m_BallFSMState == BallState::BeCompound && other->m_CompoundMover.get() == this) {
+    other->m_CompoundMover.reset();
+    if (other->m_PhysicsRemovedForMerge) {
+      other->m_PhysicsRemovedForMerge = false;
+      other->AddPhysics();
+    }
+    other->SetFSMState(BallState::BallIdle);
+  }
+}
+
+void Ball::CompoundCallBack() {
+  Ball* other = _otherBall.get();
+  if (!other || !other->CanTakeMerge()) {
+    AbortCompound();
+    return;
+  }
+  // Keep both alive through the callbacks below, whatever they hand back.
+  auto selfKeep = std::static_pointer_cast<Ball>(shared_from_this());
+  auto otherKeep = std::static_pointer_cast<Ball>(other->shared_from_this());
+  other->Attack();
+  if (m_Logic)
+    m_Logic->StartDoubleHit(m_MeshPos(), m_Value, HitSorceDataMgr::Instance().CompoundScore, true);
+  const bool moverNormal = IsNumberType(m_BallType);
+  const bool otherNormal = IsNumberType(other->m_BallType);
+  if (moverNormal && otherNormal) {
+    CreateCompoundBall(2 * m_Value, other->m_MeshPos());
+    if (m_Logic) {
+      m_Logic->RemoveBall(this);
+      m_Logic->RemoveBall(other);
+    }
+  } else if (moverNormal) {
+    if (m_Logic) m_Logic->RemoveBall(this);
+    other->Compound = true;
+    other->BeAttack(nullptr, 0);
+  } else if (otherNormal) {
+    if (m_Logic) m_Logic->RemoveBall(other);
+    Compound = true;
+    BeAttack(nullptr, 0);
+  } else {
+    Compound = true;
+    BeAttack(nullptr, 0);
+    other->Compound = true;
+    other->BeAttack(nullptr, 0);
+  }
+  AudioMgr::RandomPlay(30006, 3);
+}
+
+void Ball::CreateCompoundBall(int32_t value, tt::Vector3 pos) {
+  if (!m_Logic) return;
+  auto ball = m_Logic->CreateABall(value);
+  if (!ball) return;
+  ball->SetMeshPosition({pos.x, pos.y, 0});
+  ball->SetBallState(BallState::CompoundBall);
+  m_Logic->AddActiveBall(ball);
+  ball->CheckTargetBall(false);
+  ball->PlayActive();
+  m_Logic->PlayEffect(EffectType::eff_heqiu, pos, tt::Quaternion::identity(), BallLogic::kEffectSeconds);
+}
+
+bool Ball::CheckTargetBall(bool special) {
+  const int32_t id = special ? BallDataMgr::Get().GetIDByValue(m_Value) : m_ID;
+  LevelLogic* level = m_Logic ? m_Logic->GetLevelLogic() : nullptr;
+  int32_t index = 0;
+  if (level && level->ISTarget(id, index)) {
+    m_FlyTragert = FlyTragert::Ball;
+    SetBallState(BallState::NeedFly);
+    RemovePhysics();
+    const auto& hooks = m_Logic->hooks;
+    m_TargetFlyPos = hooks.EliminateTargetPos && (!hooks.HudExists || hooks.HudExists())
+                         ? hooks.EliminateTargetPos(index)
+                         : m_MeshPos();
+    return true;
+  }
+  if (m_Logic && m_Logic->hooks.HasLock) {
+    const auto& hooks = m_Logic->hooks;
+    EntityPhysic* lock = hooks.HasLock(m_Value);
+    if (lock && hooks.LockCanFly && hooks.LockCanFly(lock)) {
+      if (hooks.SetLockCanFly) hooks.SetLockCanFly(lock, false);
+      RemovePhysics();
+      m_FlyTragert = FlyTragert::Obstacle;
+      m_TragetObstacle = PoolHandle<EntityPhysic>(lock);
+      SetBallState(BallState::NeedFly);
+      m_TargetFlyPos = lock->m_MeshPos();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Ball::Attack() {
+  try {
+    if (!m_Logic) return;
+    auto& found = m_Logic->QueryScratch(BallLogic::kQueryDepths - 1);
+    tt::Physics::OverlapSphere(m_MeshPos(), m_BallRadiu() + kAttackReach, found, AppLayers::RayEntity);
+    // Collect first: a hit may change the physics world under the list.
+    PoolHandle<EntityPhysic> targets[16];
+    int n = 0;
+    for (tt::Collider* c : found) {
+      if (n == 16) break;
+      if (!c->gameObject() || !c->gameObject()->CompareTag(AppTag::Obstacle)) continue;
+      auto* obstacle = dynamic_cast<EntityPhysic*>(EntityOf(c));
+      if (!obstacle || obstacle->IsBall() || obstacle->ISDied()) continue;
+      targets[n++] = PoolHandle<EntityPhysic>(obstacle);
+    }
+    for (int i = 0; i < n; ++i)
+      if (EntityPhysic* o = targets[i].get(); o && !o->ISDied()) o->BeAttack(this, 1);
+  } catch (const std::exception& e) {
+    tt::Logger::Error(e.what());
+  }
+}
+
+EffectType Ball::EffectOfType(int32_t ballType) {
+  switch (static_cast<BallType>(ballType)) {
+    case BallType::Number2: return EffectType::eff_collider_2;
+    case BallType::Number4: return EffectType::eff_collider_4;
+    case BallType::Number8: return EffectType::eff_collider_8;
+    case BallType::Number16: return EffectType::eff_collider_16;
+    case BallType::Number32: return EffectType::eff_collider_32;
+    case BallType::Number64: return EffectType::eff_collider_64;
+    case BallType::Number128: return EffectType::eff_collider_128;
+    case BallType::Number256: return EffectType::eff_collider_256;
+    case BallType::Number512: return EffectType::eff_collider_512;
+    case BallType::Number1024: return EffectType::eff_collider_1024;
+    case BallType::Number2048: return EffectType::eff_collider_2048;
+    default: return EffectType::None;
+  }
+}
+
+void Ball::CollisonBack(const tt::Collision& collision) {
+  if (m_BallFSMState == BallState::Compounding) return;
+  try {
+    tt::GameObject* obj = collision.gameObject;
+    if (!obj || !m_Logic) return;
+    const tt::Vector3 me = m_MeshPos();
+    const EffectType effect = EffectOfType(m_BallType);
+    Ball* otherBall = nullptr;
+    if (obj->CompareTag(AppTag::Ball)) otherBall = dynamic_cast<Ball*>(EntityOf(collision.collider));
+    if (otherBall) {
+      if (std::fabs(m_RealYVelocity) >= m_EffectVelocity &&
+          std::fabs(m_RealYVelocity - otherBall->m_RealYVelocity) >= m_EffectVelocity) {
+        const tt::Vector3 them = otherBall->m_MeshPos();
+        const tt::Vector3 look = them - me;
+        m_Logic->PlayEffect(effect, (me + them) * 0.5f,
+                            look.SqrMagnitude() > 0 ? tt::Quaternion::LookRotation(look) : tt::Quaternion::identity(),
+                            BallLogic::kEffectSeconds);
+        AudioMgr::RandomPlay(30013, 5);
+      }
+      return;
+    }
+    if (std::fabs(m_RealYVelocity) >= m_EffectVelocity) {
+      const tt::Vector3 contact = collision.contactCount > 0 ? collision.GetContact(0).point : me;
+      const tt::Vector3 look = contact - me;
+      m_Logic->PlayEffect(effect, (me + contact) * 0.5f,
+                          look.SqrMagnitude() > 0 ? tt::Quaternion::LookRotation(look) : tt::Quaternion::identity(),
+                          BallLogic::kEffectSeconds);
+      if (obj->CompareTag(AppTag::Obstacle) && m_Logic->hooks.IsIceObstacle)
+        if (auto* o = dynamic_cast<EntityPhysic*>(EntityOf(collision.collider)); o && m_Logic->hooks.IsIceObstacle(o))
+          AudioMgr::RandomPlay(30054, 3);
+    }
+  } catch (const std::exception& e) {
+    tt::Logger::Error(e.what());
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace game {
+
+// Pulls the ball module's pooled classes (Ball, CommonBall, BallNumber,
+// BallTrailRender, HelpBall, HelpLine) into the program; the app calls it once.
+void LinkBallPools();
+
+}  // namespace game

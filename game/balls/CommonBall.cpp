@@ -1,0 +1,105 @@
+#include <map>
+#include <string>
+
+#include "Frame/assets/AddressAssetPath.h"
+#include "Frame/assets/AddressReferenceMgr.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
+#include "engine/render/Components.h"
+#include "engine/render/Material.h"
+#include "game/balls/Ball.h"
+#include "game/balls/BallDataMgr.h"
+#include "game/balls/BallLogic.h"
+#include "game/balls/BallParts.h"
+
+namespace game {
+
+namespace {
+
+// Number materials built once per key from their files.
+class BallMaterials : public tt::Singleton<BallMaterials> {
+ public:
+  std::map<std::string, std::shared_ptr<tt::Material>> byKey;
+};
+
+}  // namespace
+
+void CommonBall::InstantiateSuccess(tt::GameObject* _obj) {
+  Ball::InstantiateSuccess(_obj);
+  SetRotation(tt::Vector3{0, 0, 0});
+
+  const int32_t value = m_Value;
+  const std::string key = Utils::Address::AddressAssetPath::Format(Utils::Address::AddressAssetPath::NumberMat, value);
+  auto& cache = BallMaterials::Instance().byKey;
+  if (auto it = cache.find(key); it != cache.end()) {
+    ApplyMaterial(it->second, value);
+  } else {
+    PoolHandle<CommonBall> self(this);
+    Utils::Address::AddressReferenceMgr<tt::Json>::GetReference(
+        key, [self, key, value](const std::shared_ptr<Utils::Address::AddressReference<tt::Json>>& ref) {
+          if (!ref || !ref->m_Reference) return;
+          auto& mats = BallMaterials::Instance().byKey;
+          auto it = mats.find(key);
+          if (it == mats.end()) {
+            std::string error;
+            auto m = tt::Material::FromJson(*ref->m_Reference, error);
+            if (!m) {
+              tt::Logger::Error(key + ": " + error);
+              return;
+            }
+            it = mats.emplace(key, std::move(m)).first;
+          }
+          if (CommonBall* b = self.get()) b->ApplyMaterial(it->second, value);
+        });
+  }
+
+  if (m_TrailRenderer) PoolMgr::Reset(m_TrailRenderer);
+  m_TrailRenderer = PoolMgr::Get<BallTrailRender>(::PoolType::BallTrailRender);
+  if (m_TrailRenderer) m_TrailRenderer->InitModel(this);
+
+  const float mass = BallDataMgr::Get().GetMassByValue(m_Value);
+  if (mass > 0)
+    SetMass(mass);
+  else
+    Log::Warning("no ball mass for value " + std::to_string(m_Value) + ": the template's mass is kept");
+  if (m_TrailRenderer) m_TrailRenderer->SetWidth(m_BallRadiu());
+}
+
+void CommonBall::ApplyMaterial(const std::shared_ptr<tt::Material>& material, int32_t forValue) {
+  if (forValue != m_Value || !ModelReady) return;
+  if (auto* r = m_MeshRenderer.get()) r->setSharedMaterial(material);
+}
+
+void CommonBall::InitUnit() {
+  Ball::InitUnit();
+  if (m_TrailRenderer) {
+    m_TrailRenderer->Clear();
+    m_TrailRenderer->Emitting(false);
+  }
+}
+
+void CommonBall::SetBallState(BallState _state) {
+  Ball::SetBallState(_state);
+  if (_state == BallState::BallReadyPipeline || _state == BallState::Reset) return;
+  if (m_TrailRenderer) {
+    m_TrailRenderer->Clear();
+    m_TrailRenderer->Emitting(true);
+  }
+}
+
+void CommonBall::BeAttack(EntityPhysic* _attacker, int32_t) {
+  auto* ball = dynamic_cast<Ball*>(_attacker);
+  if (!ball || !ball->IsSpecial() || ball->m_BallType != static_cast<int32_t>(BallType::StarBall)) return;
+  if (m_Logic) m_Logic->ChangeValue(this, 2 * m_Value);
+}
+
+void CommonBall::Reset() {
+  if (m_TrailRenderer) {
+    PoolMgr::Reset(m_TrailRenderer);
+    m_TrailRenderer.reset();
+  }
+  Ball::Reset();
+}
+
+}  // namespace game
