@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Components.h"
 #include "engine/ui/UINode.h"
+#include "game/entities/EntityBase.h"
 
 namespace game {
 
@@ -23,6 +24,8 @@ void LinkModules() {
   LinkAppComponents();
   LinkFrameUIComponents();
   RegisterAtlasLoader();
+  LinkEntityComponents();
+  LinkEntityPools();
 }
 
 }  // namespace game
