@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/ProcessState.h"
+#include "engine/prefs/Prefs.h"
+#include "testkit/TestKit.h"
+
+namespace fs = std::filesystem;
+using namespace tt;
+
+namespace {
+class PrefsTest : public tt::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("tt-prefs-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override {
+    Prefs::Close();
+    fs::remove_all(dir_);
+    EngineTest::TearDown();
+  }
+  fs::path dir_;
+};
+}  // namespace
+
+TEST_F(PrefsTest, ValuesSurviveReopenAndTheEmptyKeyIsOrdinary) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  EXPECT_FALSE(Prefs::HasKey(""));
+  EXPECT_TRUE(Prefs::SetString("", R"({"Props":[13000]})"));
+  EXPECT_TRUE(Prefs::SetString("json/userData.json", "{\"Level\":3}"));
+  EXPECT_TRUE(Prefs::SetString("json/userData.json", "{\"Level\":4}"));
+  EXPECT_TRUE(Prefs::SetInt("Pref_RecordCount", 7));
+  std::string binary("a\0b", 3);
+  EXPECT_TRUE(Prefs::SetString("bin", binary));
+  Prefs::Close();
+  ProcessState::Reset();
+
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  EXPECT_EQ(Prefs::GetString(""), R"({"Props":[13000]})");
+  EXPECT_EQ(Prefs::GetString("json/userData.json"), "{\"Level\":4}");
+  EXPECT_EQ(Prefs::GetInt("Pref_RecordCount"), 7);
+  EXPECT_EQ(Prefs::GetString("bin"), binary);
+  EXPECT_TRUE(Prefs::DeleteKey(""));
+  EXPECT_FALSE(Prefs::HasKey(""));
+  EXPECT_EQ(Prefs::GetString("missing", "fallback"), "fallback");
+}
+
+TEST_F(PrefsTest, KeysAreDataNeverSql) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  const std::string evil = "x'); DROP TABLE prefs; --";
+  EXPECT_TRUE(Prefs::SetString(evil, "v"));
+  EXPECT_TRUE(Prefs::SetString("other", "w"));
+  EXPECT_EQ(Prefs::GetString(evil), "v");
+  EXPECT_EQ(Prefs::GetString("other"), "w");
+}
+
+TEST_F(PrefsTest, DamagedStoreIsKeptAsideAndReplacedByAnEmptyOne) {
+  fs::create_directories(dir_);
+  {
+    std::ofstream f(dir_ / "prefs.sqlite", std::ios::binary);
+    f << "this is not a database, but somebody's progress might be in here";
+  }
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  EXPECT_TRUE(log.Contains("damaged", LogLevel::Error));
+  EXPECT_FALSE(Prefs::HasKey("json/userData.json"));
+  EXPECT_TRUE(Prefs::SetString("k", "v"));
+  int aside = 0;
+  for (auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("prefs.sqlite.damaged-", 0) == 0) {
+      ++aside;
+      std::ifstream in(e.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_NE(text.find("somebody's progress"), std::string::npos);
+    }
+  EXPECT_EQ(aside, 1);
+}
+
+TEST_F(PrefsTest, AKillDuringWritesLeavesTheOldOrTheNewValue) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  ASSERT_TRUE(Prefs::SetString("counter", "0"));
+  Prefs::Close();
+  // A child rewrites the value as fast as it can; it is killed mid-stream.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Prefs::Open(dir_.string());
+    for (int i = 1;; ++i) Prefs::SetString("counter", std::to_string(i) + std::string(2000, 'x'));
+  }
+  usleep(150 * 1000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  std::string v = Prefs::GetString("counter");
+  ASSERT_FALSE(v.empty());
+  size_t digits = v.find('x');
+  int n = std::stoi(v.substr(0, digits));
+  EXPECT_GE(n, 0);
+  if (n > 0) {
+    EXPECT_EQ(v.size() - digits, 2000u) << "a torn value";
+  }
+  EXPECT_FALSE(log.Contains("damaged"));
+}
+
+TEST_F(PrefsTest, WithoutOpenTheStoreLivesInMemory) {
+  EXPECT_TRUE(Prefs::SetString("a", "1"));
+  EXPECT_EQ(Prefs::GetString("a"), "1");
+  EXPECT_EQ(Prefs::FilePath(), ":memory:");
+}
