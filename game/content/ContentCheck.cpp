@@ -15,6 +15,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "game/content/LayoutCheck.h"
 
 using namespace TXTData;
 using Utils::Address::AddressAssetPath;
@@ -99,8 +100,6 @@ bool Ints(const std::string& text, std::vector<int32_t>& out) {
   }
   return true;
 }
-
-bool IsSpecialBall(int32_t id) { return (id >= 11001 && id <= 11005) || id == 12010; }
 
 // Sound ids the code plays (fixed ones and the ranges it picks from).
 std::vector<int32_t> CodeSounds() {
@@ -264,49 +263,31 @@ int RunContentCheck(std::ostream& out) {
       c.ScenePaths("Maps/Scene_" + std::to_string(lv->SceneID),
                    {"Camera", "boardTop", "boardTop/Ground_glass", "boardTop/TextLeft", "boardTop/TextRight"});
       auto layout = c.Table<TLevelPos>(LevelPosKey(lv->level));
-      std::map<int32_t, int32_t> placed;
-      if (layout)
-        for (auto& p : layout->rows) {
-          const std::string at = who + " layout row " + std::to_string(p->Index);
-          needItem(p->ID, at);
-          placed[p->ID]++;
-          if (p->ObstacleType < 12001 || p->ObstacleType > 12015) c.Problem(at + ": unknown ObstacleType " + std::to_string(p->ObstacleType));
-          if (p->Pos.x < -4.4f || p->Pos.x > 4.4f || p->Pos.y < -6.5f || p->Pos.y > 5.5f) c.Problem(at + ": outside the board");
-          if (p->ObstacleType == 12004)
-            for (int h = 0; h <= p->HP; ++h)
-              if (sounds && !soundIds.count(30086 + h)) c.Problem(at + ": no flowerpot sound " + std::to_string(30086 + h));
-          if (p->ObstacleType == 12008)
-            for (int h = 0; h <= p->HP; ++h)
-              if (sounds && !soundIds.count(30109 + h)) c.Problem(at + ": no rock sound " + std::to_string(30109 + h));
-          if (!game::content::kSpecialBallsPlayable) {
-            if (p->ObstacleType == 12006) c.Problem(at + ": trophy ball, but special balls are not in the game yet");
-            if (IsSpecialBall(p->ID)) c.Problem(at + ": special ball " + std::to_string(p->ID) + " is not in the game yet");
-            if (p->ObstacleType == 12009) {
-              auto parts = SplitCells(p->Relevance, '_');
-              int32_t held = 0;
-              std::string why;
-              if (!parts.empty() && ParseInt(parts[0], held, why) && IsSpecialBall(held))
-                c.Problem(at + ": ice holds special ball " + std::to_string(held) + ", not in the game yet");
-            }
-          }
-          if (p->ObstacleType == 12015) {
-            auto parts = SplitCells(p->Relevance, '_');
-            int32_t v = 0;
-            std::string why;
-            if (parts.size() < 2 || !ParseInt(parts[1], v, why) || v < 2 || (v & (v - 1)))
-              c.Problem(at + ": ball row needs a number after \"_\" (" + p->Relevance + ")");
-          }
-        }
+      game::content::LayoutFacts facts;
+      if (layout) {
+        std::vector<const TLevelPos*> rows;
+        for (auto& p : layout->rows) rows.push_back(p.get());
+        facts = game::content::CheckLayout(
+            who, rows, [&](int32_t id) { return !items || hasItem(id); },
+            [&](int32_t id) { return !sounds || soundIds.count(id) != 0; },
+            [&](const std::string& line) { c.Problem(line); });
+      }
+      int targets = 0;
       for (const std::string* goal : {&lv->goal_1, &lv->goal_2}) {
         std::vector<std::pair<int32_t, int32_t>> pairs;
         if (!Pairs(*goal, pairs)) c.Problem(who + ": malformed goal \"" + *goal + "\"");
         for (auto& [id, n] : pairs) {
+          ++targets;
           needItem(id, who + " goal");
-          if (layout && placed[id] < n)
-            c.Problem(who + ": goal asks " + std::to_string(n) + " of item " + std::to_string(id) + ", layout has " +
-                      std::to_string(placed[id]));
+          if (n <= 0) c.Problem(who + ": goal asks " + std::to_string(n) + " of item " + std::to_string(id));
+          if (!layout) continue;
+          const int32_t can = facts.Countable(id);
+          if (can < n)
+            c.Problem(who + ": goal asks " + std::to_string(n) + " of item " + std::to_string(id) +
+                      ", the layout can count " + std::to_string(can));
         }
       }
+      if (targets > 3) c.Problem(who + ": " + std::to_string(targets) + " targets, at most 3");
       std::vector<int32_t> common, special, ready;
       if (!Ints(lv->CommonBallWeight, common) || common.empty()) c.Problem(who + ": bad CommonBallWeight");
       if (!Ints(lv->SpecialBallWeight, special)) c.Problem(who + ": bad SpecialBallWeight");
@@ -317,6 +298,17 @@ int RunContentCheck(std::ostream& out) {
       if (!Pairs(lv->HoleIDWeight, holeIds)) c.Problem(who + ": bad HoleIDWeight");
       if (!Pairs(lv->HoleValueWeight, holeValues)) c.Problem(who + ": bad HoleValueWeight");
       for (auto& [id, wgt] : holeIds) needItem(id, who + " HoleIDWeight");
+      // The energy meter always draws special balls; holes and the end-of-level
+      // bonus draw hole values. Those draws need two entries to yield anything.
+      if (special.size() < 2) c.Problem(who + ": SpecialBallWeight needs at least two entries");
+      bool holeValuesDrawn = system && system->Find(1) && lv->level > system->Find(1)->FinalyBallLevel;
+      for (auto& [id, wgt] : holeIds) holeValuesDrawn |= facts.holes > 0 && id >= 11001;
+      if (holeValuesDrawn && holeValues.size() < 2) c.Problem(who + ": HoleValueWeight needs at least two entries");
+      if (facts.holes > 0) {
+        int64_t sum = 0;
+        for (auto& [id, wgt] : holeIds) sum += std::max(0, wgt);
+        if (sum <= 0) c.Problem(who + ": the layout has holes but HoleIDWeight gives them nothing");
+      }
       if (!game::content::kSpecialBallsPlayable) {
         for (int32_t wgt : special)
           if (wgt != 0) {

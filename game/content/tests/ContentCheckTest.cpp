@@ -80,3 +80,49 @@ TEST_F(ContentTest, CheckerReportsBrokenContent) {
   EXPECT_NE(report.find("TBalls  里的字段 ：float Scale"), std::string::npos) << report;
   fs::remove_all(dst);
 }
+
+TEST_F(ContentTest, CheckerReportsBrokenLayouts) {
+  namespace fs = std::filesystem;
+  fs::path src = tt::Files::AssetRoot();
+  fs::path dst = fs::temp_directory_path() / ("tt_layouts_" + std::to_string(::getpid()));
+  fs::remove_all(dst);
+  fs::copy(src, dst, fs::copy_options::recursive);
+  auto write = [&](const char* rel, const std::string& text) { std::ofstream(dst / rel) << text; };
+  const std::string head = "Index|ID|HP|ObstacleType|Pos|Euler|Relevance\n";
+  write("DataTables/MapDataTables/DLevel_3.txt",
+        head + "1|16002|1|12002|0,0,0|0,0,0|\n"
+               "2|16009|1|12009|1,0,0|0,0,0|16002_1\n"  // content listed first: entities 1 and 2
+               "9|16007|1|12007|0,2,0|0,0,0|2_3;16016_0,2,0_0,0,0\n"  // entity 3: itself
+               "3|16007|1|12007|0,1,0|0,0,0|0_12;16016_0,1,0_0,0,0\n"
+               "4|16007|1|12007|0,1,0|0,0,0|0_1\n"
+               "5|16005|1|12005|2,0,0|0,0,0|16\n"
+               "6|16004|2|12004|-2,0,0|0,0,0|16015_0,0\n"
+               "7|16009|1|12009|3,0,0|0,0,0|17777_1\n"
+               "8|16008|3|12008|-3,0,0|0,0,0|\n");
+  // Level 3: an uncountable target, a rock target beyond what the rock can yield,
+  // four targets in all.
+  auto levels = [&] {
+    std::ifstream in(dst / "DataTables/Tables/Levels.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  const std::string row3 = levels.substr(levels.find("\n3|") + 1, levels.find('\n', levels.find("\n3|") + 1) - levels.find("\n3|") - 1);
+  std::string bad3 = "3|3|21|860|16001_1;16008_5|16002_1;16009_1|40_30_20_10|0|10001_5;10002_3|2_5;4_3|2|1|-1|level_icon_0";
+  levels.replace(levels.find(row3), row3.size(), bad3);
+  write("DataTables/Tables/Levels.txt", levels);
+  tt::Files::SetAssetRoot(dst.string());
+  std::ostringstream out;
+  EXPECT_GT(RunContentCheck(out), 0);
+  const std::string report = out.str();
+  for (const char* expected :
+       {"level 3 layout row 3: anchor 12 is outside the entity list (11 entities)",
+        "level 3 layout row 9: anchor 3 cannot hold a chain", "level 3 layout row 4: iron chain",
+        "level 3 layout row 5: lock needs a ball number", "level 3 layout row 6: malformed flowerpot part",
+        "level 3 layout row 7 ice content: item 17777", "level 3: goal asks 1 of item 16001, the layout can count 0",
+        "level 3: goal asks 5 of item 16008, the layout can count 4", "level 3: 4 targets, at most 3",
+        "level 3: SpecialBallWeight needs at least two entries"})
+    EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
+  EXPECT_EQ(report.find("item 16002, the layout"), std::string::npos) << "a crate in ice counts: " << report;
+  fs::remove_all(dst);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Checks of one level layout ("MapDataTables/DLevel_N"): kinds, board bounds, the
+// Relevance text of every kind, item ids, chain anchors, sounds the kinds play, and
+// what the layout can count towards the level's targets.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Frame/tables/TXTData.h"
+
+namespace game::content {
+
+struct LayoutFacts {
+  // Item id -> how many target counts the layout can produce for it.
+  std::map<int32_t, int32_t> countable;
+  int32_t holes = 0;
+  int32_t Countable(int32_t id) const {
+    auto it = countable.find(id);
+    return it == countable.end() ? 0 : it->second;
+  }
+};
+
+LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData::TLevelPos*>& rows,
+                        const std::function<bool(int32_t)>& hasItem, const std::function<bool(int32_t)>& hasSound,
+                        const std::function<void(const std::string&)>& problem);
+
+}  // namespace game::content

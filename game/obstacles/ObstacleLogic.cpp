@@ -1,0 +1,178 @@
+#include "game/obstacles/ObstacleLogic.h"
+
+#include "Frame/app/AppSet.h"
+#include "Frame/app/StaticRef.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "game/obstacles/Kinds.h"
+#include "game/obstacles/ObstacleRelevance.h"
+#include "game/obstacles/ObstacleServices.h"
+
+namespace game {
+
+namespace {
+StaticValue<ObstacleLogic*> g_current{nullptr};
+}
+
+ObstacleLogic::ObstacleLogic() {
+  LinkObstaclePools();  // whoever makes the logic gets the kinds' pools
+  g_current = this;
+}
+
+ObstacleLogic::~ObstacleLogic() {
+  *alive_ = false;
+  if (g_current.get() == this) g_current = nullptr;
+}
+
+ObstacleLogic* ObstacleLogic::Get() { return g_current.get(); }
+
+void ObstacleLogic::InitObstacle() { InitObstacle(ObstacleServices::Level().LevelID()); }
+
+void ObstacleLogic::InitObstacle(int32_t levelId) {
+  AppSet::ChangeTimeScale(1);
+  ObstacleLoading = false;
+  m_Obstacles.clear();
+  const uint32_t request = ++request_;
+  std::weak_ptr<bool> alive = alive_;
+  Utils::Tables::TXTReadMgr<TXTData::TLevelPos>::GetData(
+      TXTData::LevelPosKey(levelId),
+      [this, alive, request](const std::vector<Utils::Tables::RowPtr<TXTData::TLevelPos>>& rows) {
+        auto on = alive.lock();
+        if (!on || !*on || request != request_) return;  // a later request or a gone logic
+        ReadLevelPosBack(rows);
+      });
+}
+
+void ObstacleLogic::ReadLevelPosBack(const std::vector<Utils::Tables::RowPtr<TXTData::TLevelPos>>& rows) {
+  m_EntityPhysics.clear();
+  for (const auto& row : rows) {
+    if (!row) continue;
+    const auto kind = static_cast<ObstacleType>(row->ObstacleType);
+    if (kind != ObstacleType::Ball && kind != ObstacleType::Trophy) {
+      CreateObstalce(*row, true);
+      continue;
+    }
+    int32_t value = 0;
+    bool empty = false;
+    if (!ObstacleRelevance::BallValue(row->Relevance, value, empty)) {
+      if (!empty)
+        tt::Logger::Error("layout row " + std::to_string(row->Index) + ": ball number \"" + row->Relevance +
+                          "\" is not readable");
+      continue;
+    }
+    EntityPhysic* ball = ObstacleServices::Balls().CreateABall(row->ID, value);
+    if (!ball) continue;
+    ObstacleServices::Balls().SetBallIdle(ball);
+    ball->SetMeshPosition(row->Pos);
+    ball->RemovePhysics();
+    ObstacleServices::Balls().AddActiveBall(ball);
+    if (auto sp = std::dynamic_pointer_cast<EntityPhysic>(ball->shared_from_this())) m_EntityPhysics.push_back(sp);
+  }
+  ObstacleLoading = true;
+}
+
+ObstacleBox* ObstacleLogic::Box(ObstacleType type) const {
+  for (auto& [kind, box] : m_Obstacles)
+    if (kind == type) return box.get();
+  return nullptr;
+}
+
+ObstacleBox& ObstacleLogic::BoxFor(ObstacleType type) {
+  if (ObstacleBox* b = Box(type)) return *b;
+  m_Obstacles.emplace_back(type, std::make_unique<ObstacleBox>());
+  return *m_Obstacles.back().second;
+}
+
+ObstaclePtr ObstacleLogic::CreateObstalce(const TXTData::TLevelPos& row, bool add) {
+  ObstacleBox& box = BoxFor(static_cast<ObstacleType>(row.ObstacleType));
+  ObstaclePtr obs = box.CreateObstacle(row, add);
+  if (obs) m_EntityPhysics.push_back(obs);
+  return obs;
+}
+
+void ObstacleLogic::AddObstacle(Obstacle* obs) {
+  if (!obs) return;
+  if (ObstacleBox* box = Box(obs->m_ObstacleType))
+    box->AddObstacle(std::dynamic_pointer_cast<Obstacle>(obs->shared_from_this()));
+}
+
+void ObstacleLogic::RemoveObstacle(Obstacle* obs) {
+  if (!obs) return;
+  if (ObstacleBox* box = Box(obs->m_ObstacleType)) box->RemoveObstacle(obs);
+  RemoveSceneEntityObs(obs);
+}
+
+void ObstacleLogic::RemoveSceneEntityObs(EntityPhysic* entity) {
+  for (auto it = m_EntityPhysics.begin(); it != m_EntityPhysics.end(); ++it)
+    if (it->get() == entity) {
+      m_EntityPhysics.erase(it);
+      return;
+    }
+}
+
+EntityPhysic* ObstacleLogic::GetEntityPhysicByIndex(int32_t index) const {
+  if (index < 0 || index >= EntityCount()) return nullptr;
+  return m_EntityPhysics[static_cast<size_t>(index)].get();
+}
+
+bool ObstacleLogic::LoadComplete() const {
+  for (auto& [kind, box] : m_Obstacles)
+    if (!box->LoadComplete()) return false;
+  return true;
+}
+
+void ObstacleLogic::Active() {
+  for (auto& [kind, box] : m_Obstacles) box->Active();
+}
+
+void ObstacleLogic::OnUpdate_Entitys(float _millisecond) {
+  // A box may be created while another is ticked; it joins on the next tick.
+  for (size_t i = 0, n = m_Obstacles.size(); i < n && i < m_Obstacles.size(); ++i)
+    m_Obstacles[i].second->OnUpdate(_millisecond);
+}
+
+void ObstacleLogic::ResfeshIronChainState() {
+  if (ObstacleBox* box = Box(ObstacleType::IronChain)) box->ResfeshIronChainState();
+}
+
+bool ObstacleLogic::HasLock(Obstacle*& obs, int32_t value) const {
+  obs = nullptr;
+  ObstacleBox* box = Box(ObstacleType::Lock);
+  return box && box->HasLock(obs, value);
+}
+
+void ObstacleLogic::AddHole() {
+  if (ObstacleBox* box = Box(ObstacleType::Hole)) box->AddABall();
+}
+
+Obstacle* ObstacleLogic::GetTagrgetObstacle() {
+  pickScratch_.clear();
+  for (auto& [kind, box] : m_Obstacles)
+    if (box->IsTarget())
+      for (auto& o : box->m_Obstacles) pickScratch_.push_back(o.get());
+  if (pickScratch_.empty()) return nullptr;
+  return pickScratch_[static_cast<size_t>(tt::Random::Range(0, static_cast<int>(pickScratch_.size())))];
+}
+
+EntityPhysic* ObstacleLogic::RandomTagrgetObstacle() {
+  if (m_EntityPhysics.empty()) return nullptr;
+  return m_EntityPhysics[static_cast<size_t>(tt::Random::Range(0, EntityCount()))].get();
+}
+
+bool ObstacleLogic::CheckStability() const {
+  for (auto& [kind, box] : m_Obstacles)
+    if (!box->CheckStability()) return false;
+  return true;
+}
+
+void ObstacleLogic::ResetAllObstacles() {
+  for (size_t i = 0; i < m_Obstacles.size(); ++i) m_Obstacles[i].second->ResetAllObstacles();
+  m_Obstacles.clear();
+  while (!m_EntityPhysics.empty()) {
+    auto e = std::move(m_EntityPhysics.back());
+    m_EntityPhysics.pop_back();
+    PoolMgr::Reset(e.get());
+  }
+}
+
+}  // namespace game
