@@ -8,12 +8,14 @@ ViewCtrl::ViewCtrl() : alive_(std::make_shared<ViewCtrl*>(this)) {}
 
 ViewCtrl::~ViewCtrl() {
   // A controller dropped without disposal (process teardown) must not stay on the bus.
-  if (registered_ && MessageCtrl::Exists()) UnRegistEventListen(this);
+  // msgIds() is virtual and the derived part is gone here: use the ids kept at Build.
+  if (registered_ && MessageCtrl::Exists()) MessageCtrl::Instance().UnRegistEventListen(this, registeredIds_);
 }
 
 void ViewCtrl::Build() {
   InitView();
   RegistEventListen(this);
+  registeredIds_ = msgIds();
   registered_ = true;
 }
 

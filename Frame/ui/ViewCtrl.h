@@ -61,5 +61,6 @@ class ViewCtrl : public IViewCtrl, public IEventLister {
   // gone they do nothing.
   std::shared_ptr<ViewCtrl*> alive_;
   bool registered_ = false;
+  std::vector<uint16_t> registeredIds_;  // for the destructor, where msgIds() is gone
   bool disposed_ = false;
 };

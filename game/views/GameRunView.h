@@ -1,0 +1,191 @@
+#pragma once
+// The in-level HUD: turns presses, drags and releases on the board into aiming and
+// dropping the current ball; shows the level, the targets, the score bar with its
+// three star marks, the prop bar, the settings bar and the skip button. Its four
+// bands slide out while a prop is in use and back afterwards.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Frame/ui/ViewBase.h"
+#include "Frame/ui/ViewCtrl.h"
+#include "engine/anim/Animator.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Widgets.h"
+
+class GameRunView : public ViewBase {
+ public:
+  enum class StartCount : int32_t { None = 0, One = 1, Second = 2, Three = 3 };
+  static constexpr int _count = 3;
+  static constexpr int kPropSlots = 4;
+  static constexpr float stepTime = 0.5f;
+  static constexpr float kBandSeconds = 0.5f;
+
+  std::string _path() const override { return "GameRunView"; }
+  tt::Transform* _root() const override;
+  UIView _UIType() const override { return UIView::GameRunView; }
+  void InitCommponent() override;
+
+  // A release on the board is forwarded only while set.
+  bool CanDrop = true;
+  float lastPointerX = 0;  // screen x of the last pointer event on the board
+
+  // Target slots.
+  std::array<tt::Image*, _count> m_targetIcon{};
+  std::array<tt::Image*, _count> m_targetBg{};
+  std::array<tt::Text*, _count> m_targetNum{};
+  std::array<tt::Image*, _count> m_targetFinish{};
+  std::array<tt::Animator*, _count> atm{};
+  std::array<tt::Transform*, _count> m_targetVfx{};
+  std::array<tt::Vector3, _count> StartTargetWorldPos{};
+  tt::Text* m_LevelText = nullptr;
+
+  // Score bar.
+  tt::Image* fillImg = nullptr;
+  tt::Image* hightlightfillImg = nullptr;
+  std::vector<tt::Image*> starFill;
+  float progValue = 0, fillValue = 0;
+  float playTime = 1;
+  bool isPlay = false;
+  int index = 0;
+  StartCount m_StartCount = StartCount::None;
+
+  // Prop bar (lock 4 is the energy sphere's).
+  std::array<tt::Image*, kPropSlots + 1> propLockIcon{};
+  std::array<tt::Button*, kPropSlots> propBtn{};
+  std::array<tt::Image*, kPropSlots> propNumIcon{};
+  std::array<tt::Text*, kPropSlots> propNum{};
+  std::array<tt::Image*, kPropSlots> propAddIcon{};
+
+  // Settings bar.
+  tt::RectTransform* setBar = nullptr;
+  tt::Vector3 setBarPos{};
+  tt::Button* setBtn = nullptr;
+  tt::Button* soundBtn = nullptr;
+  tt::Button* quakeBtn = nullptr;
+  tt::Button* exitBtn = nullptr;
+  std::array<tt::Image*, 3> setBgs{};  // sound, vibration, exit backgrounds
+  tt::Transform* soundEnableBg = nullptr;
+  tt::Transform* soundEnableIcon = nullptr;
+  tt::Transform* quakeEnableBg = nullptr;
+  tt::Transform* quakeEnableIcon = nullptr;
+  bool setclicked = true, soundclicked = true, quakeclicked = true;
+  tt::Image* mask = nullptr;
+  tt::Image* mask2 = nullptr;
+
+  // Bands and their load positions.
+  tt::RectTransform* baseland = nullptr;
+  tt::RectTransform* progland = nullptr;
+  tt::RectTransform* setbarland = nullptr;
+  tt::RectTransform* targetland = nullptr;
+  tt::Vector2 baselandPos{}, progressivePos{}, setbarPos{}, targetPos{};
+
+  tt::Transform* m_EnergySphere = nullptr;
+  tt::Button* skipBtn = nullptr;
+
+  // ---- operations ----
+  void SetBarInit();
+  void SetBarOpen();
+  void SetBarClose();
+  void MaskClick();
+  void SetSoundOverlay(bool on);
+  void SetQuakeOverlay(bool on);
+  void InitProgValue();
+  void ProgressBar(float value);
+  void ProgressiveBarClear();
+  void RefeshEliminateTarget(int index, int count);
+  void UpdateCelebration(float ms);
+  void AllLandInit();
+  void AllLandCome(std::function<void()> arrived);
+  void AllLandLeave();
+  void BaseLandAnimLeave();
+  void ProgressiveLeave();
+  void SetBarLeave();
+  void TargetLandLeave();
+  void BaseLand(std::function<void()> done);
+  void MaskSecOpen();
+  void MaskSecClose();
+  void RecordTargetPositions();
+
+ private:
+  void PunchSetButton();
+  void SetBarButtonsHittable(bool on);
+};
+
+class GameRunViewCtrl : public ViewCtrl {
+ public:
+  enum class Guide : int32_t { None = 0, Start = 1, Down = 2, Up = 3, HaveFun = 4 };
+  static constexpr float m_MoveScale = 0.02f;
+  static constexpr float guideTime = 3000;
+
+  UIView _UIType() const override { return UIView::GameRunView; }
+  std::vector<uint16_t> msgIds() const override;
+  void OpenFrom(const tt::Objects& data) override;
+  void OpenSuccess() override;
+  void CtrlUpdate(float milliseconds) override;
+  void ProcessEvent(const MessageBody& msg) override;
+  GameRunView* _View() const { return ViewAs<GameRunView>(); }
+
+  bool MouseDown = false;
+  float m_StartPosX = 0;
+  bool isFirstClick = false;
+  bool DoComeBack = false;
+  bool FirstOpen = false;
+  bool ComeBackOK = false;
+  bool LimitOperation = false;
+  bool AllReady() const { return ModelReady() && ComeBackOK; }
+  Guide m_Guide = Guide::None;
+  float timer = 0;
+
+  // ---- called by the level's logic and the flow ----
+  void SetCanDrop(bool on);
+  void ProgressBar(float scale);
+  void RefeshEliminateTarget(int index, int count);
+  tt::Vector3 EliminateTargetPos(int index) const;
+  void RefeshProp(int32_t id);
+  void AllLandLeave();
+  void AllLandCome();
+  void BaseLandAnim();
+  void BaseLandAnimLeave();
+  void ProgressiveLeave();
+  void SetBarLeave();
+  void TargetLandLeave();
+  void RefreshBtnState();
+  void RefreshBtnVisible();
+  void MaskClose();
+  void MaskSecOpen();
+  void MaskSecClose();
+  void ProgressiveBarClear();
+  void SkipBtnEnable(bool on);
+  void EnergyLockEnable();
+  void CheckCurrentLevel();
+  tt::Transform* GetEnergy() const;
+  void ShowHaveFun() { m_Guide = Guide::HaveFun; }
+
+ private:
+  void FillTargets();
+  void PropLock();
+  void RefreshPropNum(int slot);
+  void PropClick(int slot);
+  void OnMouseDown();
+  void OnDrag();
+  void OnMouseUp();
+  void SetBtnDown();
+  void SoundClick();
+  void QuakeClick();
+  void ExitClick();
+  void SkipClick();
+  void UpdateGuide(float ms);
+  std::shared_ptr<int> fillToken_ = std::make_shared<int>(0);
+};
+
+namespace views {
+// Prop slot table: item id, PropType value, shortage line.
+struct PropSlot {
+  int32_t itemId;
+  int32_t propType;
+  uint16_t msg;
+  const char* shortage;
+};
+const std::array<PropSlot, 4>& PropSlots();
+}  // namespace views

@@ -1,0 +1,40 @@
+#include "game/views/Link.h"
+
+#include "game/views/GameRunView.h"
+#include "game/views/LevelPanels.h"
+#include "game/views/MainView.h"
+#include "game/views/PanelStubs.h"
+#include "game/views/QuitView.h"
+
+namespace {
+template <class V>
+void Reg(const char* name) {
+  ViewFactory::Register(name, [] { return std::make_shared<V>(); });
+}
+}  // namespace
+
+namespace game {
+
+void LinkViews() {
+  Reg<GameRunView>("GameRunView");
+  Reg<GoalsLandView>("GoalsLandView");
+  Reg<GoalsView>("GoalsView");
+  Reg<LastTenBallView>("LastTenBallView");
+  Reg<OneGoalView>("OneGoalView");
+  Reg<AddBallView>("AddBallView");
+  Reg<LevelCompleteView>("LevelCompleteView");
+  Reg<WinView>("WinView");
+  Reg<FailView>("FailView");
+  Reg<MainView>("MainView");
+  Reg<HeartView>("HeartView");
+  Reg<QuitView>("QuitView");
+  Reg<BoxBarView>("BoxBarView");
+  Reg<FingerGuideView>("FingerGuideView");
+  Reg<GuideView>("GuideView");
+  Reg<PropView>("PropView");
+  Reg<BuyItemView>("BuyItemView");
+  Reg<BuyPropView>("BuyPropView");
+  Reg<LevelView>("LevelView");
+}
+
+}  // namespace game

@@ -1,0 +1,371 @@
+#include "game/views/MainView.h"
+
+#include "Frame/audio/AudioMgr.h"
+#include "Frame/audio/MusicMgr.h"
+#include "Frame/store/JSoundsDataMgr.h"
+#include "Frame/store/JUserDataMgr.h"
+#include "Frame/ui/UIManager.h"
+#include "engine/core/Log.h"
+#include "game/rules/LevelLogic.h"
+#include "game/rules/StrengthLogic.h"
+#include "game/rules/SystemDataMgr.h"
+#include "game/views/LevelPanels.h"
+#include "game/views/ViewKit.h"
+#include "game/views/ViewServices.h"
+
+using views::FadeTo;
+using views::MoveTo;
+using views::ScaleTo;
+
+namespace {
+tt::RectTransform* RT(tt::Transform* t) { return dynamic_cast<tt::RectTransform*>(t); }
+tt::Vector2 Home(tt::RectTransform* rt) { return rt ? rt->anchoredPosition() : tt::Vector2{}; }
+int32_t NoReady() { return SystemDataMgr::Instance().NoReady(); }
+}  // namespace
+
+// ================================ main screen ================================
+
+void MainView::InitCommponent() {
+  views::LoadViewAtlases();
+  heartBar = RT(FindNode("Bar_Heart"));
+  goldBar = RT(FindNode("Bar_Gold"));
+  setBtn = RT(FindNode("Btn_Set"));
+  pigBtn = RT(FindNode("Btn_Tips"));
+  privacyBtn = RT(FindNode("Btn_Xieyi"));
+  bottom = RT(FindNode("P_MainBottom"));
+  heartHome = Home(heartBar);
+  goldHome = Home(goldBar);
+  setHome = Home(setBtn);
+  pigHome = Home(pigBtn);
+  privacyHome = Home(privacyBtn);
+  bottomHome = Home(bottom);
+
+  heartNum = Find<tt::Text>("Bar_Heart/img_Heart/heartNum");
+  timeText = Find<tt::Text>("Bar_Heart/timeText");
+  heartAdd = FindNode("Bar_Heart/g_addBtn");
+  goldText = Find<tt::Text>("Bar_Gold/g_Sum");
+  levelText = Find<tt::Text>("P_MainBottom/btn_Build/Button/Level");
+  playBtn = Find<tt::Button>("P_MainBottom/btn_Build/Button");
+  soundOpen = FindNode("Btn_Set/Open");
+  soundClose = FindNode("Btn_Set/Close");
+  pigText = Find<tt::Text>("Btn_Tips/Text");
+  pigInfo = FindNode("Btn_Tips/Info");
+
+  // The play button spends a heart: one press per showing of the screen.
+  BindButton("P_MainBottom/btn_Build/Button", MainMes::PlayGame, true);
+  BindButton("Bar_Heart", MainMes::addHeartClick);
+  BindButton("Bar_Gold/g_addBtn", MainMes::ShopClick);
+  BindButton("Btn_Set", MainMes::setPanelClick);
+  BindButton("Btn_Tips/Button", MainMes::openTips);
+  BindButton("P_MainBottom/btn_Shop", MainMes::ShopClick);
+  BindButton("P_MainBottom/btn_Build", MainMes::BuildClick);
+  BindButton("P_MainBottom/btn_Rank", MainMes::RankClick);
+  if (tt::Transform* real = FindNode("RealNameObj"))
+    real->gameObject()->SetActive(false);  // the identity check shows it when needed
+}
+
+void MainView::BandsOut(bool animate) {
+  struct Out {
+    tt::RectTransform* rt;
+    bool vertical;
+    float to;
+  };
+  const Out outs[] = {{heartBar, true, 1500}, {goldBar, true, 1500}, {privacyBtn, true, 1500},
+                      {setBtn, false, 1500}, {pigBtn, false, 1000}};
+  for (const Out& o : outs) {
+    if (!o.rt) continue;
+    tt::Vector2 p = o.rt->anchoredPosition();
+    tt::Vector2 to = o.vertical ? tt::Vector2{p.x, o.to} : tt::Vector2{o.to, p.y};
+    tt::Tween::Kill(o.rt);
+    if (animate) MoveTo(o.rt, to, animTime);
+    else o.rt->setAnchoredPosition(to);
+  }
+}
+
+void MainView::BandsIn() {
+  const std::pair<tt::RectTransform*, tt::Vector2> homes[] = {
+      {heartBar, heartHome}, {goldBar, goldHome}, {privacyBtn, privacyHome}, {setBtn, setHome}, {pigBtn, pigHome}};
+  for (auto [rt, home] : homes)
+    if (rt) {
+      tt::Tween::Kill(rt);
+      MoveTo(rt, home, animTime);
+    }
+}
+
+std::vector<uint16_t> MainViewCtrl::msgIds() const {
+  namespace M = MainMes;
+  return {M::goldClick, M::setPanelClick, M::addHeartClick, M::openTips, M::ShopClick,
+          M::BuildClick, M::RankClick, M::PlayGame, M::RealName, RefeshMes::RefeshHeart,
+          RefeshMes::RefeshGold, RefeshMes::RefeshTime, M::ShowTips, M::CloseRealName};
+}
+
+void MainViewCtrl::OpenFrom(const tt::Objects& data) {
+  DoComeBack = tt::BoxBool(data, 0);
+  ViewCtrl::OpenFrom(data);
+}
+
+void MainViewCtrl::OpenSuccess() {
+  ViewCtrl::OpenSuccess();
+  NeedUpdate = true;
+  ViewServices::Call(ViewServices::Get().PrepareReady);
+  MainView* v = _View();
+  if (!v) return;
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  views::SetText(v->goldText, std::to_string(user.GetGoldCount()));
+  RefreshPower();
+  views::SetText(v->levelText, views::LevelTitle(user.GetLevel()));
+  for (auto [rt, home] : {std::pair{v->heartBar, v->heartHome}, std::pair{v->goldBar, v->goldHome},
+                          std::pair{v->setBtn, v->setHome}, std::pair{v->bottom, v->bottomHome},
+                          std::pair{v->pigBtn, v->pigHome}}) {
+    if (!rt) continue;
+    tt::Tween::Kill(rt);
+    rt->setAnchoredPosition(home);
+    rt->gameObject()->SetActive(true);
+  }
+  views::SetActive(v->FindNode("gift0"), false);
+  views::SetActive(v->FindNode("gift1"), false);
+  RefreshPiggyBankState();
+  if (DoComeBack) {
+    AllUIMove();
+    CloseGoalsPanel();
+  }
+  bool sound = JSoundsDataMgr::Instance().GetAudioSwitch();
+  views::SetActive(v->soundOpen, sound);
+  views::SetActive(v->soundClose, !sound);
+}
+
+void MainViewCtrl::CtrlUpdate(float) {}
+
+void MainViewCtrl::RefreshPower() { RefeshPower(JUserDataMgr::Instance().GetPowerCount()); }
+
+void MainViewCtrl::RefeshPower(int32_t num) {
+  MainView* v = _View();
+  if (!v) return;
+  views::SetText(v->heartNum, std::to_string(num));
+  bool full = num >= JUserDataMgr::kPowerFull;
+  if (full) {
+    views::SetText(v->timeText, "已满");
+    JUserDataMgr& user = JUserDataMgr::Instance();
+    if (user.GetPowerCount() != JUserDataMgr::kPowerFull) {
+      user.SetPowerCount(JUserDataMgr::kPowerFull);
+      user.dataChange = true;
+    }
+  }
+  views::SetActive(v->heartAdd, !full);
+}
+
+void MainViewCtrl::OpenAddHeartBtn() {
+  if (MainView* v = _View()) views::SetActive(v->heartAdd, true);
+}
+void MainViewCtrl::CloseAddHeartBtn() {
+  if (MainView* v = _View()) views::SetActive(v->heartAdd, false);
+}
+
+void MainViewCtrl::RefreshPiggyBankState() {
+  MainView* v = _View();
+  if (!v) return;
+  bool full = JUserDataMgr::Instance().GetPiggyBankNum() >= JUserDataMgr::kPiggyBankCap;
+  views::SetText(v->pigText, full ? "充满" : "收集");
+  views::SetActive(v->pigInfo, full);
+  if (auto* a = v->Find<tt::Animator>("Btn_Tips/Button")) a->SetBool("PigFull", full);
+}
+
+void MainViewCtrl::SetPlayInteractable(bool state) {
+  if (MainView* v = _View(); v && v->playBtn) v->playBtn->setInteractable(state);
+}
+
+void MainViewCtrl::AllUIMove() {
+  if (MainView* v = _View()) v->BandsOut(false);
+}
+void MainViewCtrl::OpenGoalsPanel() {
+  if (MainView* v = _View()) v->BandsOut(true);
+}
+void MainViewCtrl::CloseGoalsPanel() {
+  MainView* v = _View();
+  if (!v) return;
+  v->BandsIn();
+  v->ResetOneShot();  // back on the main screen without a level: play works again
+}
+
+void MainViewCtrl::PlayGame() {
+  OpenGoalsPanel();
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  int32_t saved = user.GetLevel();
+  auto& s = ViewServices::Get();
+  LevelLogic* level = s.LevelPtr();
+  if (level) level->SetLevelID(saved, 0);
+  views::ClickSound();
+  if (saved > NoReady()) {
+    if (!level) {
+      Log::DebugError("MainView: no level logic; the level cannot be prepared");
+      CloseGoalsPanel();
+    } else {
+      level->RefeshLevel([](bool loaded) {
+        if (loaded) UIManager<GoalsViewCtrl>::OpenFrom();
+        else if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) main->CloseGoalsPanel();
+      });
+    }
+  } else if (user.GetPowerCount() <= 0) {
+    UIManager<HeartViewCtrl>::OpenFrom();
+  } else {
+    if (StrengthLogic* hearts = s.StrengthPtr()) hearts->ConsumePower();
+    else user.UsePower(1);
+    ViewServices::Call(s.ClosBuildLogic);
+    ViewServices::Call(s.ToLoading);
+  }
+  views::PlaySound(views::kPlaySound);
+}
+
+void MainViewCtrl::SoundToggle() {
+  views::ClickSound();
+  bool on = !JSoundsDataMgr::Instance().GetAudioSwitch();
+  JSoundsDataMgr::Instance().SetAudioSwitch(on);
+  JSoundsDataMgr::Instance().SetMusicSwitch(on);
+  AudioMgr::SetAudioState(on);
+  MusicMgr::SetMusicState(on);
+  if (on) MusicMgr::RandomPlay(30001, 2);
+  else MusicMgr::Stop();
+  if (MainView* v = _View()) {
+    views::SetActive(v->soundOpen, on);
+    views::SetActive(v->soundClose, !on);
+  }
+  views::ClickSound();
+}
+
+void MainViewCtrl::ProcessEvent(const MessageBody& msg) {
+  MainView* v = _View();
+  switch (msg.msgId) {
+    case RefeshMes::RefeshGold:
+      if (v) views::SetText(v->goldText, std::to_string(JUserDataMgr::Instance().GetGoldCount()));
+      break;
+    case RefeshMes::RefeshTime:
+      if (v && ModelReady()) views::SetText(v->timeText, tt::BoxString(msg.objs, 0));
+      break;
+    case RefeshMes::RefeshHeart:
+      if (v && ModelReady()) RefreshPower();
+      break;
+    case MainMes::setPanelClick: SoundToggle(); break;
+    case MainMes::PlayGame: PlayGame(); break;
+    case MainMes::addHeartClick:
+      CloseAddHeartBtn();
+      UIManager<HeartViewCtrl>::OpenFrom();
+      views::ClickSound();
+      break;
+    case MainMes::ShopClick:
+    case MainMes::BuildClick:
+    case MainMes::RankClick:
+    case MainMes::openTips:
+      views::ClickSound();  // tabs and the piggy bank live with the town's panels
+      break;
+    default:
+      break;
+  }
+}
+
+// ================================ hearts panel ================================
+
+void HeartView::InitCommponent() {
+  views::LoadViewAtlases();
+  panel = FindNode("P_HeartBg");
+  mask = Find<tt::Image>("bg");
+  goldText = Find<tt::Text>("P_HeartBg/GoldText");
+  heartNum = Find<tt::Text>("P_HeartBg/heartImg/heartNum");
+  timer = Find<tt::Text>("P_HeartBg/TimeImg/TimeCountDown");
+  buyBtn = Find<tt::Button>("P_HeartBg/Btn_Buy");
+  BindButton("P_HeartBg/Btn_Close", HeartMes::CloseClick);
+  BindButton("P_HeartBg/Btn_Buy", HeartMes::BuyClick);
+  BindButton("P_HeartBg/Btn_Get", HeartMes::GetOneClick);
+  BindButton("P_HeartBg/Btn_GetEnable", HeartMes::LoadingClick);
+}
+
+void HeartView::ShowNoGold() {
+  if (buyBtn) buyBtn->setInteractable(false);
+  if (!goldText) return;
+  tt::Tween::Kill(goldText);
+  goldText->setAlpha(0);
+  tt::Ref<tt::Button> b(buyBtn);
+  tt::Sequence seq = tt::Sequence::Create();
+  seq.Append(FadeTo(goldText, 1, 0.5f)).AppendInterval(1).Append(FadeTo(goldText, 0, 0.5f));
+  seq.SetTarget(goldText);
+  seq.OnComplete([b] {
+    if (b) b->setInteractable(true);
+  });
+}
+
+std::vector<uint16_t> HeartViewCtrl::msgIds() const {
+  using namespace HeartMes;
+  return {CloseClick, GetOneClick, LoadingClick, BuyClick, RefeshMes::RefeshTime, RefeshMes::RefeshHeart};
+}
+
+void HeartViewCtrl::OpenSuccess() {
+  ViewCtrl::OpenSuccess();
+  HeartView* v = _View();
+  if (!v) return;
+  ViewServices::Call(ViewServices::Get().SetControlBuild, false);
+  views::SetScale(v->panel, 0);
+  if (v->mask) v->mask->setColor({0, 0, 0, 0});
+  views::SetAlpha(v->goldText, 0);
+  if (v->buyBtn) v->buyBtn->setInteractable(true);
+  FadeTo(v->mask, 0.8f, 0.5f);
+  ScaleTo(v->panel, 1, 0.3f).SetEase(tt::Ease::OutBack);
+  views::SetText(v->heartNum, std::to_string(JUserDataMgr::Instance().GetPowerCount()));
+  if (StrengthLogic* s = ViewServices::Get().StrengthPtr(); s && !s->GetTime().empty())
+    views::SetText(v->timer, s->GetTime());
+}
+
+void HeartViewCtrl::Close() {
+  HeartView* v = _View();
+  if (!v) return;
+  bool below = JUserDataMgr::Instance().GetPowerCount() < JUserDataMgr::kPowerFull;
+  if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) below ? main->OpenAddHeartBtn() : main->CloseAddHeartBtn();
+  FadeTo(v->mask, 0, 0.5f);
+  tt::Tween t = ScaleTo(v->panel, 0, 0.3f);
+  auto done = [] {
+    UIManager<HeartViewCtrl>::CloseFrom();
+    ViewServices::Call(ViewServices::Get().SetControlBuild, true);
+    if (JUserDataMgr::Instance().GetLevel() <= NoReady()) UIManager<MainViewCtrl>::OpenFrom({true});
+  };
+  if (t) t.OnComplete(done);
+  else done();
+}
+
+void HeartViewCtrl::ProcessEvent(const MessageBody& msg) {
+  HeartView* v = _View();
+  if (!v) return;
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  switch (msg.msgId) {
+    case RefeshMes::RefeshTime:
+      if (ModelReady()) views::SetText(v->timer, tt::BoxString(msg.objs, 0));
+      break;
+    case RefeshMes::RefeshHeart:
+      if (ModelReady()) views::SetText(v->heartNum, std::to_string(user.GetPowerCount()));
+      break;
+    case HeartMes::CloseClick:
+      if (!v->IsOpen() || !v->OneShot()) return;  // closing already
+      views::ClickSound();
+      Close();
+      break;
+    case HeartMes::BuyClick: {
+      if (!v->IsOpen() || v->oneShotTaken()) return;
+      if (user.GetPowerCount() >= JUserDataMgr::kPowerFull) return;
+      if (!user.UseGold(kPrice)) {
+        views::ClickSound();
+        v->ShowNoGold();
+        return;
+      }
+      v->OneShot();
+      user.SetPowerCount(std::min(user.GetPowerCount() + 5, JUserDataMgr::kPowerFull));
+      ViewServices::Call(ViewServices::Get().Report, ViewServices::kReqBuyPower, tt::Objects{5});
+      if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) main->RefreshPower();
+      views::SetText(v->heartNum, std::to_string(user.GetPowerCount()));
+      Close();
+      views::PlaySound(views::kPaySound);
+      break;
+    }
+    case HeartMes::GetOneClick:
+      views::ClickSound();
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Panels the level flow opens whose content is built elsewhere: each has its
+// controller and a minimal template so opening, closing and disposing them is
+// quiet. They register their message ids and ignore them.
+#include <vector>
+
+#include "Frame/app/CommonRoot.h"
+#include "Frame/ui/ViewBase.h"
+#include "Frame/ui/ViewCtrl.h"
+
+#define TT_STUB_PANEL(Name, Path, Root, ...)                                     \
+  class Name : public ViewBase {                                                  \
+   public:                                                                        \
+    std::string _path() const override { return Path; }                          \
+    tt::Transform* _root() const override { return CommonRoot::Root##UIRoot.get(); } \
+    UIView _UIType() const override { return UIView::Name; }                      \
+    void InitCommponent() override {}                                             \
+  };                                                                              \
+  class Name##Ctrl : public ViewCtrl {                                            \
+   public:                                                                        \
+    UIView _UIType() const override { return UIView::Name; }                      \
+    std::vector<uint16_t> msgIds() const override { return {__VA_ARGS__}; }       \
+    void ProcessEvent(const MessageBody&) override {}                             \
+  };
+
+TT_STUB_PANEL(BoxBarView, "BoxBarView", Triple, 119)
+TT_STUB_PANEL(FingerGuideView, "FingerGuideView", Triple)
+TT_STUB_PANEL(GuideView, "GuideView", Triple, 116, 117)
+TT_STUB_PANEL(PropView, "PropView", First, 73, 74, 75, 76)
+TT_STUB_PANEL(BuyItemView, "BuyItemView", Triple, 88, 89)
+TT_STUB_PANEL(BuyPropView, "BuyPropView", Triple, 92, 93)
+TT_STUB_PANEL(LevelView, "LevelTree/LevelView", Second, 122)
+
+#undef TT_STUB_PANEL

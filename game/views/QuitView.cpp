@@ -1,0 +1,92 @@
+#include "game/views/QuitView.h"
+
+#include "Frame/ui/UIManager.h"
+#include "game/views/GameRunView.h"
+#include "game/views/ViewKit.h"
+#include "game/views/ViewServices.h"
+
+void QuitView::InitCommponent() {
+  Bg = FindNode("Bg");
+  mask = Find<tt::Image>("mask");
+  // Every button leaves the panel: only the first press counts.
+  BindButton("Bg/CloseBtn", QuitMes::CloseClick, true);
+  BindButton("Bg/RetryBtn", QuitMes::RetryClick, true);
+  BindButton("Bg/QuitBtn", QuitMes::QuitClick, true);
+}
+
+void QuitView::PlayOpen() {
+  views::SetScale(Bg, 0);
+  if (mask) {
+    mask->setEnabled(true);
+    mask->setColor({0, 0, 0, 0});
+    views::FadeTo(mask, 0.8f, 0.3f);
+  }
+  views::ScaleTo(Bg, 1, 0.3f).SetEase(tt::Ease::OutBack);
+}
+
+void QuitView::PlayClose(std::function<void()> done) {
+  views::FadeTo(mask, 0, 0.3f);
+  tt::Tween t = views::ScaleTo(Bg, 0, 0.3f);
+  if (t) t.OnComplete(std::move(done));
+  else if (done) done();
+}
+
+void QuitView::PlayRetry(std::function<void()> done) {
+  if (mask) {
+    tt::Ref<tt::Image> m(mask);
+    views::FadeTo(mask, 1, 0.4f).OnComplete([m] {
+      if (m) m->setEnabled(false);
+    });
+  }
+  if (!Bg) {
+    if (done) done();
+    return;
+  }
+  tt::Sequence s = tt::Sequence::Create();
+  s.Append(views::ScaleTo(Bg, 1.2f, 0.1f)).Append(views::ScaleTo(Bg, 0, 0.3f));
+  s.SetTarget(Bg);
+  s.OnComplete(std::move(done));
+}
+
+std::vector<uint16_t> QuitViewCtrl::msgIds() const {
+  return {QuitMes::CloseClick, QuitMes::RetryClick, QuitMes::QuitClick};
+}
+
+void QuitViewCtrl::OpenSuccess() {
+  ViewCtrl::OpenSuccess();
+  if (QuitView* v = _View()) v->PlayOpen();
+}
+
+void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
+  QuitView* v = _View();
+  if (!v) return;
+  switch (msg.msgId) {
+    case QuitMes::CloseClick:
+      views::ClickSound();
+      if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->MaskClose();
+      v->PlayClose([] { UIManager<QuitViewCtrl>::CloseFrom(); });
+      break;
+    case QuitMes::RetryClick:
+      views::ClickSound();
+      if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->isFirstClick = true;
+      v->PlayRetry([] {
+        UIManager<QuitViewCtrl>::CloseFrom();
+        ViewServices::Call(ViewServices::Get().ResetAllEntity);
+        UIManager<GameRunViewCtrl>::CloseFrom();
+        ViewServices::Call(ViewServices::Get().ToBuild, 2, false);
+      });
+      break;
+    case QuitMes::QuitClick:
+      views::ClickSound();
+      if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) {
+        hud->ProgressiveBarClear();
+        hud->BaseLandAnim();  // closes this panel and leaves for the town when done
+      } else {
+        UIManager<QuitViewCtrl>::CloseFrom();
+        ViewServices::Call(ViewServices::Get().ToBuild, 0, false);
+      }
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The in-level pause panel: back to the level, start it again, or leave it. It is
+// the only way out of a running level.
+#include "Frame/app/CommonRoot.h"
+#include "Frame/ui/ViewBase.h"
+#include "Frame/ui/ViewCtrl.h"
+#include "engine/ui/Graphic.h"
+
+class QuitView : public ViewBase {
+ public:
+  std::string _path() const override { return "QuitView"; }
+  tt::Transform* _root() const override { return CommonRoot::TripleUIRoot.get(); }
+  UIView _UIType() const override { return UIView::QuitView; }
+  void InitCommponent() override;
+  void PlayOpen();
+  // Each ends in `done` once the panel is out of sight.
+  void PlayClose(std::function<void()> done);
+  void PlayRetry(std::function<void()> done);
+
+  tt::Transform* Bg = nullptr;
+  tt::Image* mask = nullptr;
+};
+
+class QuitViewCtrl : public ViewCtrl {
+ public:
+  UIView _UIType() const override { return UIView::QuitView; }
+  std::vector<uint16_t> msgIds() const override;
+  void OpenSuccess() override;
+  void ProcessEvent(const MessageBody& msg) override;
+  QuitView* _View() const { return ViewAs<QuitView>(); }
+};

@@ -1,0 +1,127 @@
+#include "game/views/ViewKit.h"
+
+#include "Frame/assets/AddressAssetPath.h"
+#include "Frame/assets/AddressReferenceMgr.h"
+#include "Frame/audio/AudioMgr.h"
+#include "Frame/tables/TXTReadMgr.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/ui/Sprite.h"
+
+namespace views {
+
+using Utils::Address::AddressAssetPath;
+
+void PlaySound(int32_t id) { AudioMgr::Play(id); }
+
+std::string LevelTitle(int32_t level) { return "关卡 " + std::to_string(level); }
+
+tt::Tween FadeTo(tt::Graphic* g, float alpha, float seconds) {
+  if (!g) return {};
+  return tt::Tween::ToAlpha(
+      g, [g] { return g->color(); }, [g](tt::Color c) { g->setColor(c); }, alpha, seconds);
+}
+
+tt::Tween ColorTo(tt::Graphic* g, tt::Color c, float seconds) {
+  if (!g) return {};
+  return tt::Tween::To<tt::Color>(
+      g, [g] { return g->color(); }, [g](tt::Color v) { g->setColor(v); }, c, seconds);
+}
+
+tt::Tween ScaleTo(tt::Transform* t, float scale, float seconds) {
+  if (!t) return {};
+  return tt::DOScale(t, tt::Vector3{scale, scale, 1}, seconds);
+}
+
+tt::Tween MoveTo(tt::RectTransform* rt, tt::Vector2 anchored, float seconds) {
+  if (!rt) return {};
+  return tt::Tween::To<tt::Vector2>(
+      rt, [rt] { return rt->anchoredPosition(); }, [rt](tt::Vector2 p) { rt->setAnchoredPosition(p); }, anchored,
+      seconds);
+}
+
+tt::Tween FillTo(tt::Image* img, float fill, float seconds) {
+  if (!img) return {};
+  return tt::Tween::To<float>(
+      img, [img] { return img->fillAmount(); }, [img](float f) { img->setFillAmount(f); }, fill, seconds);
+}
+
+void SetScale(tt::Transform* t, float s) {
+  if (t) t->setLocalScale({s, s, 1});
+}
+void SetAlpha(tt::Graphic* g, float a) {
+  if (g) g->setAlpha(a);
+}
+void SetActive(tt::Transform* t, bool on) {
+  if (t) t->gameObject()->SetActive(on);
+}
+void SetActive(tt::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+void SetEnabled(tt::Component* c, bool on) {
+  if (c) c->setEnabled(on);
+}
+void SetText(tt::Text* t, const std::string& s) {
+  if (t) t->setText(s);
+}
+
+std::array<tt::Vector2, kTargetSlots> HomePositions(const std::array<tt::RectTransform*, kTargetSlots>& slots) {
+  std::array<tt::Vector2, kTargetSlots> out{};
+  for (int i = 0; i < kTargetSlots; ++i)
+    if (slots[i]) out[i] = slots[i]->anchoredPosition();
+  return out;
+}
+
+void LayoutSlots(const std::array<tt::RectTransform*, kTargetSlots>& slots,
+                 const std::array<tt::Vector2, kTargetSlots>& home, int32_t n, tt::Vector2 d) {
+  const tt::Vector2 centre = home[1];
+  for (int i = 0; i < kTargetSlots; ++i) {
+    tt::RectTransform* s = slots[i];
+    if (!s) continue;
+    bool used = i < n;
+    s->gameObject()->SetActive(used);
+    if (!used) continue;
+    if (n == 1) s->setAnchoredPosition(centre);
+    else if (n == 2) s->setAnchoredPosition(i == 0 ? centre - d : centre + d);
+    else s->setAnchoredPosition(home[i]);
+  }
+}
+
+namespace {
+std::string AimsKey() { return AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, "Aims"); }
+}  // namespace
+
+void LoadViewAtlases() {
+  for (const char* name : {"Aims", "Atlas_GameRun", "Atlas_Common", "Atlas_Main"})
+    Utils::Address::AddressReferenceMgr<tt::SpriteAtlas>::GetReference(
+        AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, name), nullptr);
+}
+
+void WithItemIcons(std::weak_ptr<void> alive, std::function<void()> then) {
+  using Utils::Tables::TXTReadMgr;
+  auto step2 = [alive, then = std::move(then)] {
+    if (alive.expired()) return;
+    Utils::Address::AddressReferenceMgr<tt::SpriteAtlas>::GetReference(
+        AimsKey(), [alive, then](const auto&) {
+          if (!alive.expired() && then) then();
+        });
+  };
+  TXTReadMgr<TXTData::TItems>::GetData(std::string(AddressAssetPath::ItemPath),
+                                       [step2](const auto&) { step2(); });
+}
+
+bool SetItemIcon(tt::Image* img, int32_t itemId) {
+  if (!img) return false;
+  auto table = Utils::Tables::TXTReadMgr<TXTData::TItems>::Cached(std::string(AddressAssetPath::ItemPath));
+  auto row = table ? table->Find(itemId) : nullptr;
+  if (!row || row->SpritePath.empty()) return false;
+  return img->SetSpriteByName("Aims/" + row->SpritePath);
+}
+
+void LogExtraTargets(const char* panel, size_t targets) {
+  if (targets > static_cast<size_t>(kTargetSlots))
+    Log::DebugError(std::string(panel) + ": " + std::to_string(targets) + " targets, only " +
+                    std::to_string(kTargetSlots) + " slots; the rest are not shown");
+}
+
+}  // namespace views

@@ -1,0 +1,70 @@
+#pragma once
+// Small helpers the panels share: sounds, fades and moves of UI nodes, the target
+// slots of the goal panels, and the item table plus "Aims" atlas behind their icons.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+
+class ViewBase;
+
+namespace views {
+
+constexpr int32_t kClickSound = 30032;
+constexpr int32_t kPlaySound = 30033;
+constexpr int32_t kPaySound = 30034;
+constexpr int32_t kTargetSlots = 3;
+
+void PlaySound(int32_t id);
+inline void ClickSound() { PlaySound(kClickSound); }
+
+// "关卡 " followed by the level number.
+std::string LevelTitle(int32_t level);
+
+// ---- tweens on UI nodes (all tied to the node, so they end with it) ----
+tt::Tween FadeTo(tt::Graphic* g, float alpha, float seconds);
+tt::Tween ColorTo(tt::Graphic* g, tt::Color c, float seconds);
+tt::Tween ScaleTo(tt::Transform* t, float scale, float seconds);
+tt::Tween MoveTo(tt::RectTransform* rt, tt::Vector2 anchored, float seconds);
+tt::Tween FillTo(tt::Image* img, float fill, float seconds);
+void SetScale(tt::Transform* t, float s);
+void SetAlpha(tt::Graphic* g, float a);
+void SetActive(tt::Transform* t, bool on);
+void SetActive(tt::Component* c, bool on);  // the component's object
+void SetEnabled(tt::Component* c, bool on);
+void SetText(tt::Text* t, const std::string& s);
+
+// ---- target slots ----
+// Places up to three slots for `n` targets: one in the centre slot's place, two
+// symmetric about it by `d`, three at their own places; unused slots are hidden.
+// `home` are the template positions read when the view was built.
+void LayoutSlots(const std::array<tt::RectTransform*, kTargetSlots>& slots,
+                 const std::array<tt::Vector2, kTargetSlots>& home, int32_t n, tt::Vector2 d);
+// Same layout for nodes that follow a slot (frames, counts, ticks).
+inline void LayoutFollowers(const std::array<tt::RectTransform*, kTargetSlots>& nodes,
+                            const std::array<tt::Vector2, kTargetSlots>& home, int32_t n, tt::Vector2 d) {
+  LayoutSlots(nodes, home, n, d);
+}
+std::array<tt::Vector2, kTargetSlots> HomePositions(const std::array<tt::RectTransform*, kTargetSlots>& slots);
+
+// Runs `then` once the item table and the "Aims" atlas are loaded (at once when
+// they already are); `alive` is tested first, so a panel gone meanwhile is skipped.
+void WithItemIcons(std::weak_ptr<void> alive, std::function<void()> then);
+// The "Aims" sprite of an item (its row's SpritePath) on `img`; a missing row or
+// sprite keeps the present one. True when set.
+bool SetItemIcon(tt::Image* img, int32_t itemId);
+// Starts loading the panels' sprite atlases (idempotent).
+void LoadViewAtlases();
+
+// Logs the one line for target slots the panels cannot show.
+void LogExtraTargets(const char* panel, size_t targets);
+
+}  // namespace views

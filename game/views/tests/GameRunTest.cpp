@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/views/GameRunView.h"
+#include "game/views/PanelStubs.h"
+#include "game/views/QuitView.h"
+#include "game/views/tests/ViewsFixture.h"
+
+namespace views_test {
+namespace {
+
+// A ball on the drop row between walls at +-3 (reference x 0), like the ball logic.
+struct StandInBall {
+  float ref = 0, x = 0;
+  int drops = 0, rebases = 0;
+  bool Move(float offset) {
+    float want = ref + offset;
+    x = std::fmax(-3.f, std::fmin(3.f, want));
+    return x == want;
+  }
+};
+
+class HudTest : public ViewsTest {
+ protected:
+  void SetUp() override {
+    ViewsTest::SetUp();
+    auto& s = ViewServices::Get();
+    s.UpdateCurrentBallPos = [this](float o) { return ball.Move(o); };
+    s.ResetBallStartPos = [this] {
+      ball.ref = ball.x;
+      ++ball.rebases;
+    };
+    s.UndoBall = [this] { ++ball.drops; };
+    level->m_LevelID = 7;
+    level->m_EliminateTarget = {{16002, 5}, {16003, 2}};
+    UIManager<GameRunViewCtrl>::OpenFrom({false, true});
+    RunFrames(3);
+    hud = UIManager<GameRunViewCtrl>::ViewCtrl();
+    ASSERT_TRUE(hud && hud->ModelReady());
+    v = hud->_View();
+  }
+  // Press, then move in `steps` frames, holding the finger down.
+  void PressAndMove(tt::Vector2 from, tt::Vector2 to, int steps = 4) {
+    input.Press(from);
+    RunFrames(1);
+    for (int i = 1; i <= steps; ++i) {
+      input.MoveTo(from + (to - from) * (float(i) / steps));
+      RunFrames(1);
+    }
+  }
+  void Release() {
+    input.Release();
+    RunFrames(2);
+  }
+  static constexpr tt::Vector2 kBoard{540, 900};
+  StandInBall ball;
+  GameRunViewCtrl* hud = nullptr;
+  GameRunView* v = nullptr;
+};
+
+TEST_F(HudTest, DragAimsTheBallAndReleaseDropsIt) {
+  PressAndMove(kBoard, {kBoard.x + 100, kBoard.y});
+  EXPECT_TRUE(hud->MouseDown);
+  EXPECT_NEAR(ball.x, 2.0f, 0.05f);  // 100 px x 0.02
+  Release();
+  EXPECT_EQ(ball.drops, 1);
+  EXPECT_FALSE(hud->MouseDown);
+}
+
+TEST_F(HudTest, PushingPastAWallRebasesSoMovingBackMovesAtOnce) {
+  PressAndMove(kBoard, {kBoard.x + 250, kBoard.y});  // 5 units wanted, wall at 3
+  EXPECT_FLOAT_EQ(ball.x, 3);
+  EXPECT_GE(ball.rebases, 1);
+  input.MoveTo({kBoard.x + 200, kBoard.y});  // back by 50 px
+  RunFrames(1);
+  EXPECT_NEAR(ball.x, 2.0f, 0.05f);
+  Release();
+}
+
+TEST_F(HudTest, AReleaseDuringTheCoolDownIsNotForwardedAndTheNextDragStillAims) {
+  hud->SetCanDrop(false);  // the ball logic just dropped a ball
+  PressAndMove(kBoard, {kBoard.x + 50, kBoard.y});
+  Release();
+  EXPECT_EQ(ball.drops, 0);
+  EXPECT_TRUE(hud->MouseDown) << "the press flag survives the ignored release";
+  hud->SetCanDrop(true);
+  PressAndMove(kBoard, {kBoard.x - 50, kBoard.y});
+  EXPECT_NEAR(ball.x, -1.0f, 0.05f);
+  Release();
+  EXPECT_EQ(ball.drops, 1);
+}
+
+TEST_F(HudTest, TouchesAreIgnoredWhileOperationIsLimitedAndDropsOutsideRunning) {
+  hud->LimitOperation = true;
+  PressAndMove(kBoard, {kBoard.x + 100, kBoard.y});
+  Release();
+  EXPECT_EQ(ball.x, 0);
+  EXPECT_EQ(ball.drops, 0);
+  hud->LimitOperation = false;
+  state = "GameWin";
+  input.Tap(kBoard);
+  RunFrames(3);
+  EXPECT_EQ(ball.drops, 0);
+}
+
+TEST_F(HudTest, TargetSlotsShowTheLevelsTargetsAndIgnoreSlotsBeyondThree) {
+  RunFrames(3);  // items table and atlas
+  EXPECT_EQ(v->m_LevelText->text(), "关卡 7");
+  EXPECT_TRUE(v->m_targetIcon[0]->gameObject()->activeSelf());
+  EXPECT_TRUE(v->m_targetIcon[1]->gameObject()->activeSelf());
+  EXPECT_FALSE(v->m_targetIcon[2]->gameObject()->activeSelf());
+  EXPECT_EQ(v->m_targetIcon[0]->spriteName(), "aim_woodencase");
+  EXPECT_EQ(v->m_targetIcon[1]->spriteName(), "aim_bucket");
+  EXPECT_EQ(v->m_targetNum[1]->text(), "2");
+
+  hud->RefeshEliminateTarget(1, 0);
+  EXPECT_TRUE(v->m_targetFinish[1]->enabled());
+  EXPECT_FALSE(v->m_targetNum[1]->enabled());
+  log.Clear();
+  hud->RefeshEliminateTarget(3, 1);
+  hud->RefeshEliminateTarget(-1, 1);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 2);
+
+  // A level row with four targets: three slots, one log line, nothing indexed.
+  level->m_EliminateTarget = {{16002, 1}, {16003, 1}, {16001, 1}, {16008, 1}};
+  hud->isFirstClick = true;
+  log.Clear();
+  UIManager<GameRunViewCtrl>::OpenFrom({false, true});
+  RunFrames(3);
+  EXPECT_TRUE(v->m_targetIcon[2]->gameObject()->activeSelf());
+  EXPECT_TRUE(log.Contains("4 targets, only 3 slots"));
+}
+
+TEST_F(HudTest, ARefusedPropLogsItsShortageAndOpensNoPanel) {
+  for (int i = 0; i < 4; ++i) JUserDataMgr::Instance().AddProp(views::PropSlots()[i].itemId, 0);
+  for (uint16_t m : {GameRunMes::HammerClick, GameRunMes::GlovesClick, GameRunMes::DrumClick, GameRunMes::MagicClick})
+    MessageSend::Send(m);
+  RunFrames(2);
+  for (const char* line : {"锤子数量不足", "拳套数量不足", "鼓数量不足", "魔法棒数量不足"}) EXPECT_TRUE(log.Contains(line)) << line;
+  EXPECT_EQ(UIManager<BuyPropViewCtrl>::ViewCtrl(), nullptr);
+  EXPECT_EQ(UIManager<PropViewCtrl>::ViewCtrl(), nullptr);
+}
+
+TEST_F(HudTest, BandsSlideInOnTheSecondOpenAndOnlyThenIsTheHudReady) {
+  EXPECT_FALSE(hud->AllReady());
+  EXPECT_FLOAT_EQ(v->targetland->anchoredPosition().x, 450);
+  UIManager<GameRunViewCtrl>::OpenFrom({true, true});
+  RunFor(300);
+  EXPECT_FALSE(hud->ComeBackOK);
+  RunFor(400);
+  EXPECT_TRUE(hud->AllReady());
+  EXPECT_EQ(v->targetland->anchoredPosition(), v->targetPos);
+}
+
+TEST_F(HudTest, ExitOpensTheQuitPanelAndTheSettingsBarOnlyWhileRunning) {
+  state = "GameOver";
+  tt::Vector2 exit = At(v, "P_SetBar/Btn_Setting");
+  input.Tap(exit);
+  RunFrames(3);
+  EXPECT_TRUE(v->setclicked) << "the bar stays closed outside play";
+  state = "Running";
+  input.Tap(exit);
+  RunFrames(3);
+  EXPECT_FALSE(v->setclicked);
+  RunFor(600);
+  Tap(v, "P_SetBar/Btn_Exit");
+  ASSERT_NE(UIManager<QuitViewCtrl>::ViewCtrl(), nullptr);
+}
+
+}  // namespace
+}  // namespace views_test

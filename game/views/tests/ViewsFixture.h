@@ -1,0 +1,138 @@
+#pragma once
+// Headless panels: the real templates and atlases from the asset folder, a canvas
+// with the three layer roots, scripted touches, and stand-ins for the game state
+// and the logic objects the panels talk to.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Frame/app/CommonRoot.h"
+#include "Frame/messages/MessageCtrl.h"
+#include "Frame/store/JUserDataMgr.h"
+#include "Frame/time/TimeMgr.h"
+#include "Frame/ui/UIManager.h"
+#include "Frame/ui/widgets/M_Widgets.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UINode.h"
+#include "game/link/Link.h"
+#include "game/rules/LevelLogic.h"
+#include "game/rules/TScoreStarMgr.h"
+#include "game/views/Link.h"
+#include "game/views/ViewServices.h"
+#include "testkit/TestKit.h"
+
+namespace views_test {
+
+// Counts the messages of some ids that reach the bus.
+class MessageSpy : public IEventLister {
+ public:
+  explicit MessageSpy(std::vector<uint16_t> ids) : ids_(std::move(ids)) { RegistEventListen(this); }
+  ~MessageSpy() override {
+    if (MessageCtrl::Exists()) UnRegistEventListen(this);
+  }
+  std::vector<uint16_t> msgIds() const override { return ids_; }
+  void ProcessEvent(const MessageBody& m) override { seen.push_back(m.msgId); }
+  int Count(uint16_t id) const {
+    int n = 0;
+    for (uint16_t s : seen) n += s == id;
+    return n;
+  }
+  std::vector<uint16_t> seen;
+
+ private:
+  std::vector<uint16_t> ids_;
+};
+
+class ViewsTest : public tt::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    tt::EventSystem::Install();
+    game::LinkModules();
+    game::LinkViews();
+    tt::GameObject* main = tt::GameObject::Create("MainScript");
+    main->AddComponent<Utils::Time::TimeMgr>();
+    tt::GameObject* canvas = tt::CreateUINode("Canvas");
+    auto* c = canvas->AddComponent<tt::Canvas>();
+    c->renderMode = tt::RenderMode::ScreenSpaceOverlay;
+    c->UpdatePlacement();
+    CommonRoot::CanvasRoot = canvas->transform();
+    CommonRoot::CanvasRectTran = static_cast<tt::RectTransform*>(canvas->transform());
+    for (const char* name : {"FirstUIRoot", "SecondUIRoot", "TripleUIRoot"}) {
+      tt::GameObject* r = tt::CreateUINode(name);
+      r->transform()->SetParent(canvas->transform(), false);
+      auto* rt = static_cast<tt::RectTransform*>(r->transform());
+      rt->setAnchors({0, 0}, {1, 1});
+      rt->setSizeDelta({0, 0});
+      std::string n = name;
+      (n == "FirstUIRoot" ? CommonRoot::FirstUIRoot : n == "SecondUIRoot" ? CommonRoot::SecondUIRoot
+                                                                           : CommonRoot::TripleUIRoot) = r->transform();
+    }
+    // Stand-ins: a state the test sets, and records of what the panels asked for.
+    auto& s = ViewServices::Get();
+    s.IsRunning = [this] { return state == "Running"; };
+    s.IsGameOver = [this] { return state == "GameOver"; };
+    s.ToBuild = [this](int32_t i, bool back) { calls.push_back("Build " + std::to_string(i) + (back ? " true" : " false")); };
+    s.ToLoading = [this] { calls.push_back("Loading"); };
+    s.ToRunning = [this] { calls.push_back("Running"); };
+    s.ToGameFail = [this] { calls.push_back("GameFail"); };
+    auto stars = std::make_shared<TXTData::TScoreStar>();
+    stars->ID = 1;
+    stars->OneStar = 0.3f;
+    stars->TwoStar = 0.6f;
+    stars->ThreeStar = 1.0f;
+    TScoreStarMgr::Instance().m_TScoreStar = stars;
+    level = std::make_unique<LevelLogic>();
+    s.Level = [this] { return level.get(); };
+    s.Strength = [] { return nullptr; };
+    s.ResetAllEntity = [this] { calls.push_back("ResetAllEntity"); };
+    s.Report = [this](int32_t kind, const tt::Objects&) { calls.push_back("Report " + std::to_string(kind)); };
+    s.SetControlBuild = nullptr;
+    s.ClosBuildLogic = [this] { calls.push_back("ClosBuildLogic"); };
+    s.RefeshStepText = nullptr;
+    s.ShowEnergySphere = nullptr;
+    s.SetEnergyGameWin = nullptr;
+    s.GameWinWithStep = nullptr;
+    s.PrepareReady = nullptr;
+    s.BallStart = nullptr;
+  }
+  int Count(const std::string& call) const {
+    int n = 0;
+    for (auto& c : calls) n += c == call;
+    return n;
+  }
+  // Screen centre of the node at `path` below a view's root.
+  static tt::Vector2 At(ViewBase* v, const std::string& path) {
+    tt::Transform* t = v->FindNode(path);
+    auto* rt = dynamic_cast<tt::RectTransform*>(t);
+    if (!rt) {
+      ADD_FAILURE() << "no node " << path;
+      return {};
+    }
+    tt::Vector3 c[4];
+    rt->GetWorldCorners(c);
+    tt::Vector3 mid = (c[0] + c[2]) * 0.5f;
+    return tt::RectTransformUtility::WorldToScreenPoint(nullptr, mid);
+  }
+  void Tap(ViewBase* v, const std::string& path, int frames = 3) {
+    input.Tap(At(v, path));
+    RunFrames(frames);
+  }
+  std::vector<std::string> ErrorLines() const {
+    std::vector<std::string> out;
+    for (auto& l : log.Lines())
+      if (l.level == tt::LogLevel::Error) out.push_back(l.text);
+    return out;
+  }
+
+  std::string state = "Running";
+  std::vector<std::string> calls;
+  std::unique_ptr<LevelLogic> level;
+  tt::ScriptedInput input;
+};
+
+}  // namespace views_test
