@@ -38,7 +38,7 @@ t4=$(stamp)
 
 if [ -x fuzz/run.sh ]; then
   echo "== short fuzz run"
-  FUZZ_SECONDS="${FUZZ_SECONDS:-10}" fuzz/run.sh
+  fuzz/run.sh "${FUZZ_SECONDS:-10}"
 fi
 t5=$(stamp)
 
