@@ -70,7 +70,7 @@ bool ParseKeyValue(const json& key, Animator::Prop prop, float out[4]) {
       return true;
     case Animator::Prop::Color: {
       Color c;
-      if (!anim_detail::ReadColor(v, c)) return false;
+      if (!ReadColor(v, c)) return false;
       out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
       return true;
     }

@@ -148,6 +148,9 @@ PhysicsWorld::PhysicsWorld() : settings_(PhysicsSettings::FromSettings()), impl_
 PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world during a process reset; leave them inert.
   for (Rigidbody* rb : bodies_) {
+    if (rb->stepped_)
+      if (Transform* t = rb->transform()) t->clearSteppedPose();
+    rb->stepped_ = false;
     rb->slot_ = -1;
     rb->body_ = nullptr;
     rb->colliders_.clear();
@@ -229,6 +232,10 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     c->ownerDirty_ = c->dirty_ = true;
   }
   rb->colliders_.clear();
+  if (rb->stepped_) {
+    if (Transform* t = rb->transform()) t->clearSteppedPose();
+    rb->stepped_ = false;
+  }
   if (rb->body_) world_->DestroyBody(rb->body_);
   rb->body_ = nullptr;
   bodies_[rb->slot_] = bodies_.back();
@@ -640,12 +647,28 @@ void PhysicsWorld::WriteBack() {
     }
     b2Vec2 p = body->GetPosition();
     float angle = body->GetAngle();
-    if (p.x == rb->lastBodyPos_.x && p.y == rb->lastBodyPos_.y && angle == rb->lastBodyAngle_) continue;
+    const bool moved = p.x != rb->lastBodyPos_.x || p.y != rb->lastBodyPos_.y || angle != rb->lastBodyAngle_;
+    if (!moved && !rb->stepped_) continue;  // at rest, no history: nothing to do
+    // Only bodies the step simulated are drawn between steps.
+    const bool simulated = body->GetType() == b2_dynamicBody && body->IsAwake() && body->IsEnabled();
+    if (!simulated && rb->stepped_) {
+      rb->transform()->clearSteppedPose();
+      rb->stepped_ = false;
+    }
+    if (!moved) {
+      if (simulated) {
+        rb->transform()->holdSteppedPose();
+        rb->stepped_ = true;
+      }
+      continue;
+    }
     rb->lastBodyPos_ = {p.x, p.y};
     rb->lastBodyAngle_ = angle;
     Vector3 wp{p.x, p.y, rb->lastPos_.z};
     Quaternion wr = (AboutZ(angle - rb->angleBase_) * rb->rotBase_).Normalized();
     Transform* t = rb->transform();
+    Vector3 lp = wp;
+    Quaternion lr = wr;
     if (Transform* parent = t->parent()) {
       uint64_t sig = ChainSignature(parent, nullptr);
       if (parent != cachedParent || sig != cachedParentSig) {
@@ -654,9 +677,15 @@ void PhysicsWorld::WriteBack() {
         parentInverse = parent->worldToLocalMatrix();
         parentInverseRot = parent->rotation().Inverse();
       }
-      t->setLocalPositionAndRotation(parentInverse.MultiplyPoint3x4(wp), parentInverseRot * wr);
-    } else
-      t->setLocalPositionAndRotation(wp, wr);
+      lp = parentInverse.MultiplyPoint3x4(wp);
+      lr = parentInverseRot * wr;
+    }
+    if (simulated) {
+      t->setSteppedLocalPose(lp, lr);
+      rb->stepped_ = true;
+    } else {
+      t->setLocalPositionAndRotation(lp, lr);
+    }
     rb->lastPos_ = wp;
     rb->lastRot_ = wr;
     rb->chainSignature_ = ChainSignature(t, nullptr);

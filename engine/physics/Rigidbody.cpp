@@ -173,6 +173,11 @@ void Rigidbody::WakeUp() {
 }
 void Rigidbody::Sleep() {
   if (body_) body_->SetAwake(false);
+  // Put to sleep between steps: drawn exactly where it is from now on.
+  if (stepped_) {
+    if (Transform* t = transform()) t->clearSteppedPose();
+    stepped_ = false;
+  }
 }
 
 }  // namespace tt

@@ -104,6 +104,7 @@ class Rigidbody : public Component {
   Vector2 lastBodyPos_{};   // Box2D pose last written back
   float lastBodyAngle_ = 0;
   Vector2 frozenPos_{};
+  bool stepped_ = false;    // the transform holds a stepped pose history for drawing
   bool settingsDirty_ = true;
   bool massDirty_ = true;
 };

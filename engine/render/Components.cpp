@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/render/Font.h"
@@ -46,6 +47,17 @@ Color& RenderSettings::ambientGround() {
 Renderer::Renderer() { Renderers().push_back(this); }
 Renderer::~Renderer() { std::erase(Renderers(), this); }
 const std::vector<Renderer*>& Renderer::All() { return Renderers(); }
+
+Matrix4 Renderer::drawMatrix(float alpha) const {
+  const Transform* t = transform();
+  alpha = Mathf::Clamp01(alpha);
+  if (hasPreviousPose)
+    return Matrix4::TRS(Vector3::LerpUnclamped(previousPosition, t->position(), alpha),
+                        Quaternion::Slerp(previousRotation, t->rotation(), alpha), t->lossyScale());
+  return t->InterpolatedLocalToWorldMatrix(alpha);
+}
+
+Matrix4 Renderer::drawMatrix() const { return drawMatrix(Engine::Get().fixedStepAlpha()); }
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
   material_ = std::move(m);

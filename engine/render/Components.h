@@ -61,12 +61,20 @@ class Renderer : public Component {
   // Drawn after lower orders within the same queue (transparent ties).
   int sortingOrder = 0;
 
-  // Interpolation hook for bodies moved by fixed steps: when the physics fills the
-  // pose of the previous step, the renderer draws at
-  // lerp(previous, current, Engine::fixedStepAlpha()). Not yet filled by anyone.
+  // Interpolation hook for poses moved by fixed steps: when set, the renderer draws
+  // at lerp(previous, current world pose, Engine::fixedStepAlpha()). Physics bodies
+  // do not need it: their transforms keep their own step history (see
+  // Transform::setSteppedLocalPose), which drawMatrix follows.
   bool hasPreviousPose = false;
   Vector3 previousPosition;
   Quaternion previousRotation;
+
+  // The world matrix this renderer draws with, `alpha` (0..1) of the way through
+  // the fixed step: bodies the physics simulates, and everything below them, are
+  // placed between their last two steps; the rest draws at its transform's pose.
+  Matrix4 drawMatrix(float alpha) const;
+  // At Engine::fixedStepAlpha(), as the renderer draws this frame.
+  Matrix4 drawMatrix() const;
 
   // The mesh to draw this frame, or null.
   virtual Mesh* drawMesh() = 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/app/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 
 #if TT_RENDER_EFFECTS
@@ -72,6 +74,7 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
                            std::vector<DrawItem>& out) {
 #if TT_RENDER_EFFECTS
   const Vector3 normal = -camFwd;
+  const float alpha = Mathf::Clamp01(Engine::Get().fixedStepAlpha());
   auto visible = [&](const Component* c) {
     if (!c->isActiveAndEnabled()) return false;
     int layer = c->gameObject()->layer();
@@ -84,7 +87,8 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
     m.vertices.clear();
     m.indices.clear();
     const bool local = ps->simulationSpace == ParticleSystem::Space::Local;
-    const Matrix4 toWorld = local ? ps->transform()->localToWorldMatrix() : Matrix4::Identity();
+    // Local particles ride with their body between fixed steps, like its meshes.
+    const Matrix4 toWorld = local ? ps->transform()->InterpolatedLocalToWorldMatrix(alpha) : Matrix4::Identity();
     Vector3 sum{};
     for (const Particle& p : ps->particles()) {
       Vector3 w = local ? toWorld.MultiplyPoint3x4(p.position) : p.position;
@@ -102,10 +106,16 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
     Mesh& m = e.mesh;
     m.vertices.clear();
     m.indices.clear();
-    // Head (the transform now), then the points newest first.
-    const int n = tr->pointCount() + 1;
-    auto pointAt = [&](int i) { return i == 0 ? tr->headPosition() : tr->point(i - 1).position; };
-    auto alongAt = [&](int i) { return i == 0 ? 0.0f : tr->AlongOf(i - 1); };
+    // Head (where the transform draws this frame), then the points newest first. On
+    // a body drawn between its fixed steps the head lags the stepped pose by up to
+    // a step, so points sampled within the last step may lie ahead of it: skip them.
+    const Vector3 head = tr->transform()->InterpolatedLocalToWorldMatrix(alpha).MultiplyPoint3x4(Vector3::zero());
+    int skip = 0;
+    if (Vector3::Distance(head, tr->headPosition()) > 1e-5f)
+      while (skip < tr->pointCount() && tr->point(skip).age < Time::kFixedDeltaTime) ++skip;
+    const int n = tr->pointCount() - skip + 1;
+    auto pointAt = [&](int i) { return i == 0 ? head : tr->point(i - 1 + skip).position; };
+    auto alongAt = [&](int i) { return i == 0 ? 0.0f : tr->AlongOf(i - 1 + skip); };
     for (int i = 0; i < n; ++i) {
       Vector3 p = pointAt(i);
       Vector3 tangent = pointAt(std::min(i + 1, n - 1)) - pointAt(std::max(i - 1, 0));
@@ -124,8 +134,7 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
     }
     if (m.indices.empty()) continue;
     m.MarkChanged();
-    out.push_back({&m, trailMaterial_.get(), nullptr, 0, Matrix4::Identity(),
-                   Vector3::Dot(tr->headPosition() - camPos, camFwd)});
+    out.push_back({&m, trailMaterial_.get(), nullptr, 0, Matrix4::Identity(), Vector3::Dot(head - camPos, camFwd)});
   }
 #else
   (void)mask;

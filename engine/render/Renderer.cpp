@@ -434,14 +434,7 @@ void GLRenderer::Collect(Camera* cam, const Frustum& frustum, Vector3 camPos, Ve
     if (!m) continue;
     Mesh* mesh = r->drawMesh();
     if (!mesh) continue;
-    Transform* t = r->transform();
-    Matrix4 model;
-    if (r->hasPreviousPose) {
-      model = Matrix4::TRS(Vector3::LerpUnclamped(r->previousPosition, t->position(), alpha),
-                           Quaternion::Slerp(r->previousRotation, t->rotation(), alpha), t->lossyScale());
-    } else {
-      model = t->localToWorldMatrix();
-    }
+    const Matrix4 model = r->drawMatrix(alpha);
     Vector3 centre = model.MultiplyPoint3x4(mesh->boundsCenter());
     float radius = mesh->boundsRadius() * MaxScale(model);
     if (!frustum.Visible(centre, radius)) {

@@ -94,6 +94,48 @@ void Transform::LookAt(Vector3 target, Vector3 up) {
   setRotation(Quaternion::LookRotation(d, up));
 }
 
+void Transform::setSteppedLocalPose(Vector3 p, Quaternion q) {
+  const bool continues = stepState_ != 0 && stepVersion_ == version_;
+  if (continues) {
+    stepPrevPosition_ = localPosition_;
+    stepPrevRotation_ = localRotation_;
+  }
+  setLocalPositionAndRotation(p, q);
+  stepState_ = continues ? 2 : 1;
+  stepVersion_ = version_;
+}
+
+void Transform::holdSteppedPose() {
+  if (stepState_ != 0 && stepVersion_ == version_) {
+    stepPrevPosition_ = localPosition_;
+    stepPrevRotation_ = localRotation_;
+    stepState_ = 2;
+  } else {
+    // Moved by code and left there by the step: that pose starts a new history.
+    stepState_ = 1;
+    stepVersion_ = version_;
+  }
+}
+
+Matrix4 Transform::InterpolatedLocalToWorldMatrix(float alpha) const {
+  const Transform* t = this;
+  while (t && !t->hasSteppedPoses()) t = t->parent_;
+  if (!t) return localToWorldMatrix();
+  alpha = Mathf::Clamp01(alpha);
+  // Locals from here up to the body, then the body in between its steps, then on up.
+  Matrix4 below = Matrix4::Identity();
+  for (const Transform* n = this; n; n = n->parent_) {
+    if (n->hasSteppedPoses()) {
+      below = Matrix4::TRS(Vector3::LerpUnclamped(n->stepPrevPosition_, n->localPosition_, alpha),
+                           Quaternion::Slerp(n->stepPrevRotation_, n->localRotation_, alpha), n->localScale_) *
+              below;
+    } else {
+      below = Matrix4::TRS(n->localPosition_, n->localRotation_, n->localScale_) * below;
+    }
+  }
+  return below;
+}
+
 Transform* Transform::GetChild(int i) const {
   if (i < 0 || i >= childCount()) return nullptr;
   return children_[i]->transform();

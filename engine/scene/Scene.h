@@ -103,6 +103,25 @@ class Transform : public Component {
   // nothing moved.
   static uint64_t GlobalVersion();
 
+  // Poses between fixed steps, for drawing only: logic reads the stepped pose above.
+  // The physics writes the bodies it simulates with setSteppedLocalPose. When the
+  // previous step wrote this transform too and nothing has moved it since (same
+  // version), the pose it replaces is kept as the previous step's, and drawing can
+  // place the transform in between. Any other change drops the history.
+  void setSteppedLocalPose(Vector3 p, Quaternion q);
+  // A simulated body the step left where it was: the two poses become one.
+  void holdSteppedPose();
+  // Asleep, kinematic or out of the simulation: nothing to draw in between.
+  void clearSteppedPose() { stepState_ = 0; }
+  bool hasSteppedPoses() const { return stepState_ == 2 && stepVersion_ == version_; }
+  Vector3 previousStepLocalPosition() const { return stepPrevPosition_; }
+  Quaternion previousStepLocalRotation() const { return stepPrevRotation_; }
+  // localToWorldMatrix() with this transform and each ancestor that hasSteppedPoses()
+  // placed `alpha` (0..1) of the way from its previous step's pose to its current
+  // one, so children ride along with the body. Exactly localToWorldMatrix() when
+  // none has.
+  Matrix4 InterpolatedLocalToWorldMatrix(float alpha) const;
+
  protected:
   virtual void OnLocalChanged() {}
 
@@ -116,6 +135,10 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<GameObject*> children_;  // owned by this transform's game object
   uint32_t version_ = 0;
+  uint32_t stepVersion_ = 0;  // version_ right after the last stepped write
+  uint8_t stepState_ = 0;     // stepped writes in a row, up to 2
+  Vector3 stepPrevPosition_{};
+  Quaternion stepPrevRotation_{};
 };
 
 class GameObject : public Object {
