@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/Lab.h"
 #include "app/Report.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
@@ -53,6 +54,7 @@ int RunGame(const Options& o) {
   if (!LoadSettings(o)) return 2;
 
   if (o.checkContent) return RunContentCheck(std::cout) == 0 ? 0 : 1;
+  if (!o.lab.empty()) return RunLab(o);
 
   std::string dataDir = o.dataDir.empty() ? tt::Files::DefaultDataDir() : o.dataDir;
   tt::Prefs::Open(dataDir);

@@ -267,6 +267,19 @@ int RunContentCheck(std::ostream& out) {
       if (layout) {
         std::vector<const TLevelPos*> rows;
         for (auto& p : layout->rows) rows.push_back(p.get());
+        // The tutorial's later stages wait below the board until the obstacle root
+        // rises by a stage height: check each row at its place on the board.
+        std::vector<TLevelPos> lifted;
+        if (lv->SceneID == -1) {
+          lifted.reserve(rows.size());
+          for (const TLevelPos* p : rows) {
+            TLevelPos q = *p;
+            for (float rise : {24.0f, 48.4f})
+              if (q.Pos.y < -6.5f && q.Pos.y + rise >= -6.5f - 1e-3f) q.Pos.y += rise;
+            lifted.push_back(q);
+          }
+          for (size_t i = 0; i < rows.size(); ++i) rows[i] = &lifted[i];
+        }
         facts = game::content::CheckLayout(
             who, rows, [&](int32_t id) { return !items || hasItem(id); },
             [&](int32_t id) { return !sounds || soundIds.count(id) != 0; },

@@ -1,11 +1,15 @@
 #include "game/flow/Boot.h"
 
+#include "engine/app/Launch.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/ui/EventSystem.h"
-#include "game/link/Link.h"
+#include "game/flow/Bot.h"
+#include "game/flow/GameStates.h"
 #include "game/flow/MainScript.h"
 #include "game/flow/StartScene.h"
+#include "game/link/Link.h"
+#include "game/views/Link.h"
 
 namespace game {
 
@@ -29,9 +33,12 @@ tt::GameObject* LoadStartScene() {
 
 void BootGame() {
   LinkModules();
+  LinkViews();
   tt::EventSystem::Install();
+  CurrentGameState::SetStateInstaller(InstallGameStates);
   tt::GameObject* root = LoadStartScene();
   root->AddComponent<MainScript>();
+  if (tt::Launch::Get().bot) root->AddComponent<Bot>();
 }
 
 }  // namespace game

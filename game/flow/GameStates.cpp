@@ -1,10 +1,478 @@
 #include "game/flow/GameStates.h"
 
-#include "engine/core/Log.h"
+#include <exception>
 
-void GameStateEnter::OnEnter(const tt::Objects&) { Log::Debug("FSM Enter"); }
+#include "Frame/assets/SceneMgr.h"
+#include "Frame/audio/AudioMgr.h"
+#include "Frame/audio/MusicMgr.h"
+#include "Frame/store/JLevelDataMgr.h"
+#include "Frame/store/JSoundsDataMgr.h"
+#include "Frame/store/JUserDataMgr.h"
+#include "Frame/tables/TXTReadMgr.h"
+#include "Frame/ui/UIManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/app/Launch.h"
+#include "engine/prefs/Prefs.h"
+#include "game/balls/BallDataMgr.h"
+#include "game/balls/BallLogic.h"
+#include "game/flow/FlowStats.h"
+#include "game/flow/StandIns.h"
+#include "game/flow/ViewHooks.h"
+#include "game/hub/BuildLogic.h"
+#include "game/hub/EnergyLogic.h"
+#include "game/hub/EntityLogic.h"
+#include "game/hub/GameLogic.h"
+#include "game/hub/SceneLogic.h"
+#include "game/hub/TreeLevelPosMgr.h"
+#include "game/obstacles/ObstacleLogic.h"
+#include "game/rules/HitSorceDataMgr.h"
+#include "game/rules/LevelDataMgr.h"
+#include "game/rules/LevelLogic.h"
+#include "game/rules/SystemDataMgr.h"
+#include "game/rules/TScoreStarMgr.h"
+#include "game/views/GameRunView.h"
+#include "game/views/LevelPanels.h"
+#include "game/views/MainView.h"
+#include "game/views/PanelStubs.h"
+#include "services/server/LogDataTool.h"
+
+namespace {
+constexpr const char* kRealNamePref = "Pref_IsRealName";
+constexpr const char* kAssumeVerified = "identity.assumeVerified";
+constexpr const char* kBuildScene = "BuildScene/BuildScene";
+constexpr int32_t kMusicFirst = 30001;
+constexpr int32_t kMusicCount = 2;
+constexpr int32_t kNoStepSound = 30068;
+
+enum WarStatus : int32_t { kWarStart = 2, kWarWin = 4, kWarFail = 5 };
+
+LevelLogic* Level() { return GameLogic::GetLevelLogic(); }
+EntityLogic* Entities() { return GameLogic::GetEntityLogic(); }
+game::BallLogic* Balls() { return GameLogic::GetBallLogic(); }
+game::ObstacleLogic* Obstacles() { return GameLogic::GetObstacleLogic(); }
+GameRunViewCtrl* Hud() { return UIManager<GameRunViewCtrl>::ViewCtrl(); }
+
+void StepEntities(float ms) {
+  if (EntityLogic* e = Entities()) e->UpdateEntityState(ms);
+}
+void BallPhysicsStep() {
+  if (game::BallLogic* b = Balls()) b->OnPhysicsStep();
+}
+void WarInfo(int32_t status, int32_t stars, int32_t steps) {
+  LogDataTool::LogEvent(CTSEnum::Req_WarInfo, {status, stars, steps});
+}
+}  // namespace
+
+void InstallGameStates(CurrentGameState& owner) {
+  owner.AddState(EGameState::Enter, std::make_unique<GameStateEnter>(&owner));
+  owner.AddState(EGameState::Build, std::make_unique<GameStateBuild>(&owner));
+  owner.AddState(EGameState::Loading, std::make_unique<GameStateLoading>(&owner));
+  owner.AddState(EGameState::Running, std::make_unique<GameStateRunning>(&owner));
+  owner.AddState(EGameState::LastStep, std::make_unique<GameStateLastStep>(&owner));
+  owner.AddState(EGameState::NoStep, std::make_unique<GameStateNoStep>(&owner));
+  owner.AddState(EGameState::WaitBuy, std::make_unique<GameStateWaitBuy>(&owner));
+  owner.AddState(EGameState::GameWin, std::make_unique<GameStateGameWin>(&owner));
+  owner.AddState(EGameState::GameFail, std::make_unique<GameStateGameFail>(&owner));
+  owner.AddState(EGameState::GameOver, std::make_unique<GameStateGameOver>(&owner));
+}
+
+// ---------------------------------------------------------------- Enter
+
+bool GameStateEnter::RealNameVerified() { return tt::Prefs::HasKey(kRealNamePref); }
+
+void GameStateEnter::OnEnter(const tt::Objects&) {
+  Log::Debug("FSM Enter");
+  // Until the identity check exists, a deployment decides whether new players pass it.
+  if (!RealNameVerified() && tt::Settings::GetBool(kAssumeVerified, true)) tt::Prefs::SetInt(kRealNamePref, 1);
+  watch_.Reset();
+  treeReady = false;
+  TreeLevelPosMgr::Instance().ReadyData([this] { TreeReady(); });
+  PerLoad();
+  SetSounds();
+  SetLastVersionData();
+}
+
+void GameStateEnter::PerLoad() {
+  using namespace Utils::Tables;
+  using namespace TXTData;
+  TXTReadMgr<TTreeLevelPos>::GetData(std::string(TTreeLevelPos::TableKey));
+  TXTReadMgr<TSounds>::GetData(std::string(TSounds::TableKey));
+  TXTReadMgr<TItems>::GetData(std::string(TItems::TableKey));
+  TXTReadMgr<TBalls>::GetData(std::string(TBalls::TableKey));
+  TXTReadMgr<TObstacle>::GetData(std::string(TObstacle::TableKey));
+  TXTReadMgr<TChest>::GetData(std::string(TChest::TableKey));
+  TXTReadMgr<TCommodits>::GetData(std::string(TCommodits::TableKey));
+  TXTReadMgr<TVideos>::GetData(std::string(TVideos::TableKey));
+  game::BallDataMgr::Instance().ReadyBallData();
+  SystemDataMgr::Instance().ReadyData();
+  TScoreStarMgr::Instance().ReadyData();
+  HitSorceDataMgr::Instance().ReadyData();
+  LevelDataMgr::Instance().ReadyData();
+}
+
+void GameStateEnter::SetSounds() {
+  if (JUserDataMgr::Instance().GetLevel() == 1) return;
+  JSoundsDataMgr& sounds = JSoundsDataMgr::Instance();
+  AudioMgr::SetAudioState(sounds.GetAudioSwitch());
+  MusicMgr::SetMusicState(sounds.GetMusicSwitch());
+  if (sounds.GetMusicSwitch()) {
+    MusicMgr::RandomPlay(kMusicFirst, kMusicCount);
+  } else {
+    MusicMgr::Stop();
+  }
+}
+
+void GameStateEnter::SetLastVersionData() {
+  JLevelDataMgr& levels = JLevelDataMgr::Instance();
+  if (levels.HasSet()) return;
+  const int32_t saved = JUserDataMgr::Instance().GetLevel();
+  for (int32_t level = 1; level < saved; ++level) levels.SetOrAddLevel(level, 3);
+  levels.SetHasSet();
+}
+
+void GameStateEnter::TreeReady() {
+  if (treeReady) return;  // a re-read of the map table does not build the hub twice
+  UIManager<MainViewCtrl>::OpenFrom({false});
+  UIManager<MainViewCtrl>::CloseFrom();
+  LogDataTool::LogEvent(CTSEnum::Req_Login);
+  GameLogic::Instance().InitLogics();
+  WireViewHooks();
+  FlowStats::Attach();
+  StandIns::SetReportGameName("DefaultGame");
+  treeReady = true;
+}
+
+std::string GameStateEnter::Pending() const {
+  std::string what;
+  auto add = [&what](bool ready, const char* name) {
+    if (ready) return;
+    if (!what.empty()) what += ", ";
+    what += name;
+  };
+  add(treeReady && GameLogic::Exists() && GameLogic::Instance().Inited(), "level map data (TreeLevelPosMgr)");
+  add(game::BallDataMgr::Exists() && game::BallDataMgr::Instance().ModelReady, "BallDataMgr");
+  add(SystemDataMgr::Exists() && SystemDataMgr::Instance().ModelReady, "SystemDataMgr");
+  add(TScoreStarMgr::Exists() && TScoreStarMgr::Instance().ModelReady, "TScoreStarMgr");
+  add(HitSorceDataMgr::Exists() && HitSorceDataMgr::Instance().ModelReady, "HitSorceDataMgr");
+  add(LevelDataMgr::Exists() && LevelDataMgr::Instance().ModelReady, "LevelDataMgr");
+  return what;
+}
+
+void GameStateEnter::OnUpdate(float ms) {
+  // The hub is built from the level-map data: leaving before it would start a
+  // level without its logic objects.
+  const bool ready = treeReady && game::BallDataMgr::Instance().ModelReady && SystemDataMgr::Instance().ModelReady &&
+                     TScoreStarMgr::Instance().ModelReady && HitSorceDataMgr::Instance().ModelReady &&
+                     LevelDataMgr::Instance().ModelReady;
+  if (!ready) {
+    watch_.Tick(ms, "Enter", [this] { return Pending(); });
+    return;
+  }
+  const int32_t saved = JUserDataMgr::Instance().GetLevel();
+  const int32_t asked = tt::Launch::Get().level;
+  if (asked > 0) {
+    Level()->SetLevelID(asked, 0);
+    GameState::SetRunState(EGameState::Loading);
+  } else if (RealNameVerified() && saved == 1) {
+    Level()->SetLevelID(1, 0);
+    GameState::SetRunState(EGameState::Loading);
+  } else {
+    GameState::SetRunState(EGameState::Build, {1, false});
+  }
+}
 
 void GameStateEnter::OnExit(const tt::Objects&) {
   // Runs once per process: the state leaves the table (the machine keeps it alive).
   Owner()->RemoveState(EGameState::Enter);
 }
+
+// ---------------------------------------------------------------- Build
+
+void GameStateBuild::OnEnter(const tt::Objects& objects) {
+  Index = tt::BoxInt(objects, 0);
+  const bool doComeBack = tt::BoxBool(objects, 1);
+  Log::Debug(" Index = " + std::to_string(Index));
+  UIManager<BoxBarViewCtrl>::OpenFrom({false});
+  UIManager<MainViewCtrl>::OpenFrom({doComeBack});
+  visit_ = std::make_shared<int>(0);
+  std::weak_ptr<int> visit = visit_;
+  Utils::Address::SceneMgr::LoadScene(kBuildScene, [this, visit](const std::string& name) {
+    if (!visit.expired()) BuildSceneInitSuccess(name);
+  });
+}
+
+void GameStateBuild::OnExit(const tt::Objects&) { visit_.reset(); }
+
+void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
+  if (LevelLogic* level = Level()) level->SetLevelID(JUserDataMgr::Instance().GetLevel(), 0);
+  if (SceneLogic* scene = GameLogic::GetSecneLogic()) scene->SceneInit(sceneName);
+  if (BuildLogic* build = GameLogic::GetBuildLogic()) build->InitMap(Index == 1);
+  switch (Index) {
+    case 3:
+      try {
+        if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->AllUIMove();
+        StandIns::SettleStarChest();
+      } catch (const std::exception& e) {
+        Log::DebugError(e.what());
+      }
+      break;
+    case 2:
+      if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->PlayGame();
+      break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- Loading
+
+void GameStateLoading::OnEnter(const tt::Objects&) {
+  Log::Debug("FSM Loading");
+  sceneReady_ = false;
+  watch_.Reset();
+  visit_ = std::make_shared<int>(0);
+  std::weak_ptr<int> visit = visit_;
+  LevelLogic* level = Level();
+  if (!level) {
+    Log::DebugError("Loading: no level logic; back to the town");
+    GameState::SetRunState(EGameState::Build, {0, false});
+    return;
+  }
+  level->RefeshLevel([this, visit](bool loaded) {
+    if (!visit.expired()) RefeshLevelBack(loaded);
+  });
+}
+
+void GameStateLoading::OnExit(const tt::Objects&) { visit_.reset(); }
+
+void GameStateLoading::RefeshLevelBack(bool loaded) {
+  LevelLogic* level = Level();
+  if (!loaded || !level || !level->HasLevel()) {
+    // Never play the rules of the level before: back to the town instead.
+    Log::DebugError("Loading: level " + std::to_string(level ? level->m_LevelID : 0) + " could not be read; back to the town");
+    GameState::SetRunState(EGameState::Build, {0, false});
+    return;
+  }
+  UIManager<MainViewCtrl>::CloseFrom();
+  UIManager<LevelViewCtrl>::CloseFrom();
+  std::weak_ptr<int> visit = visit_;
+  Utils::Address::SceneMgr::LoadScene("Maps/Scene_" + std::to_string(level->m_SceneID), [this, visit](const std::string& name) {
+    if (!visit.expired()) SceneInitSuccess(name);
+  });
+  level->StartTime = static_cast<float>(tt::Time::realtimeSinceStartup());
+}
+
+void GameStateLoading::SceneInitSuccess(const std::string& sceneName) {
+  LevelLogic* level = Level();
+  if (level->m_LevelID == 1) LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {0});
+  if (SceneLogic* scene = GameLogic::GetSecneLogic()) scene->SceneInit(sceneName);
+  UIManager<GameRunViewCtrl>::OpenFrom({false, true});
+  WarInfo(kWarStart, 0, 0);
+  UIManager<GoalsLandViewCtrl>::OpenFrom();
+  if (game::ObstacleLogic* obstacles = Obstacles()) obstacles->InitObstacle();
+  FlowStats::LevelStarted(level->m_LevelID);
+  sceneReady_ = true;
+}
+
+std::string GameStateLoading::Pending() const {
+  std::string what;
+  auto add = [&what](bool ready, const char* name) {
+    if (ready) return;
+    if (!what.empty()) what += ", ";
+    what += name;
+  };
+  GameRunViewCtrl* hud = Hud();
+  game::ObstacleLogic* obstacles = Obstacles();
+  game::BallLogic* balls = Balls();
+  add(sceneReady_, "the level scene");
+  add(hud != nullptr, "the HUD controller");
+  add(hud && hud->ModelReady(), "the HUD view");
+  add(hud && hud->ComeBackOK, "the HUD slide-in");
+  add(obstacles && obstacles->ObstacleLoading, "the obstacle layout to start");
+  add(obstacles && obstacles->LoadComplete(), "every obstacle model");
+  add(balls && balls->LoadComplete(), "every ball model");
+  return what;
+}
+
+void GameStateLoading::OnUpdate(float ms) {
+  GameRunViewCtrl* hud = Hud();
+  game::ObstacleLogic* obstacles = Obstacles();
+  game::BallLogic* balls = Balls();
+  const bool ready = sceneReady_ && hud && hud->ModelReady() && hud->ComeBackOK && obstacles && obstacles->ObstacleLoading &&
+                     obstacles->LoadComplete() && balls && balls->LoadComplete();
+  if (!ready) {
+    watch_.Tick(ms, "Loading", [this] { return Pending(); });
+    return;
+  }
+  balls->Active();
+  obstacles->Active();
+  GameState::SetRunState(EGameState::Running);
+}
+
+// ---------------------------------------------------------------- Running
+
+void GameStateRunning::OnUpdate(float ms) {
+  StepEntities(ms);
+  // The step may have switched the state (the last ball dropped): only a state
+  // still running can be won from here.
+  if (GameState::_RunState() != EGameState::Running) return;
+  if (LevelLogic* level = Level(); level && level->CheckWin()) GameState::SetRunState(EGameState::GameWin);
+}
+
+void GameStateRunning::OnFixedUpdate(float) { BallPhysicsStep(); }
+
+// ---------------------------------------------------------------- LastStep
+
+void GameStateLastStep::OnEnter(const tt::Objects&) {
+  Log::Debug("FSM LastStep");
+  timer = 0;
+  BallDown = true;
+  StartCheck = false;
+  watch_.Reset();
+}
+
+void GameStateLastStep::OnUpdate(float ms) {
+  StepEntities(ms);
+  if (BallDown) {
+    timer += ms;
+    if (timer >= LastStepTimes) {
+      timer = 0;
+      BallDown = false;
+    }
+  } else if (StartCheck) {
+    timer += ms;
+    if (timer >= 1000) {
+      timer = 0;
+      LevelLogic* level = Level();
+      GameState::SetRunState(level && level->CheckWin() ? EGameState::GameWin : EGameState::NoStep);
+    }
+  } else {
+    EntityLogic* e = Entities();
+    StartCheck = e && e->CheckGameOver();
+    if (!StartCheck) watch_.Tick(ms, "LastStep", [] { return std::string("the board to settle"); });
+  }
+}
+
+void GameStateLastStep::OnFixedUpdate(float) { BallPhysicsStep(); }
+
+// ---------------------------------------------------------------- NoStep
+
+void GameStateNoStep::OnEnter(const tt::Objects&) {
+  AudioMgr::Play(kNoStepSound);
+  timer = 0;
+  Log::Debug("FSM NOStep");
+}
+
+void GameStateNoStep::OnUpdate(float ms) {
+  StepEntities(ms);
+  LevelLogic* level = Level();
+  if (!level || !level->FirstAddStep) {
+    GameState::SetRunState(EGameState::GameFail);
+    return;
+  }
+  timer += ms;
+  if (timer >= times) {
+    timer = 0;
+    GameState::SetRunState(EGameState::WaitBuy);
+  }
+}
+
+void GameStateNoStep::OnFixedUpdate(float) { BallPhysicsStep(); }
+
+// ---------------------------------------------------------------- WaitBuy
+
+void GameStateWaitBuy::OnEnter(const tt::Objects&) {
+  Log::Debug("FSM WaitBuy");
+  if (LevelLogic* level = Level()) level->FirstAddStep = false;
+  UIManager<AddBallViewCtrl>::OpenFrom();
+}
+
+// ---------------------------------------------------------------- GameWin
+
+void GameStateGameWin::OnEnter(const tt::Objects&) {
+  Log::Debug("FSM Win");
+  done_ = false;
+  watch_.Reset();
+  GameWin();
+  timer = 0;
+}
+
+void GameStateGameWin::GameWin() {
+  LevelLogic* level = Level();
+  if (GameRunViewCtrl* hud = Hud()) {
+    hud->RefreshBtnState();
+    hud->BaseLandAnimLeave();
+  }
+  UIManager<LevelCompleteViewCtrl>::OpenFrom();
+  if (!level) return;
+  level->SetSurplusStep();
+  m_Step = level->m_Step;
+  if (game::BallLogic* balls = Balls()) balls->WinHideHelp();
+  if (level->m_LevelID <= SystemDataMgr::Instance().FinalyBallLevel()) level->AddScore(m_Step * HitSorceDataMgr::Instance().StepScore);
+  WarInfo(kWarWin, level->GetStar(), m_Step);
+  JUserDataMgr::Instance().WriteData();
+}
+
+void GameStateGameWin::OnUpdate(float ms) {
+  StepEntities(ms);
+  if (EnergyLogic* energy = GameLogic::GetEnergyLogic()) energy->CreateEndStepEnergy(ms);
+  timer += ms;
+  lastMs_ = ms;
+  if (timer >= WinViewTimes && !done_) UpdateWin();
+}
+
+void GameStateGameWin::OnFixedUpdate(float) { BallPhysicsStep(); }
+
+bool GameStateGameWin::UpdateWin() {
+  EntityLogic* e = Entities();
+  LevelLogic* level = Level();
+  if (!e || !level || !e->CheckGameOver()) {
+    watch_.Tick(lastMs_, "GameWin", [] { return std::string("the board to settle"); });
+    return false;
+  }
+  done_ = true;
+  const int32_t levelId = level->m_LevelID;
+  if (levelId >= kAdFromLevel) StandIns::ShowInterstitial("gamewinads");
+  Log::Warning("最终得分:" + std::to_string(level->m_Score));
+  tt::Time::setTimeScale(1);
+  if (BuildLogic* build = GameLogic::GetBuildLogic()) build->GetFirstBuilds();
+  if (GameRunViewCtrl* hud = Hud()) {
+    hud->isFirstClick = true;
+    hud->SkipBtnEnable(false);
+  }
+  UIManager<PropViewCtrl>::DisposeFrom();
+  UIManager<WinViewCtrl>::OpenFrom();
+  UIManager<AddBallViewCtrl>::CloseFrom();
+  UIManager<FailViewCtrl>::DisposeFrom();
+  GameState::SetRunState(EGameState::GameOver);
+  const int32_t stars = level->GetStar();
+  // A won level is saved at once: a crash before the next pause must not lose it.
+  JUserDataMgr::Instance().AddLevel(levelId);
+  JLevelDataMgr::Instance().SetOrAddLevel(levelId, stars);
+  JUserDataMgr::Instance().WriteData();
+  JLevelDataMgr::Instance().WriteData();
+  FlowStats::LevelEnded("win", *level, m_Step);
+  return true;
+}
+
+// ---------------------------------------------------------------- GameFail
+
+void GameStateGameFail::OnEnter(const tt::Objects&) {
+  WarInfo(kWarFail, 0, 0);
+  if (LevelLogic* level = Level()) FlowStats::LevelEnded("fail", *level, 0);
+  EndFail();
+  Log::Warning("FSM Fail");
+}
+
+void GameStateGameFail::EndFail() {
+  if (GameRunViewCtrl* hud = Hud()) hud->isFirstClick = true;
+  UIManager<FailViewCtrl>::OpenFrom();
+  if (GameLogic::Exists()) GameLogic::Instance().ResetAllEntity();
+  UIManager<PropViewCtrl>::DisposeFrom();
+  GameState::SetRunState(EGameState::GameOver);
+}
+
+// ---------------------------------------------------------------- GameOver
+
+void GameStateGameOver::OnEnter(const tt::Objects&) { Log::Warning("FSM GameOver"); }

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
-#include "game/flow/GameState.h"
+#include "game/hub/GameState.h"
 #include "services/publisher/ReportManager.h"
 #include "services/server/NetSend.h"
 

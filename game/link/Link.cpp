@@ -9,7 +9,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Components.h"
 #include "engine/ui/UINode.h"
+#include "game/balls/BallPools.h"
 #include "game/entities/EntityBase.h"
+#include "game/obstacles/ObstacleLogic.h"
 
 namespace game {
 
@@ -26,6 +28,8 @@ void LinkModules() {
   RegisterAtlasLoader();
   LinkEntityComponents();
   LinkEntityPools();
+  LinkBallPools();
+  LinkObstaclePools();
 }
 
 }  // namespace game

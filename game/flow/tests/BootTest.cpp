@@ -7,7 +7,7 @@
 #include "engine/app/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/Boot.h"
-#include "game/flow/GameState.h"
+#include "game/hub/GameState.h"
 #include "game/flow/MainScript.h"
 #include "services/publisher/ReportManager.h"
 #include "services/server/NetSend.h"

@@ -1,0 +1,181 @@
+#include "app/Lab.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+#include <vector>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Launch.h"
+#include "engine/app/RunStats.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Files.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "game/flow/Boot.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+namespace {
+constexpr double kDefaultRunSeconds = 300;  // game time before a run counts as a time-out
+
+struct RunResult {
+  std::string result;
+  int64_t stars = 0, stepsLeft = 0, errors = 0;
+  double seconds = 0;
+};
+
+struct LevelRow {
+  int level = 0;
+  int runs = 0, wins = 0, fails = 0, timeouts = 0;
+  double stars = 0, stepsLeft = 0, seconds = 0;
+  int64_t errors = 0;
+};
+
+int64_t StatInt(const char* key) { return tt::RunStats::GetInt(key, 0); }
+double StatDouble(const char* key) {
+  auto it = tt::RunStats::All().find(key);
+  if (it == tt::RunStats::All().end()) return 0;
+  if (auto* d = std::get_if<double>(&it->second)) return *d;
+  if (auto* i = std::get_if<int64_t>(&it->second)) return static_cast<double>(*i);
+  return 0;
+}
+std::string StatString(const char* key) {
+  auto it = tt::RunStats::All().find(key);
+  if (it == tt::RunStats::All().end()) return "";
+  auto* s = std::get_if<std::string>(&it->second);
+  return s ? *s : "";
+}
+
+RunResult PlayOnce(const Options& o, int level, uint64_t seed, const fs::path& scratch) {
+  tt::ProcessState::Reset();
+  tt::Logger::ResetCounts();
+  tt::RunStats::Clear();
+  if (!o.dataDir.empty()) {
+    // Every run starts from the same save: a copy, so runs never see each other.
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    fs::create_directories(scratch, ec);
+    fs::copy_file(fs::path(o.dataDir) / "prefs.sqlite", scratch / "prefs.sqlite", fs::copy_options::overwrite_existing, ec);
+    tt::Prefs::Open(scratch.string());
+  }
+  tt::Random::InitState(seed);
+  tt::Audio::Init(false);
+  tt::Launch& launch = tt::Launch::Get();
+  launch.headless = true;
+  launch.bot = true;
+  launch.level = level;
+  launch.seed = seed;
+  game::BootGame();
+
+  const double frameMs = o.frameMs > 0 ? o.frameMs : 25.0;
+  const double limit = o.maxSeconds > 0 ? o.maxSeconds : kDefaultRunSeconds;
+  tt::Engine& engine = tt::Engine::Get();
+  RunResult r;
+  while (!engine.quitRequested()) {
+    engine.RunFrame(frameMs / 1000.0);
+    std::string result = StatString("result");
+    if (!result.empty() && result != "playing") {
+      r.result = result;
+      break;
+    }
+    if (tt::Time::time() >= limit) {
+      r.result = "timeout";
+      break;
+    }
+  }
+  r.stars = StatInt("stars");
+  r.stepsLeft = StatInt("steps_left");
+  r.seconds = r.result == "timeout" ? tt::Time::time() : StatDouble("level_seconds");
+  r.errors = tt::Logger::ErrorCount();
+  tt::Prefs::Close();
+  return r;
+}
+}  // namespace
+
+int RunLab(const Options& o) {
+  std::smatch m;
+  if (!std::regex_match(o.lab, m, std::regex(R"((\d+)-(\d+))"))) return 2;
+  const int first = std::stoi(m[1]), last = std::stoi(m[2]);
+  const uint64_t base = o.seed.value_or(1);
+  const fs::path scratch = fs::temp_directory_path() / ("tumbletown-lab-" + std::to_string(::getpid()));
+
+  const bool console = !o.quiet;
+  std::vector<LevelRow> rows;
+  for (int level = first; level <= last; ++level) {
+    LevelRow row;
+    row.level = level;
+    for (int k = 0; k < o.runs; ++k) {
+      tt::Logger::SetConsole(false);  // the table is the output; --log-file keeps the lines
+      RunResult r = PlayOnce(o, level, base + static_cast<uint64_t>(level) * 1000 + static_cast<uint64_t>(k), scratch);
+      tt::Logger::SetConsole(console);
+      ++row.runs;
+      if (r.result == "win") {
+        ++row.wins;
+      } else if (r.result == "fail") {
+        ++row.fails;
+      } else {
+        ++row.timeouts;
+      }
+      row.stars += static_cast<double>(r.stars);
+      row.stepsLeft += static_cast<double>(r.stepsLeft);
+      row.seconds += r.seconds;
+      row.errors += r.errors;
+    }
+    rows.push_back(row);
+  }
+  tt::ProcessState::Reset();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+
+  std::printf("%-6s %6s %8s %10s %10s %9s %8s %7s\n", "level", "runs", "win%", "stars", "steps_left", "seconds", "timeouts",
+              "errors");
+  for (const LevelRow& r : rows) {
+    const double n = std::max(1, r.runs);
+    std::printf("%-6d %6d %7.1f%% %10.2f %10.2f %9.1f %8d %7lld\n", r.level, r.runs, 100.0 * r.wins / n, r.stars / n,
+                r.stepsLeft / n, r.seconds / n, r.timeouts, static_cast<long long>(r.errors));
+  }
+  std::fflush(stdout);
+
+  if (!o.reportFile.empty()) {
+    tt::OrderedJson j;
+    j["lab"] = o.lab;
+    j["runs"] = o.runs;
+    tt::OrderedJson levels = tt::OrderedJson::array();
+    for (const LevelRow& r : rows) {
+      const double n = std::max(1, r.runs);
+      tt::OrderedJson e;
+      e["level"] = r.level;
+      e["runs"] = r.runs;
+      e["wins"] = r.wins;
+      e["fails"] = r.fails;
+      e["timeouts"] = r.timeouts;
+      e["win_rate"] = r.wins / n;
+      e["mean_stars"] = r.stars / n;
+      e["mean_steps_left"] = r.stepsLeft / n;
+      e["mean_seconds"] = r.seconds / n;
+      e["errors"] = r.errors;
+      levels.push_back(e);
+    }
+    j["levels"] = levels;
+    if (!tt::Files::WriteFileAtomic(o.reportFile, j.dump(2) + "\n")) {
+      std::cerr << "tumbletown: cannot write report " << o.reportFile << "\n";
+      return 1;
+    }
+  }
+  int64_t errors = 0;
+  for (const LevelRow& r : rows) errors += r.errors;
+  return errors == 0 ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#include "game/flow/StandIns.h"
+
+#include "Frame/ui/UIManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
+#include "game/views/MainView.h"
+#include "game/views/PanelStubs.h"
+
+namespace {
+tt::ResettableStatic<int> g_interstitials{0};
+tt::ResettableStatic<std::string> g_gameName;
+}  // namespace
+
+namespace StandIns {
+
+bool ShowInterstitial(const std::string& placement) {
+  g_interstitials.get() += 1;
+  Log::Debug("interstitial shown: " + placement);
+  return true;
+}
+
+int InterstitialsShown() { return g_interstitials.get(); }
+
+void SettleStarChest() {
+  UIManager<BoxBarViewCtrl>::OpenFrom({true});
+  UIManager<BoxBarViewCtrl>::CloseFrom();
+  UIManager<MainViewCtrl>::OpenFrom({true});
+}
+
+void SetReportGameName(const std::string& name) { g_gameName = name; }
+
+}  // namespace StandIns

@@ -1,0 +1,60 @@
+#pragma once
+// Boots the whole game headless on the simulated clock, with the launch options a
+// test asks for, and reads back where the level flow stands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/app/Launch.h"
+#include "engine/app/RunStats.h"
+#include "engine/core/Random.h"
+#include "game/flow/Boot.h"
+#include "game/hub/GameState.h"
+#include "testkit/TestKit.h"
+
+class FlowTest : public tt::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    saved_ = tt::Launch::Get();
+    tt::RunStats::Clear();
+  }
+  void TearDown() override {
+    tt::Launch::Get() = saved_;
+    EngineTest::TearDown();
+  }
+  void Boot(int level = 0, bool bot = false, uint64_t seed = 7) {
+    tt::Launch& l = tt::Launch::Get();
+    l.headless = true;
+    l.level = level;
+    l.bot = bot;
+    l.seed = seed;
+    tt::Random::InitState(seed);
+    game::BootGame();
+  }
+  // Runs until the state is `s` or `ms` of game time passed; true when reached.
+  bool RunUntil(EGameState s, double ms, double frameMs = 25) {
+    for (double t = 0; t < ms; t += frameMs) {
+      if (GameState::_RunState() == s) return true;
+      RunFrames(1, frameMs);
+    }
+    return GameState::_RunState() == s;
+  }
+  template <class F>
+  bool RunUntil(F done, double ms, double frameMs = 25) {
+    for (double t = 0; t < ms; t += frameMs) {
+      if (done()) return true;
+      RunFrames(1, frameMs);
+    }
+    return done();
+  }
+  static std::string Result() {
+    auto it = tt::RunStats::All().find("result");
+    if (it == tt::RunStats::All().end()) return "";
+    auto* s = std::get_if<std::string>(&it->second);
+    return s ? *s : "";
+  }
+
+ private:
+  tt::Launch saved_;
+};

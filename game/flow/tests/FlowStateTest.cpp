@@ -1,0 +1,299 @@
+#include <algorithm>
+
+#include "Frame/app/CommonRoot.h"
+#include "Frame/store/JBuildDataMgr.h"
+#include "Frame/store/JLevelDataMgr.h"
+#include "Frame/store/JSoundsDataMgr.h"
+#include "Frame/store/JUserDataMgr.h"
+#include "Frame/ui/UIManager.h"
+#include "engine/core/Settings.h"
+#include "engine/prefs/Prefs.h"
+#include "game/balls/BallLogic.h"
+#include "game/flow/GameStates.h"
+#include "game/flow/MainScript.h"
+#include "game/flow/StandIns.h"
+#include "game/flow/tests/FlowFixture.h"
+#include "game/hub/EntityLogic.h"
+#include "game/hub/GameLogic.h"
+#include "game/rules/LevelLogic.h"
+#include "game/views/GameRunView.h"
+#include "game/views/LevelPanels.h"
+#include "game/views/MainView.h"
+
+namespace {
+GameStateBuild* BuildState() {
+  auto* m = GameState::m_CurrentGameState();
+  return m ? m->StateAs<GameStateBuild>(EGameState::Build) : nullptr;
+}
+
+// Leaves Enter the way a save and a deployment decide; where does boot go?
+struct RouteCase {
+  const char* name;
+  bool verifiedBefore;
+  const char* assumeVerified;  // deployment setting, null: unset (default true)
+  int savedLevel;
+  int launchLevel;
+  EGameState expected;
+  int levelId;  // the level logic's level once routed
+};
+
+class BootRoutingTest : public FlowTest, public ::testing::WithParamInterface<RouteCase> {
+ protected:
+  void TearDown() override {
+    tt::Settings::Set("identity.assumeVerified", "true");
+    FlowTest::TearDown();
+  }
+};
+}  // namespace
+
+TEST_P(BootRoutingTest, RoutesAfterTheFirstDataLoad) {
+  const RouteCase& c = GetParam();
+  if (c.verifiedBefore) tt::Prefs::SetInt("Pref_IsRealName", 1);
+  tt::Settings::Set("identity.assumeVerified", c.assumeVerified ? c.assumeVerified : "true");
+  if (c.savedLevel != 1) {
+    JUserDataMgr::Instance().SetLevel(c.savedLevel);
+    JUserDataMgr::Instance().WriteData();
+  }
+  Boot(c.launchLevel);
+  ASSERT_TRUE(RunUntil(
+      [] { return GameState::_RunState() != EGameState::Enter && GameState::_RunState() != EGameState::None; }, 5000));
+  EXPECT_EQ(GameState::_RunState(), c.expected);
+  if (c.expected == EGameState::Build) {
+    ASSERT_NE(BuildState(), nullptr);
+    EXPECT_EQ(BuildState()->Index, 1);
+    MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->DoComeBack);
+  }
+  RunFor(500);  // the town scene sets the saved level once it has loaded
+  ASSERT_NE(GameLogic::GetLevelLogic(), nullptr);
+  EXPECT_EQ(GameLogic::GetLevelLogic()->m_LevelID, c.levelId);
+  // Enter never comes back.
+  EXPECT_FALSE(GameState::m_CurrentGameState()->Machine().HasState(static_cast<int32_t>(EGameState::Enter)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BootRoutingTest,
+    ::testing::Values(RouteCase{"NewPlayerAssumedVerified", false, nullptr, 1, 0, EGameState::Loading, 1},
+                      RouteCase{"NewPlayerVerified", true, "false", 1, 0, EGameState::Loading, 1},
+                      RouteCase{"NewPlayerUnverified", false, "false", 1, 0, EGameState::Build, 1},
+                      RouteCase{"ReturningPlayer", true, nullptr, 4, 0, EGameState::Build, 4},
+                      RouteCase{"LaunchLevel", false, "false", 4, 3, EGameState::Loading, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlowTest, EnterWaitsForTheLevelMapDataAndSaysSoOnce) {
+  CurrentGameState machine;
+  InstallGameStates(machine);
+  auto* enter = machine.StateAs<GameStateEnter>(EGameState::Enter);
+  ASSERT_NE(enter, nullptr);
+  // Every data manager is ready but the level map, which builds the hub.
+  GameStateEnter::PerLoad();
+  RunFrames(3);
+  ASSERT_TRUE(enter->Pending().find("TreeLevelPosMgr") != std::string::npos);
+  log.Clear();
+  for (int i = 0; i < 500; ++i) enter->OnUpdate(25);  // 12.5 s
+  EXPECT_EQ(GameState::_RunState(), EGameState::None);
+  int lines = 0;
+  for (const auto& l : log.Lines()) lines += l.text.find("still waiting after 10 s for level map data") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(enter->Pending().find("LevelDataMgr"), std::string::npos);
+}
+
+TEST_F(FlowTest, UnreadableLevelGoesBackToTheTown) {
+  Boot(999);
+  ASSERT_TRUE(RunUntil(EGameState::Build, 5000)) << static_cast<int>(GameState::_RunState());
+  EXPECT_EQ(BuildState()->Index, 0);
+  EXPECT_TRUE(log.Contains("level 999 could not be read; back to the town", tt::LogLevel::Error));
+  RunFor(3000);
+  EXPECT_EQ(GameState::_RunState(), EGameState::Build);
+}
+
+namespace {
+// A level in play, driven without touches: drops go straight to the ball logic.
+class PlayTest : public FlowTest {
+ protected:
+  void StartLevel(int level = 2) {
+    Boot(level);
+    ASSERT_TRUE(RunUntil(EGameState::Running, 10000));
+    ASSERT_TRUE(RunUntil([] { return GameLogic::GetBallLogic()->canDrop; }, 5000));
+  }
+  LevelLogic& Level() { return *GameLogic::GetLevelLogic(); }
+  game::BallLogic& Balls() { return *GameLogic::GetBallLogic(); }
+  // Drops the last ball; returns when the state machine takes it.
+  void DropLast() {
+    Level().m_Step = 1;
+    Balls().UndoBall();
+  }
+  void MeetTargets() {
+    for (auto& [id, count] : Level().m_EliminateTarget) count = 0;
+  }
+  // Milliseconds until the state leaves `s`.
+  double TimeIn(EGameState s, double limit = 60000) {
+    double t = 0;
+    while (GameState::_RunState() == s && t < limit) {
+      RunFrames(1);
+      t += 25;
+    }
+    return t;
+  }
+};
+}  // namespace
+
+TEST_F(PlayTest, LastBallDecidesOnlyAfterTheBoardSettled) {
+  StartLevel();
+  DropLast();
+  ASSERT_EQ(GameState::_RunState(), EGameState::LastStep);
+  const double t = TimeIn(EGameState::LastStep);
+  EXPECT_GE(t, 2000);  // 1 s after the drop plus 1 s after the board is at rest
+  EXPECT_EQ(GameState::_RunState(), EGameState::NoStep);
+  EXPECT_EQ(UIManager<AddBallViewCtrl>::ViewCtrl(), nullptr);
+  const double offer = TimeIn(EGameState::NoStep);
+  EXPECT_NEAR(offer, 1000, 30);
+  EXPECT_EQ(GameState::_RunState(), EGameState::WaitBuy);
+  EXPECT_FALSE(Level().FirstAddStep);
+  EXPECT_NE(UIManager<AddBallViewCtrl>::ViewCtrl(), nullptr);
+
+  // Back to play (as a purchase does), out of balls again: no second offer.
+  GameState::SetRunState(EGameState::Running);
+  RunFor(600);
+  DropLast();
+  TimeIn(EGameState::LastStep);
+  ASSERT_EQ(GameState::_RunState(), EGameState::NoStep);
+  RunFrames(1);
+  EXPECT_EQ(GameState::_RunState(), EGameState::GameOver);
+  EXPECT_NE(UIManager<FailViewCtrl>::ViewCtrl(), nullptr);
+}
+
+TEST_F(PlayTest, LastBallThatMeetsTheTargetsWins) {
+  StartLevel();
+  DropLast();
+  MeetTargets();
+  TimeIn(EGameState::LastStep);
+  EXPECT_EQ(GameState::_RunState(), EGameState::GameWin);
+}
+
+TEST_F(PlayTest, WinSettlesAfterTwoSecondsAndSavesAtOnce) {
+  StartLevel(2);
+  const int gold = JUserDataMgr::Instance().GetGoldCount();
+  MeetTargets();
+  RunFrames(1);
+  ASSERT_EQ(GameState::_RunState(), EGameState::GameWin);
+  RunFor(1950);
+  EXPECT_EQ(GameState::_RunState(), EGameState::GameWin);  // never before 2000 ms
+  ASSERT_TRUE(RunUntil(EGameState::GameOver, 20000));
+  EXPECT_NE(UIManager<WinViewCtrl>::ViewCtrl(), nullptr);
+  // Written now, not at the next pause.
+  const std::string user = tt::Prefs::GetString(JUserDataMgr::kPath);
+  EXPECT_NE(user.find("\"Level\":3"), std::string::npos) << user;
+  const std::string levels = tt::Prefs::GetString(JLevelDataMgr::kPath);
+  EXPECT_NE(levels.find("\"Level\":2"), std::string::npos) << levels;
+  EXPECT_EQ(JBuildDataMgr::Instance().GetCurrentID(), 14001);  // the won building is queued
+  EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), gold);
+  EXPECT_EQ(StandIns::InterstitialsShown(), 0);  // no ad before level 6
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
+}
+
+TEST_F(PlayTest, WinFromLevelSixShowsAnInterstitial) {
+  StartLevel(6);
+  MeetTargets();
+  ASSERT_TRUE(RunUntil(EGameState::GameOver, 20000));
+  EXPECT_EQ(StandIns::InterstitialsShown(), 1);
+}
+
+TEST_F(PlayTest, PauseWritesTheStoresInOrderAndResumeWritesNothing) {
+  StartLevel();
+  // Every store has something to write.
+  JBuildDataMgr::Instance().SetFirstIndex(2);
+  JUserDataMgr::Instance().AddGoldCount(1);
+  JSoundsDataMgr::Instance().SetMusicSwitch(false);
+  JLevelDataMgr::Instance().SetOrAddLevel(1, 2);
+  log.Clear();
+  MainScript::Instance()->OnApplicationPause(true);
+  std::vector<std::string> order;
+  for (const auto& l : log.Lines()) {
+    if (l.text.rfind("Path :", 0) != 0) continue;
+    std::string key = l.text.substr(6, l.text.find("Str:") - 6);
+    order.push_back(key);
+  }
+  const std::vector<std::string> expected{"BuildData", "json/userData.json", "TimeData", "SoundsData", "PostLogData",
+                                          "json/levelData"};
+  std::vector<std::string> seen;
+  for (const auto& k : order)
+    if (std::find(expected.begin(), expected.end(), k) != expected.end() && (seen.empty() || seen.back() != k))
+      seen.push_back(k);
+  EXPECT_EQ(seen, expected);
+  log.Clear();
+  MainScript::Instance()->OnApplicationPause(false);
+  for (const auto& l : log.Lines()) EXPECT_NE(l.text.rfind("Path :", 0), 0u) << l.text;
+}
+
+TEST_F(PlayTest, RunningIgnoresARequestForItself) {
+  StartLevel();
+  GameState::SetRunState(EGameState::Running);
+  EXPECT_EQ(GameState::_RunState(), EGameState::Running);
+  // A request the machine ignores still shows as the last request.
+  GameState::SetRunState(EGameState::Enter);
+  EXPECT_EQ(GameState::_RunState(), EGameState::Enter);
+}
+
+#include "Frame/messages/MessageCtrl.h"
+#include "Frame/messages/MessageIds.h"
+#include "game/views/QuitView.h"
+
+TEST_F(PlayTest, QuitPanelOpensOnlyWhileRunning) {
+  StartLevel();
+  MeetTargets();
+  RunFrames(1);
+  ASSERT_EQ(GameState::_RunState(), EGameState::GameWin);
+  MessageSend::Send(GameRunMes::ExitClick);
+  RunFrames(2);
+  EXPECT_EQ(UIManager<QuitViewCtrl>::ViewCtrl(), nullptr);
+}
+
+TEST_F(PlayTest, FailTearsTheBoardDownOutOfSight) {
+  StartLevel();
+  for (int i = 0; i < 3; ++i) {
+    Balls().UndoBall();
+    RunFor(600);
+  }
+  Level().FirstAddStep = false;  // the offer was used: out of balls means the end
+  DropLast();
+  ASSERT_TRUE(RunUntil(EGameState::GameOver, 30000));
+  EXPECT_NE(UIManager<FailViewCtrl>::ViewCtrl(), nullptr);
+  for (tt::Transform* root : {CommonRoot::Balls.get(), CommonRoot::Obstacles.get()}) {
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(root->childCount(), 0);  // pooled models stay under their root
+    for (int i = 0; i < root->childCount(); ++i) {
+      tt::Vector3 p = root->GetChild(i)->position();
+      EXPECT_TRUE(p.x < -100 || p.y < -100) << root->GetChild(i)->gameObject()->name() << " at " << p.x << "," << p.y;
+    }
+  }
+  EXPECT_EQ(tt::RunStats::GetInt("targets_met"), 0);
+}
+
+#include "Frame/audio/MusicMgr.h"
+#include "game/hub/BuildLogic.h"
+
+TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
+  StartLevel(2);
+  MeetTargets();
+  ASSERT_TRUE(RunUntil(EGameState::GameOver, 20000));
+  ASSERT_TRUE(RunUntil([] { return UIManager<WinViewCtrl>::ViewCtrl() && UIManager<WinViewCtrl>::ViewCtrl()->ModelReady(); }, 5000));
+  RunFor(3000);  // the stars
+  MessageSend::Send(WinMes::GoBuildView);
+  ASSERT_TRUE(RunUntil(EGameState::Build, 5000));
+  EXPECT_EQ(BuildState()->Index, 3);
+  BuildLogic* town = GameLogic::GetBuildLogic();
+  ASSERT_TRUE(RunUntil([town] { return town->InTown; }, 5000));
+  RunFor(500);
+  MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->DoComeBack);  // the chest's settlement reopened it
+  EXPECT_TRUE(tt::Input::multiTouchEnabled());
+  EXPECT_FALSE(MusicMgr::Instance().m_Musics.empty());
+  EXPECT_EQ(GameLogic::GetLevelLogic()->m_LevelID, 3);  // the saved level, for the next play
+  town->ClosBuildLogic();
+  EXPECT_FALSE(tt::Input::multiTouchEnabled());
+  EXPECT_FALSE(town->OperationBbuild);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The logic hub: the seven logic objects of the game, created once after the
+// first data load and ticked in a fixed order on the time manager's shared tick.
+// Everything reaches them through the static accessors below; each answers null
+// until `InitLogics` has run.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/ProcessState.h"
+#include "game/rules/GameLogicBase.h"
+
+class EntityLogic;
+class EnergyLogic;
+class LevelLogic;
+class PrepareLogic;
+class BuildLogic;
+class StrengthLogic;
+class SceneLogic;
+namespace game {
+class BallLogic;
+class ObstacleLogic;
+class EntityLogicBase;
+}  // namespace game
+
+class GameLogic : public tt::Singleton<GameLogic> {
+ public:
+  static constexpr int32_t kLogicCount = 7;
+
+  ~GameLogic();
+
+  // Once, when the first data has loaded: creates the seven objects in order, the
+  // entity logics, the hearts' offline regeneration, and registers the hub tick.
+  // Later calls do nothing.
+  void InitLogics();
+  bool Inited() const { return m_EntityLogic != nullptr; }
+  // The hub tick: OnUpdate of each object in `Logics` order.
+  void Update(int32_t i, float _time);
+
+  // Tears the board down (level won, failed or left): balls, obstacles, energy
+  // pickups, then moves every child of the balls and obstacles roots far away.
+  void ResetAllEntity();
+  void ResetCheck();
+
+  static EntityLogic* GetEntityLogic();
+  static game::BallLogic* GetBallLogic();
+  static game::ObstacleLogic* GetObstacleLogic();
+  // Null until the props exist.
+  static game::EntityLogicBase* GetPropLogic();
+  static EnergyLogic* GetEnergyLogic();
+  static LevelLogic* GetLevelLogic();
+  static PrepareLogic* GetPrepareLogic();
+  static BuildLogic* GetBuildLogic();
+  static StrengthLogic* GetStrengthLogic();
+  static SceneLogic* GetSecneLogic();
+
+  // In tick order: Entity, Energy, Level, Prepare, Build, Strength, Scene.
+  std::array<GameLogicBase*, kLogicCount> Logics{};
+  EntityLogic* m_EntityLogic = nullptr;
+  EnergyLogic* m_EnergyLogic = nullptr;
+  LevelLogic* m_LevelLogic = nullptr;
+  PrepareLogic* m_PrepareLogic = nullptr;
+  BuildLogic* m_BuildLogic = nullptr;
+  StrengthLogic* m_StrengthLogic = nullptr;
+  SceneLogic* m_SceneLogic = nullptr;
+
+ private:
+  friend class tt::Singleton<GameLogic>;
+  GameLogic() = default;
+  static GameLogic* Live();
+  void WireHooks();
+
+  std::array<std::unique_ptr<GameLogicBase>, kLogicCount> owned_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The special balls and extra steps the player takes from the stock into the next
+// level. The ball logic drains the map while it deals.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "game/rules/GameLogicBase.h"
+#include "game/rules/ItemType.h"
+
+class PrepareLogic : public GameLogicBase {
+ public:
+  // Item type -> count taken into the level, in insertion order.
+  std::vector<std::pair<ItemType, int32_t>> PrepareBall;
+  ItemType m_ItemType = ItemType::None;
+
+  // Rocket, Dynamite, Bottle, Star at 0, in this order.
+  void Ready();
+  bool AddPrePareBall(ItemType _ItemType, int32_t _addcount);
+  bool SubPrePareBall(ItemType _ItemType);
+  // The first entry above 0 loses one and is answered in `_id`.
+  bool SubPrePareBall(int32_t& _id);
+  void SetPrePareType(ItemType _type) { m_ItemType = _type; }
+  int32_t m_CacheStep() const;
+
+ private:
+  int32_t* Find(ItemType type);
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Button positions of the level map ("Tables/TreeLevelPos"): the buttons of the
+// tree's foot (segment 0) and those of every further segment.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Frame/tables/TXTReadMgr.h"
+#include "engine/core/Math.h"
+#include "engine/core/ProcessState.h"
+
+class TreeLevelPosMgr : public tt::Singleton<TreeLevelPosMgr> {
+ public:
+  int32_t FirstLevelCount = 0;
+  int32_t OtherLevelCount = 0;
+  std::vector<tt::Vector2> FirstLevelPos;
+  std::vector<tt::Vector2> OtherLevelPos;
+  int32_t MaxCount = 0;
+  bool ModelReady = false;
+
+  // (Re)reads the table and runs `action` when done.
+  void ReadyData(std::function<void()> action);
+  void CurrentLevel(const std::vector<Utils::Tables::RowPtr<TXTData::TTreeLevelPos>>& rows);
+
+  // "x,y" -> position; false (and the cell skipped) for anything else.
+  static bool ParsePos(const std::string& cell, tt::Vector2& out);
+
+ private:
+  std::vector<std::function<void()>> pending_;
+};
