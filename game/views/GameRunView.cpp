@@ -766,10 +766,9 @@ void GameRunViewCtrl::CheckCurrentLevel() {
   else if (id == data.StarLevel) guide = kGuideStar;
   else if (id == data.BottleLevel) guide = kGuideBottle;
   JPropsDataMgr& props = JPropsDataMgr::Instance();
-  if (guide != 0 && !props.HasProp(guide)) {
-    props.AddProp(guide);
-    UIManager<GuideViewCtrl>::OpenFrom();
-  }
+  // The feature guides come with their features; until then each counts as seen
+  // (marked, never opened), so the guide panel never covers a level.
+  if (guide != 0 && !props.HasProp(guide)) props.AddProp(guide);
   bool energyKnown = props.HasProp(kGuideEnergy) || id > data.EnergyLevel;
   views::SetActive(v->propLockIcon[kEnergyLock], !energyKnown);
 }
