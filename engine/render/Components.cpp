@@ -34,11 +34,11 @@ Light* Light::Main() {
 }
 
 Color& RenderSettings::ambientSky() {
-  static ResettableStatic<Color> c{Color{0.46f, 0.50f, 0.58f, 1}};
+  static ResettableStatic<Color> c{Color{0.50f, 0.53f, 0.62f, 1}};
   return c.get();
 }
 Color& RenderSettings::ambientGround() {
-  static ResettableStatic<Color> c{Color{0.26f, 0.24f, 0.22f, 1}};
+  static ResettableStatic<Color> c{Color{0.30f, 0.28f, 0.30f, 1}};
   return c.get();
 }
 

@@ -55,13 +55,19 @@ out vec4 fragColor;
 vec3 Shade(vec3 albedo, vec3 N, vec3 V, float smoothness) {
   float ndl = dot(N, uLightDir);
   // Wrapped diffuse: the terminator is soft, the shadow side not black.
-  float diff = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
+  float diff = clamp((ndl + 0.35) / 1.35, 0.0, 1.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, N.y * 0.5 + 0.5);
   vec3 H = normalize(uLightDir + V);
-  float shininess = mix(8.0, 80.0, smoothness);
-  float spec = pow(max(dot(N, H), 0.0), shininess) * smoothness * 0.55 * step(0.0, ndl);
-  float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * 0.22;
-  return albedo * (ambient + uLightColor * diff) + uLightColor * spec + uAmbientSky * rim;
+  float ndh = max(dot(N, H), 0.0);
+  float facing = smoothstep(-0.1, 0.2, ndl);
+  // Two lobes: a broad sheen and a small sharp highlight, both scaled by smoothness.
+  float sheen = pow(ndh, mix(6.0, 24.0, smoothness)) * 0.16;
+  float gloss = pow(ndh, mix(24.0, 220.0, smoothness)) * 0.9;
+  float spec = (sheen + gloss) * smoothness * facing;
+  // Fresnel rim: a light edge that lifts the silhouette off dark backgrounds.
+  float fres = pow(1.0 - max(dot(N, V), 0.0), 3.0);
+  vec3 rimColor = mix(uAmbientSky, vec3(1.0), 0.4) * (0.18 + 0.22 * smoothness);
+  return albedo * (ambient + uLightColor * diff) + uLightColor * spec + rimColor * fres;
 }
 
 void main() {
