@@ -18,9 +18,20 @@ AddressGObjPtr AddressGObj::Create(const std::string& addressName, AddressInstSu
   obj->m_LoadState = LoadState::Loading;
   obj->m_AddressInstSuccess = std::move(cb);
   const int gen = tt::ProcessState::Generation();
-  tt::Assets::InstantiateAsync(addressName, [obj, gen](tt::GameObject* go) {
+  // The requester's callback often holds the requester, which holds this object:
+  // whenever the delivery ends — arrived, failed or dropped by a reset — the
+  // callback goes with it, so that cycle never outlives the request.
+  struct Delivery {
+    AddressGObjPtr obj;
+    ~Delivery() {
+      if (obj) obj->m_AddressInstSuccess = nullptr;
+    }
+  };
+  auto delivery = std::make_shared<Delivery>();
+  delivery->obj = obj;
+  tt::Assets::InstantiateAsync(addressName, [delivery, gen](tt::GameObject* go) {
     if (!go || gen != tt::ProcessState::Generation()) return;  // failure already reported
-    obj->InstSuccess(go);
+    delivery->obj->InstSuccess(go);
   });
   return obj;
 }

@@ -90,6 +90,9 @@ std::string Font::FindDefaultPath() {
 }
 
 Font* Font::Default() {
+  // The font engine must be up before the holder exists: teardown runs newest
+  // first, so the holder then closes its font before the engine quits.
+  if (!EnsureTtf()) return nullptr;
   auto& d = DefaultFont::Instance();
   if (!d.tried) {
     d.tried = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Interactive widgets: Button, a pointer listener with callbacks, and InputField.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,26 +11,33 @@
 
 namespace tt {
 
-// A list of callbacks that survives being changed from inside a callback.
+// A list of callbacks that survives being changed from inside a callback, and
+// its owner being destroyed by one (a click that closes its own panel).
 template <class... Args>
 class UIEvent {
  public:
   using Fn = std::function<void(Args...)>;
+  UIEvent() = default;
+  UIEvent(const UIEvent&) = delete;
+  UIEvent& operator=(const UIEvent&) = delete;
+  ~UIEvent() { *alive_ = false; }
   void AddListener(Fn f) { fns_.push_back(std::move(f)); }
   void RemoveAllListeners() { fns_.clear(); ++epoch_; }
   int listenerCount() const { return static_cast<int>(fns_.size()); }
   void Invoke(Args... args) {
+    std::shared_ptr<bool> alive = alive_;
     unsigned e = epoch_;
     for (size_t i = 0; i < fns_.size(); ++i) {
       Fn f = fns_[i];  // the list may change under us
       f(args...);
-      if (e != epoch_) return;
+      if (!*alive || e != epoch_) return;
     }
   }
 
  private:
   std::vector<Fn> fns_;
   unsigned epoch_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Something the pointer can operate. Interactable is separate from enabled: a
