@@ -34,6 +34,9 @@ void BallNumber::InstantiateSuccess(tt::GameObject* _obj) {
     Log::DebugError("_________ ");
   _obj->setName("BallNumber-");
   t->setLocalPositionAndRotation(tt::Vector3::zero(), tt::Quaternion::identity());
+  // Parking keeps the world pose, so a reused label would carry its last ball's
+  // scale into the next one; it lives in its ball's space at scale one.
+  t->setLocalScale(tt::Vector3::one());
   Relayer();
 }
 
@@ -77,6 +80,7 @@ void BallTrailRender::InstantiateSuccess(tt::GameObject* _obj) {
   if (body) t->SetParent(body, false);
   _obj->setName("BallTrailRender");
   t->setLocalPosition(tt::Vector3::zero());
+  t->setLocalScale(tt::Vector3::one());
   m_TrailRenderer = _obj->GetComponentInChildren<tt::TrailRenderer>(true);
   ChangeLayerTool::ChangeLayer(t, AppLayers::Entity);
   if (auto* tr = m_TrailRenderer.get()) tr->startWidth = width;
