@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/Lab.h"
+#include "app/FrameStats.h"
 #include "app/Report.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
@@ -95,6 +96,7 @@ int RunGame(const Options& o) {
   std::string result = "quit";
   auto last = Clock::now();
   bool shotTaken = false;
+  FrameStats frameStats;
   while (!engine.quitRequested()) {
     if (!headless) tt::Platform::PumpEvents();
     if (g_stopSignal) {
@@ -111,7 +113,9 @@ int RunGame(const Options& o) {
       delta = std::chrono::duration<double>(now - last).count();
       last = now;
     }
+    frameStats.Begin();
     engine.RunFrame(delta);
+    frameStats.End(tt::Time::time());
     if (!o.screenshotFile.empty() && !shotTaken && tt::Time::time() * 1000.0 >= o.afterMs) {
       shotTaken = true;
       bool ok = tt::Render::SaveScreenshot(o.screenshotFile);
@@ -145,6 +149,16 @@ int RunGame(const Options& o) {
   tt::Prefs::Close();
 
   double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  if (!frameStats.empty()) {
+    // Per-frame cost after the warm-up: logic, physics and views (and drawing in a window).
+    tt::RunStats::Set("frame_ms_median", frameStats.MedianMs());
+    tt::RunStats::Set("frame_ms_p99", frameStats.PercentileMs(99));
+    tt::RunStats::Set("frame_ms_max", frameStats.MaxMs());
+    tt::RunStats::Set("allocs_per_frame_mean", frameStats.AllocationsMean());
+    tt::RunStats::Set("allocs_per_frame_max", frameStats.AllocationsMax());
+    tt::RunStats::Set("frames_with_allocs", frameStats.FramesWithAllocations());
+    tt::RunStats::Set("measured_frames", static_cast<int64_t>(frameStats.frames()));
+  }
   std::cout << "tumbletown: " << result << " after " << engine.frames() << " frames, " << tt::Time::time() << " s of game time, " << wall
             << " s wall, " << tt::Logger::ErrorCount() << " errors logged\n";
   if (!o.reportFile.empty() && !WriteReport(o.reportFile, {result, wall})) return 1;

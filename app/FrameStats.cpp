@@ -1,0 +1,85 @@
+#include "app/FrameStats.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <numeric>
+
+namespace {
+thread_local int64_t t_allocations = 0;
+}
+
+// Counting allocation for the whole program: one thread-local increment.
+void* operator new(std::size_t n) {
+  ++t_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  ++t_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  ++t_allocations;
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  ++t_allocations;
+  return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace app {
+
+namespace {
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+int64_t FrameStats::AllocationCount() { return t_allocations; }
+
+void FrameStats::Begin() {
+  startAllocs_ = t_allocations;
+  startNs_ = NowNs();
+}
+
+void FrameStats::End(double gameSeconds) {
+  int64_t ns = NowNs() - startNs_;
+  int64_t allocs = t_allocations - startAllocs_;
+  if (gameSeconds < warmup_) return;
+  if (ms_.capacity() == ms_.size()) {
+    // Grow outside the counted window so the sample itself is not counted.
+    ms_.reserve(ms_.size() * 2 + 1024);
+    allocs_.reserve(allocs_.size() * 2 + 1024);
+  }
+  ms_.push_back(static_cast<double>(ns) / 1e6);
+  allocs_.push_back(allocs);
+}
+
+double FrameStats::PercentileMs(double p) const {
+  if (ms_.empty()) return 0;
+  std::vector<double> v = ms_;
+  size_t k = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
+}
+
+double FrameStats::MedianMs() const { return PercentileMs(50); }
+double FrameStats::MaxMs() const { return ms_.empty() ? 0 : *std::max_element(ms_.begin(), ms_.end()); }
+int64_t FrameStats::AllocationsMax() const { return allocs_.empty() ? 0 : *std::max_element(allocs_.begin(), allocs_.end()); }
+double FrameStats::AllocationsMean() const {
+  return allocs_.empty() ? 0 : static_cast<double>(std::accumulate(allocs_.begin(), allocs_.end(), int64_t{0})) / static_cast<double>(allocs_.size());
+}
+int64_t FrameStats::FramesWithAllocations() const {
+  return std::count_if(allocs_.begin(), allocs_.end(), [](int64_t a) { return a > 0; });
+}
+
+}  // namespace app
