@@ -24,9 +24,23 @@ namespace {
 constexpr float kObstacleRadius = 0.8f;
 constexpr float kFloorY = RuningMap::BottomMargin;
 constexpr float kMergeBonus = 100;
-constexpr float kTargetBonus = 4;
+// Only a merge hits obstacles: those within the resting partner's reach.
+constexpr float kMergeTargetBonus = 40;
+// A ball left beside a target is a merge there later.
+constexpr float kNearTargetBonus = 3;
 constexpr float kHeightWeight = 1;
 constexpr float kTouchGap = 0.15f;
+constexpr float kHitReach = 0.1f + 0.2f;  // the merge's attack reach and some slack for the model
+
+int TargetsNear(const std::vector<Bot::Body>& bodies, tt::Vector2 at, float radius) {
+  int n = 0;
+  for (const Bot::Body& b : bodies) {
+    if (!b.target) continue;
+    const float dx = b.pos.x - at.x, dy = b.pos.y - at.y, reach = radius + b.radius + kHitReach;
+    if (dx * dx + dy * dy <= reach * reach) ++n;
+  }
+  return n;
+}
 }  // namespace
 
 float Bot::LandingY(const std::vector<Body>& bodies, float x, float radius, int& hit) {
@@ -57,15 +71,18 @@ float Bot::ChooseDropX(const std::vector<Body>& bodies, int32_t value, float rad
     const float y = LandingY(bodies, x, radius, hit);
     float score = -y * kHeightWeight;
     // Where it comes to rest it merges with any equal ball it touches, not only
-    // with the first one it hits.
+    // with the first one it hits; the best partner is the one beside most targets.
     float merge = 0;
     for (const Body& b : bodies) {
       if (b.value != value) continue;
       const float dx = b.pos.x - x, dy = b.pos.y - y, reach = radius + b.radius + kTouchGap;
-      if (dx * dx + dy * dy <= reach * reach) merge = kMergeBonus;
+      if (dx * dx + dy * dy > reach * reach) continue;
+      merge = std::max(merge, kMergeBonus + kMergeTargetBonus * static_cast<float>(TargetsNear(bodies, b.pos, b.radius)));
     }
-    score += merge;
-    if (hit >= 0 && bodies[hit].target) score += kTargetBonus;
+    if (merge > 0)
+      score += merge;
+    else
+      score += kNearTargetBonus * static_cast<float>(TargetsNear(bodies, {x, y}, radius));
     if (score > bestScore) {
       bestScore = score;
       bestX = x;
