@@ -10,6 +10,7 @@
 #include "game/flow/StartScene.h"
 #include "game/link/Link.h"
 #include "game/views/Link.h"
+#include "game/views/ViewKit.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ tt::GameObject* LoadStartScene() {
 void BootGame() {
   LinkModules();
   LinkViews();
+  views::PreloadViewAtlases();
   tt::EventSystem::Install();
   CurrentGameState::SetStateInstaller(InstallGameStates);
   tt::GameObject* root = LoadStartScene();

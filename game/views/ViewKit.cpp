@@ -1,5 +1,7 @@
 #include "game/views/ViewKit.h"
 
+#include "engine/assets/Assets.h"
+
 #include "Frame/assets/AddressAssetPath.h"
 #include "Frame/assets/AddressReferenceMgr.h"
 #include "Frame/audio/AudioMgr.h"
@@ -91,8 +93,18 @@ namespace {
 std::string AimsKey() { return AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, "Aims"); }
 }  // namespace
 
+constexpr const char* kViewAtlases[] = {"Aims", "Atlas_GameRun", "Atlas_Common", "Atlas_Main"};
+
+void PreloadViewAtlases() {
+  for (const char* name : kViewAtlases) {
+    std::string error;
+    if (!tt::Assets::LoadNow(AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, name), error))
+      Log::DebugError(std::string("atlas ") + name + ": " + error);
+  }
+}
+
 void LoadViewAtlases() {
-  for (const char* name : {"Aims", "Atlas_GameRun", "Atlas_Common", "Atlas_Main"})
+  for (const char* name : kViewAtlases)
     Utils::Address::AddressReferenceMgr<tt::SpriteAtlas>::GetReference(
         AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, name), nullptr);
 }

@@ -62,6 +62,9 @@ void WithItemIcons(std::weak_ptr<void> alive, std::function<void()> then);
 // sprite keeps the present one. True when set.
 bool SetItemIcon(tt::Image* img, int32_t itemId);
 // Starts loading the panels' sprite atlases (idempotent).
+// Loads and registers every view atlas now. Template images look their sprite up
+// when they are built, so boot calls this before the first view opens.
+void PreloadViewAtlases();
 void LoadViewAtlases();
 
 // Logs the one line for target slots the panels cannot show.
