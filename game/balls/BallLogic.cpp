@@ -51,6 +51,7 @@ BallLogic::BallLogic()
     : m_AllActiveBalls{BallBox(2),   BallBox(4),   BallBox(8),   BallBox(16),   BallBox(32),  BallBox(64),
                        BallBox(128), BallBox(256), BallBox(512), BallBox(1024), BallBox(2048)} {
   m_CheckBalls.reserve(128);
+  m_OwnedBalls.reserve(128);
   for (auto& s : queryScratch_) s.reserve(32);
   // Effects and banners play through their managers unless the owner swaps them.
   hooks.PlayEffect = [](EffectType type, EffectDimensionality dim, tt::Vector3 pos, tt::Quaternion rot, float s) {
@@ -245,6 +246,11 @@ void BallLogic::ResetAllBalls() {
   for (auto& box : m_AllActiveBalls) box.ResetAllBalls();
   ReturnToPool(m_CurrentBall);
   ReturnToPool(m_NextBall);
+  // Balls still waiting off the board (their holder may be torn down later, or
+  // may have dropped them): nothing of the level stays out.
+  for (size_t i = 0; i < m_OwnedBalls.size(); ++i)
+    if (m_OwnedBalls[i].Current()) PoolMgr::Reset(m_OwnedBalls[i].ball);
+  m_OwnedBalls.clear();
   ReturnHelpBall();
   m_DoubleHit = 0;
   m_StartDoubleHit = false;
@@ -255,6 +261,20 @@ void BallLogic::ReturnToPool(BallPtr& ball) {
   if (!ball) return;
   PoolMgr::Reset(ball);
   ball.reset();
+}
+
+bool BallLogic::OwnedBall::Current() const {
+  return ball && ball->IsActive() && !ball->IsDisposed() && ball->PoolGeneration() == generation;
+}
+
+void BallLogic::Own(const BallPtr& ball) {
+  // Drop the entries of balls given back since; the pool holds those now.
+  for (size_t i = m_OwnedBalls.size(); i-- > 0;) {
+    if (m_OwnedBalls[i].Current()) continue;
+    if (i + 1 != m_OwnedBalls.size()) m_OwnedBalls[i] = std::move(m_OwnedBalls.back());
+    m_OwnedBalls.pop_back();
+  }
+  m_OwnedBalls.push_back({ball, ball->PoolGeneration()});
 }
 
 void BallLogic::ReturnHelpBall() {
@@ -417,6 +437,7 @@ BallLogic::BallPtr BallLogic::CreateABall(int32_t id, int32_t value) {
     ball = PoolMgr::Get<Ball>(::PoolType::CommonBall);
   }
   if (!ball) return nullptr;
+  Own(ball);
   ball->SetLogic(this);
   const float s = scale * LevelBallScale();
   ball->SetLocalScale({s, s, s});

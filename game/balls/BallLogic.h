@@ -72,6 +72,9 @@ class BallLogic : public EntityLogicBase {
   Ball* GetRandomBall() const;
   BallBox* GetBallBox(int32_t value);
   const BallBox* GetBallBox(int32_t value) const;
+  // The logic keeps every ball it hands out until it is back in its pool, so a
+  // caller may hold it by handle only (an ice block's or a hole's ball waiting
+  // off the board); ResetAllBalls gives back those still out.
   BallPtr CreateABall(int32_t value);
   BallPtr CreateABall(int32_t id, int32_t value);
   void AddActiveBall(const BallPtr& ball);
@@ -119,8 +122,18 @@ class BallLogic : public EntityLogicBase {
   void DoubleHifVfxPlay(int32_t n);
   void ReturnHelpBall();
   static void ReturnToPool(BallPtr& ball);
+  void Own(const BallPtr& ball);
+
+  // A ball handed out, and the pool generation it was handed out at: once that
+  // changes the ball was given back and the entry is stale.
+  struct OwnedBall {
+    BallPtr ball;
+    uint32_t generation = 0;
+    bool Current() const;
+  };
 
   std::array<BallBox, m_BallTyps> m_AllActiveBalls;
+  std::vector<OwnedBall> m_OwnedBalls;
   LevelLogic* m_LevelLogic = nullptr;
   std::array<std::vector<tt::Collider*>, kQueryDepths> queryScratch_;
 };
