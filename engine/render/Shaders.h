@@ -63,11 +63,11 @@ vec3 Shade(vec3 albedo, vec3 N, vec3 V, float smoothness) {
   // Two lobes: a broad sheen and a small sharp highlight, both scaled by smoothness.
   float sheen = pow(ndh, mix(6.0, 24.0, smoothness)) * 0.16;
   float gloss = pow(ndh, mix(24.0, 220.0, smoothness)) * 0.9;
-  float spec = (sheen + gloss) * smoothness * facing;
+  float specular = (sheen + gloss) * smoothness * facing;
   // Fresnel rim: a light edge that lifts the silhouette off dark backgrounds.
   float fres = pow(1.0 - max(dot(N, V), 0.0), 3.0);
   vec3 rimColor = mix(uAmbientSky, vec3(1.0), 0.4) * (0.18 + 0.22 * smoothness);
-  return albedo * (ambient + uLightColor * diff) + uLightColor * spec + rimColor * fres;
+  return albedo * (ambient + uLightColor * diff) + uLightColor * specular + rimColor * fres;
 }
 
 void main() {

@@ -23,7 +23,7 @@ void Put(std::string& s, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-struct WavSpec {
+struct WavLayout {
   int format = 1, channels = 1, rate = 22050, bits = 16;
   int frames = 2205;            // 0.1 s at 22.05 kHz
   bool extensible = false;
@@ -31,7 +31,7 @@ struct WavSpec {
   int truncateData = 0;         // bytes cut off the end of the file
 };
 
-std::string MakeWav(const WavSpec& w) {
+std::string MakeWav(const WavLayout& w) {
   std::string fmt;
   int bytesPerSample = w.bits / 8;
   Put(fmt, w.extensible ? 0xFFFE : w.format, 2);
@@ -114,7 +114,7 @@ class AudioTest : public test::EngineTest {
 TEST_F(AudioTest, ParsesThePcmLayoutsItSupports) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavLayout format;
     int channels, rate;
     int64_t frames;
   };
@@ -128,7 +128,7 @@ TEST_F(AudioTest, ParsesThePcmLayoutsItSupports) {
   };
   for (const auto& c : cases) {
     std::string error;
-    auto clip = AudioClip::FromWav(MakeWav(c.spec), "x", error);
+    auto clip = AudioClip::FromWav(MakeWav(c.format), "x", error);
     ASSERT_TRUE(clip) << c.what << ": " << error;
     EXPECT_EQ(clip->channels(), c.channels) << c.what;
     EXPECT_EQ(clip->sampleRate(), c.rate) << c.what;
