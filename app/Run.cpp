@@ -78,7 +78,9 @@ int RunGame(const Options& o) {
   }
   if (!headless) tt::Render::Start();
   tt::Audio::Init(!headless);
-  double frameMs = o.frameMs > 0 ? o.frameMs : (headless ? 25.0 : 0.0);
+  // A window that could not open falls back to headless on the real clock (paced),
+  // not a simulated one that would spin.
+  double frameMs = o.frameMs > 0 ? o.frameMs : (o.headless ? 25.0 : 0.0);
   bool simulated = frameMs > 0;
 
   tt::Launch& launch = tt::Launch::Get();
