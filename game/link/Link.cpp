@@ -10,6 +10,7 @@
 #include "engine/render/Components.h"
 #include "engine/ui/UINode.h"
 #include "game/balls/BallPools.h"
+#include "game/balls/KeepUpright.h"
 #include "game/entities/EntityBase.h"
 #include "game/obstacles/ObstacleLogic.h"
 
@@ -29,6 +30,7 @@ void LinkModules() {
   LinkEntityComponents();
   LinkEntityPools();
   LinkBallPools();
+  LinkBallComponents();
   LinkObstaclePools();
 }
 

@@ -20,6 +20,7 @@
 #include "game/balls/BallDataMgr.h"
 #include "game/balls/BallLogic.h"
 #include "game/balls/BallPools.h"
+#include "game/balls/KeepUpright.h"
 #include "game/balls/HelpBall.h"
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelLogic.h"
@@ -48,6 +49,7 @@ class BallFixture : public tt::test::EngineTest {
     LinkEntityComponents();
     LinkEntityPools();
     LinkBallPools();
+    LinkBallComponents();
     auto root = [](const char* name) { return tt::GameObject::Create(name)->transform(); };
     CommonRoot::Balls = root("Balls");
     CommonRoot::BallNumber = root("BallNumber");

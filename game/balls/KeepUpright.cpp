@@ -1,0 +1,22 @@
+#include "game/balls/KeepUpright.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+namespace game {
+
+void KeepUpright::Update() {
+  // After the frame's physics steps, before drawing.
+  tt::Transform* t = transform();
+  if (t && !(t->rotation() == tt::Quaternion::identity())) t->setRotation(tt::Quaternion::identity());
+}
+
+void LinkBallComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  tt::ComponentRegistry::Register("KeepUpright", [](tt::GameObject* obj, const tt::Json&, std::string&) -> tt::Component* {
+    return obj->AddComponent<KeepUpright>();
+  });
+}
+
+}  // namespace game
