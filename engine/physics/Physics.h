@@ -105,6 +105,9 @@ class PhysicsWorld : public Singleton<PhysicsWorld> {
   b2World& box2d() { return *world_; }
 
  private:
+  // Swap-removes `item` from its slot in `list` (bodies, colliders, joints).
+  template <class T>
+  static void Unslot(std::vector<T*>& list, T* item);
   friend class Singleton<PhysicsWorld>;
   friend class Collider;
   friend class Rigidbody;

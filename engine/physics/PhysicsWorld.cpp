@@ -126,6 +126,14 @@ PhysicsSettings PhysicsSettings::FromSettings() {
   return s;
 }
 
+template <class T>
+void PhysicsWorld::Unslot(std::vector<T*>& list, T* item) {
+  list[item->slot_] = list.back();
+  list[item->slot_]->slot_ = item->slot_;
+  list.pop_back();
+  item->slot_ = -1;
+}
+
 PhysicsWorld::PhysicsWorld() : settings_(PhysicsSettings::FromSettings()), impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   world_ = std::make_unique<b2World>(b2Vec2{0, settings_.gravity});
@@ -238,10 +246,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   }
   if (rb->body_) world_->DestroyBody(rb->body_);
   rb->body_ = nullptr;
-  bodies_[rb->slot_] = bodies_.back();
-  bodies_[rb->slot_]->slot_ = rb->slot_;
-  bodies_.pop_back();
-  rb->slot_ = -1;
+  Unslot(bodies_, rb);
   dirty_ = true;
 }
 
@@ -264,10 +269,7 @@ void PhysicsWorld::Unregister(Collider* c) {
   }
   if (c->staticBody_) world_->DestroyBody(c->staticBody_);
   c->staticBody_ = nullptr;
-  colliders_[c->slot_] = colliders_.back();
-  colliders_[c->slot_]->slot_ = c->slot_;
-  colliders_.pop_back();
-  c->slot_ = -1;
+  Unslot(colliders_, c);
   dirty_ = true;
 }
 
@@ -283,10 +285,7 @@ void PhysicsWorld::Register(CharacterJoint* j) {
 void PhysicsWorld::Unregister(CharacterJoint* j) {
   if (j->slot_ < 0 || j->slot_ >= static_cast<int>(joints_.size()) || joints_[j->slot_] != j) return;
   DestroyJoint(j);
-  joints_[j->slot_] = joints_.back();
-  joints_[j->slot_]->slot_ = j->slot_;
-  joints_.pop_back();
-  j->slot_ = -1;
+  Unslot(joints_, j);
 }
 
 void PhysicsWorld::MarkSubtreeColliders(Transform* root) {
