@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <new>
 
 #include "engine/app/Engine.h"
@@ -69,6 +71,30 @@ void EngineTest::RunFrames(int n, double frameMs) {
 
 void EngineTest::RunFor(double ms, double frameMs) {
   for (double t = 0; t + 1e-9 < ms; t += frameMs) Engine::Get().RunFrame(frameMs / 1000.0);
+}
+
+void ScratchAssetsTest::SetUp() {
+  EngineTest::SetUp();
+  oldRoot_ = Files::AssetRoot();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  root_ = std::filesystem::temp_directory_path() /
+          ("tt_assets_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+  std::filesystem::remove_all(root_);
+  std::filesystem::create_directories(root_);
+  Files::SetAssetRoot(root_.string());
+}
+
+void ScratchAssetsTest::TearDown() {
+  Files::SetAssetRoot(oldRoot_);
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+  EngineTest::TearDown();
+}
+
+void ScratchAssetsTest::WriteAsset(const std::string& relativePath, const std::string& text) {
+  std::filesystem::path p = root_ / relativePath;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
 }
 
 AllocationCounter::AllocationCounter() {

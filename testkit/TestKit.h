@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "engine/core/Log.h"
 
@@ -19,6 +21,19 @@ class EngineTest : public ::testing::Test {
   void RunFor(double ms, double frameMs = 25.0);
   void RunFrames(int n, double frameMs = 25.0);
   LogCapture log;
+};
+
+// An EngineTest whose asset root is a fresh scratch folder the test fills.
+class ScratchAssetsTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Writes `text` to `relativePath` under the scratch root (folders made as needed).
+  void WriteAsset(const std::string& relativePath, const std::string& text);
+  std::filesystem::path root_;
+
+ private:
+  std::string oldRoot_;
 };
 
 // Counts calls to the global operator new while alive (this thread).

@@ -15,25 +15,9 @@ using TXTData::TLevelPos;
 namespace {
 
 // A scratch asset root with table files written by the test.
-class TableFilesTest : public tt::test::EngineTest {
+class TableFilesTest : public tt::test::ScratchAssetsTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    oldRoot_ = tt::Files::AssetRoot();
-    root_ = std::filesystem::temp_directory_path() / ("tt_tables_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_ / "DataTables/Tables");
-    tt::Files::SetAssetRoot(root_.string());
-  }
-  void TearDown() override {
-    tt::Files::SetAssetRoot(oldRoot_);
-    std::filesystem::remove_all(root_);
-    EngineTest::TearDown();
-  }
-  void Write(const std::string& tableKey, const std::string& text) {
-    std::ofstream(root_ / "DataTables" / (tableKey + ".txt"), std::ios::binary) << text;
-  }
-  std::filesystem::path root_;
-  std::string oldRoot_;
+  void Write(const std::string& tableKey, const std::string& text) { WriteAsset("DataTables/" + tableKey + ".txt", text); }
 };
 
 using ParseTest = tt::test::EngineTest;
