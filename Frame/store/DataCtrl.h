@@ -9,6 +9,7 @@
 #include "Frame/store/JsonDataTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
+#include "engine/prefs/Prefs.h"
 
 template <class T, class U>
 class DataCtrl : public tt::Singleton<T>, public IDataCtrl<T> {
@@ -28,8 +29,11 @@ class DataCtrl : public tt::Singleton<T>, public IDataCtrl<T> {
   void WriteData() override {
     Log::Debug(std::string(" 吊起 写数据 ") + (dataChange ? "True" : "False"));
     if (!dataChange) return;
-    // A refused write keeps the change pending for the next write.
-    if (JsonDataTool<U>::WriteJson(path(), Data())) dataChange = false;
+    // A refused write keeps the change pending for the next write, and so does
+    // one rolled back with the batch it was part of.
+    if (!JsonDataTool<U>::WriteJson(path(), Data())) return;
+    dataChange = false;
+    tt::Prefs::OnRollback([this] { dataChange = true; });
   }
 
   // Back to a new player's record, written at once.

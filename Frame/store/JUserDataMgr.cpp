@@ -1,13 +1,14 @@
 #include "Frame/store/JUserDataMgr.h"
 
 #include <algorithm>
+#include <random>
 
 #include "Frame/app/TimestampExt.h"
 #include "Frame/messages/MessageCtrl.h"
 #include "Frame/messages/MessageIds.h"
 #include "Frame/store/JPropsDataMgr.h"
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
 
 namespace {
 
@@ -27,11 +28,22 @@ void AddTo(std::vector<std::pair<int32_t, int32_t>>& counts, int32_t id, int32_t
 }  // namespace
 
 std::string JUserData::NewUserID() {
-  int64_t ms = TimestampExt::NowUtcMilliseconds();
-  return std::to_string(ms * 1000 + tt::Random::Range(0, 9999));
+  static std::mt19937 own{std::random_device{}()};
+  const int64_t ms = TimestampExt::NowUtcMilliseconds();
+  return std::to_string(ms * 1000 + std::uniform_int_distribution<int64_t>(0, 9998)(own));
+}
+
+JUserData& JUserDataMgr::Data() {
+  JUserData& d = DataCtrl::Data();
+  if (d.UserID.empty()) {
+    d.UserID = JUserData::NewUserID();
+    dataChange = true;
+  }
+  return d;
 }
 
 void JUserDataMgr::WriteData() {
+  tt::Prefs::Batch batch;
   JPropsDataMgr::Instance().WriteData();
   DataCtrl::WriteData();
 }

@@ -19,10 +19,11 @@ struct PropData {
 };
 
 struct JUserData {
-  // Decimal text of (milliseconds since 1970 UTC * 1000 + a random 0..9998).
+  // Decimal text of (milliseconds since 1970 UTC * 1000 + a random 0..9998). The
+  // random part has a source of its own: the game's stream stays reproducible.
   static std::string NewUserID();
 
-  std::string UserID = NewUserID();
+  std::string UserID;  // empty until the manager gives the player one
   int32_t FirstLogin = 1;
   int32_t Level = 1;
   int32_t Gold = 100;
@@ -54,7 +55,10 @@ class JUserDataMgr : public DataCtrl<JUserDataMgr, JUserData> {
   static constexpr int32_t kPiggyBankCap = 1000;
 
   std::string path() const override { return kPath; }
-  // The props store goes first, then this one.
+  // A record without an id (a new player) gets one at once, marked changed so the
+  // next write keeps it: every launch until then reports the same player.
+  JUserData& Data() override;
+  // The props store goes first, then this one, in one batch.
   void WriteData() override;
 
   int32_t GetLevel() { return Data().Level; }

@@ -96,8 +96,11 @@ void Engine::Pause(bool paused) {
 void Engine::Quit() {
   if (quitDone_) return;
   quitDone_ = true;
-  // Desktops close without a platform pause; run the pause writes so nothing is lost.
-  if (!paused_) Pause(true);
+  // Desktops close without a platform pause, and what changed since an earlier
+  // pause (hearts bought, a retry) is not written yet: the pause writes run at
+  // every quit, paused or not.
+  paused_ = true;
+  World::Get().BroadcastPause(true);
   World::Get().BroadcastQuit();
 }
 

@@ -56,7 +56,8 @@ class Engine {
   bool paused() const { return paused_; }
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  // Runs the pause writes once (if not paused already), then the quit hooks.
+  // Broadcasts a pause (the write sequence, also when already paused), then the
+  // quit hooks; once.
   void Quit();
 
   // Engine settings the framework sets at boot.

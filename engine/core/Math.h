@@ -22,9 +22,11 @@ inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v)
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 inline bool Approximately(float a, float b) { return std::fabs(a - b) < 1e-5f * std::fmax(1.0f, std::fmax(std::fabs(a), std::fabs(b))); }
-// Saturating adds for counters that must never wrap (gold, stars, scores).
+// Saturating adds and products for counters that must never wrap (gold, stars,
+// scores, content values multiplied together).
 int32_t SaturatingAdd(int32_t a, int32_t b);
 int64_t SaturatingAdd(int64_t a, int64_t b);
+int32_t SaturatingMul(int32_t a, int32_t b);
 }  // namespace Mathf
 
 struct Vector2 {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,10 @@ struct Store {
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* del = nullptr;
+  // The open batch: its depth, whether a write in it failed, what to undo.
+  int depth = 0;
+  bool failed = false;
+  std::vector<std::function<void()>> undo;
   ~Store() { CloseDb(); }
   void CloseDb() {
     for (auto* s : {get, put, del})
@@ -151,7 +156,10 @@ bool Prefs::SetString(const std::string& key, const std::string& value) {
   Bind(s.put, 2, value);
   bool ok = sqlite3_step(s.put) == SQLITE_DONE;
   sqlite3_reset(s.put);
-  if (!ok) Logger::Error("prefs: cannot write key " + key + ": " + sqlite3_errmsg(s.db));
+  if (!ok) {
+    Logger::Error("prefs: cannot write key " + key + ": " + sqlite3_errmsg(s.db));
+    if (s.depth > 0) s.failed = true;
+  }
   return ok;
 }
 
@@ -162,6 +170,7 @@ bool Prefs::DeleteKey(const std::string& key) {
   Bind(s.del, 1, key);
   bool ok = sqlite3_step(s.del) == SQLITE_DONE;
   sqlite3_reset(s.del);
+  if (!ok && s.depth > 0) s.failed = true;
   return ok;
 }
 
@@ -178,5 +187,39 @@ int Prefs::GetInt(const std::string& key, int fallback) {
 }
 
 bool Prefs::SetInt(const std::string& key, int value) { return SetString(key, std::to_string(value)); }
+
+Prefs::Batch::Batch() {
+  Store& s = S();
+  if (s.depth++ == 0) {
+    s.failed = !s.db || !Exec(s.db, "BEGIN IMMEDIATE");
+    s.undo.clear();
+  }
+}
+
+Prefs::Batch::~Batch() {
+  if (open_) Commit();
+}
+
+bool Prefs::Batch::Commit() {
+  if (!open_) return false;
+  open_ = false;
+  Store& s = S();
+  if (--s.depth > 0) return !s.failed;
+  bool ok = !s.failed && Exec(s.db, "COMMIT");
+  if (!ok) {
+    if (s.db && !sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
+    Logger::Error("prefs: a batch of writes was rolled back; its changes stay pending");
+    auto undo = std::move(s.undo);
+    for (auto& u : undo) u();
+  }
+  s.undo.clear();
+  s.failed = false;
+  return ok;
+}
+
+void Prefs::OnRollback(std::function<void()> undo) {
+  Store& s = S();
+  if (s.depth > 0 && undo) s.undo.push_back(std::move(undo));
+}
 
 }  // namespace tt

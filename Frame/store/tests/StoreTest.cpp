@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -32,12 +35,17 @@ class StoreTest : public tt::test::EngineTest {
   }
   static std::string Stored(const std::string& key) { return tt::Prefs::GetString(key, "<absent>"); }
   JUserDataMgr& user() { return JUserDataMgr::Instance(); }
-  // The user id a fresh record gets under this seed and the fixed clock.
-  static std::string ExpectedUserID(uint64_t seed) {
+  // A new player's id: the fixed clock's milliseconds * 1000 plus 0..9998.
+  static bool IsNewUserID(const std::string& id) {
+    const int64_t extra = std::stoll(id) - kNowMs * 1000;
+    return extra >= 0 && extra <= 9998;
+  }
+  // The next draw of the game's random stream from `seed`, the stream left reseeded.
+  static int32_t NextDraw(uint64_t seed) {
     tt::Random::InitState(seed);
-    std::string id = std::to_string(kNowMs * 1000 + tt::Random::Range(0, 9999));
+    const int32_t next = tt::Random::Range(0, 1 << 30);
     tt::Random::InitState(seed);
-    return id;
+    return next;
   }
   // Write lines ("Path :<key>Str:...") seen since the last Clear, by key.
   std::vector<std::string> WrittenKeys() const {
@@ -68,10 +76,9 @@ TEST_F(StoreTest, DefaultRecordsHaveTheSaveFormat) {
   EXPECT_EQ(JsonDataTool<JPropsData>::ToJson({}), R"({"Props":[]})");
   EXPECT_EQ(JsonDataTool<JLogData>::ToJson({}), R"({"LastLevel":0,"LastStep":0,"Guide":0})");
 
-  std::string id = ExpectedUserID(99);
+  // The id comes from the manager (a new player's record gets one there).
   EXPECT_EQ(JsonDataTool<JUserData>::ToJson({}),
-            R"({"UserID":")" + id +
-                R"(","FirstLogin":1,"Level":1,"Gold":100,"Power":5,"Treasure":0,"PiggyBankNum":0,"RewardNum":4,"Props":[]})");
+            R"({"UserID":"","FirstLogin":1,"Level":1,"Gold":100,"Power":5,"Treasure":0,"PiggyBankNum":0,"RewardNum":4,"Props":[]})");
 }
 
 TEST_F(StoreTest, FilledRecordsKeepFieldOrderInListsAnd64BitStamps) {
@@ -118,8 +125,9 @@ TEST_F(StoreTest, ClearDataWritesTheDefaultRecordUnderEachKey) {
 // ---- reading -----------------------------------------------------------------------
 
 TEST_F(StoreTest, FirstLaunchGivesDefaultsAndWritesNothing) {
-  std::string id = ExpectedUserID(5);
-  EXPECT_EQ(user().GetUserID(), id);
+  const int32_t next = NextDraw(5);
+  EXPECT_TRUE(IsNewUserID(user().GetUserID())) << user().GetUserID();
+  EXPECT_EQ(tt::Random::Range(0, 1 << 30), next) << "the id does not draw from the game's random stream";
   EXPECT_TRUE(user().ISFirstLogin());
   EXPECT_EQ(user().GetLevel(), 1);
   EXPECT_EQ(user().GetGoldCount(), 100);
@@ -143,11 +151,31 @@ TEST_F(StoreTest, FirstLaunchGivesDefaultsAndWritesNothing) {
   for (const char* key : {"json/userData.json", "json/levelData", "BuildData", "TimeData", "SoundsData", "", "logData.json"})
     EXPECT_FALSE(tt::Prefs::HasKey(key)) << key;
 
-  // Writing unchanged stores writes nothing either.
-  user().WriteData();
+  // Writing an unchanged store writes nothing; a new player's record is changed
+  // (its id is new), so the first write keeps it.
   JLevelDataMgr::Instance().WriteData();
   EXPECT_TRUE(log.Contains(" 吊起 写数据 False"));
-  EXPECT_FALSE(tt::Prefs::HasKey("json/userData.json"));
+  EXPECT_FALSE(tt::Prefs::HasKey("json/levelData"));
+  user().WriteData();
+  EXPECT_NE(Stored("json/userData.json").find(user().GetUserID()), std::string::npos);
+}
+
+TEST_F(StoreTest, TwoLaunchesBeforeAnyWinReportOnePlayer) {
+  auto dir = std::filesystem::temp_directory_path() / ("tt_store_id_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+  const std::string id = user().GetUserID();
+  SaveAll::OnPause();  // nothing but the new record to write
+
+  tt::ProcessState::Reset();
+  TimestampExt::SetClockOverride([] { return kNowMs + 60'000; });
+  ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+  const int32_t next = NextDraw(9);
+  EXPECT_EQ(user().GetUserID(), id);
+  EXPECT_FALSE(user().dataChange);
+  EXPECT_EQ(tt::Random::Range(0, 1 << 30), next) << "reading a stored record draws nothing";
+  tt::Prefs::Close();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StoreTest, ARecordIsReadOnceAndKeptInMemory) {
@@ -309,6 +337,38 @@ TEST_F(StoreTest, PauseWritesTheStoresInOrder) {
   log.Clear();
   SaveAll::OnPause();
   EXPECT_EQ(WrittenKeys(), std::vector<std::string>{"TimeData"});
+}
+
+TEST_F(StoreTest, AKillDuringTheWinWritesNeverCreditsStarsWithoutTheirLevel) {
+  auto dir = std::filesystem::temp_directory_path() / ("tt_store_kill_" + std::to_string(::getpid()));
+  for (int round = 0; round < 3; ++round) {
+    std::filesystem::remove_all(dir);
+    // A child wins level after level with one star each, saving as a win does,
+    // and is killed somewhere in the middle.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      tt::Logger::SetEnabled(false);
+      tt::Prefs::Open(dir.string());
+      for (int32_t level = 1;; ++level) {
+        user().AddLevel(level);
+        JLevelDataMgr::Instance().SetOrAddLevel(level, 1);
+        SaveAll::OnLevelWon();
+      }
+    }
+    usleep(100 * 1000 + round * 37 * 1000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    tt::ProcessState::Reset();
+    ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+    const auto levels = JLevelDataMgr::Instance().Data().Levels.size();
+    EXPECT_EQ(user().GetTreasureCount(), static_cast<int32_t>(levels)) << "round " << round;
+    EXPECT_EQ(user().GetLevel(), static_cast<int32_t>(levels) + 1) << "round " << round;
+    tt::Prefs::Close();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StoreTest, PauseOnAFreshInstallWritesOnlyTheTimeStamp) {

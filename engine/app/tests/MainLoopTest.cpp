@@ -93,3 +93,28 @@ TEST_F(MainLoopTest, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(after, 2);
   EXPECT_TRUE(log.Contains("thrower: boom", LogLevel::Error));
 }
+
+TEST_F(MainLoopTest, QuitBroadcastsAPauseEvenWhenAlreadyPausedAndOnlyOnce) {
+  struct Lifecycle : Component {
+    std::vector<std::string>* out;
+    explicit Lifecycle(std::vector<std::string>* o) : out(o) {}
+    void OnApplicationPause(bool p) override { out->push_back(p ? "pause" : "resume"); }
+    void OnApplicationQuit() override { out->push_back("quit"); }
+  };
+  struct Case {
+    const char* name;
+    bool pausedBefore;
+    std::vector<std::string> calls;
+  };
+  for (const Case& c : {Case{"running", false, {"pause", "quit"}}, Case{"paused", true, {"pause", "pause", "quit"}}}) {
+    tt::ProcessState::Reset();
+    std::vector<std::string> calls;
+    GameObject::Create("g")->AddComponent<Lifecycle>(&calls);
+    RunFrames(1);
+    if (c.pausedBefore) Engine::Get().Pause(true);
+    Engine::Get().Quit();
+    Engine::Get().Quit();
+    EXPECT_EQ(calls, c.calls) << c.name;
+    EXPECT_TRUE(Engine::Get().paused()) << c.name;
+  }
+}

@@ -20,11 +20,15 @@ TEST(Math, RoundToEvenTable) {
   EXPECT_FLOAT_EQ(Mathf::RoundToEven(1.375f, 2), 1.38f);  // exact halves only: 1.135f is below the half
 }
 
-TEST(Math, SaturatingAddNeverWraps) {
+TEST(Math, SaturatingAddAndMulNeverWrap) {
   EXPECT_EQ(Mathf::SaturatingAdd(INT32_MAX, 1), INT32_MAX);
   EXPECT_EQ(Mathf::SaturatingAdd(INT32_MIN, -1), INT32_MIN);
   EXPECT_EQ(Mathf::SaturatingAdd(int64_t{INT64_MAX}, int64_t{5}), INT64_MAX);
   EXPECT_EQ(Mathf::SaturatingAdd(40, 2), 42);
+  EXPECT_EQ(Mathf::SaturatingMul(70000, 70000), INT32_MAX);
+  EXPECT_EQ(Mathf::SaturatingMul(-70000, 70000), INT32_MIN);
+  EXPECT_EQ(Mathf::SaturatingMul(INT32_MIN, -1), INT32_MAX);
+  EXPECT_EQ(Mathf::SaturatingMul(-6, 7), -42);
 }
 
 TEST(Math, EulerRoundTripAndRotation) {
