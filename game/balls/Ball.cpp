@@ -241,7 +241,7 @@ int32_t Ball::ChainValue(Ball* ball1, int depth) {
   m_MaxValue = ball1->m_Value;
   if (ball1->m_Value >= kMaxBallValue) return 0;
   if (!m_Logic || depth >= BallLogic::kQueryDepths) return m_MaxValue;
-  const int32_t twice = 2 * ball1->m_Value;
+  const int32_t twice = tt::Mathf::SaturatingMul(2, ball1->m_Value);
   const float radius = 0.5f * BallDataMgr::Get().GetScaleByValue(twice) * m_Logic->LevelBallScale() + 0.05f;
   if (radius <= 0) return m_MaxValue;
   auto& found = m_Logic->QueryScratch(depth);
@@ -314,7 +314,7 @@ void Ball::CompoundCallBack() {
   const bool moverNormal = IsNumberType(m_BallType);
   const bool otherNormal = IsNumberType(other->m_BallType);
   if (moverNormal && otherNormal) {
-    CreateCompoundBall(2 * m_Value, other->m_MeshPos());
+    CreateCompoundBall(tt::Mathf::SaturatingMul(2, m_Value), other->m_MeshPos());
     if (m_Logic) {
       m_Logic->RemoveBall(this);
       m_Logic->RemoveBall(other);

@@ -91,7 +91,7 @@ void CommonBall::SetBallState(BallState _state) {
 void CommonBall::BeAttack(EntityPhysic* _attacker, int32_t) {
   auto* ball = dynamic_cast<Ball*>(_attacker);
   if (!ball || !ball->IsSpecial() || ball->m_BallType != static_cast<int32_t>(BallType::StarBall)) return;
-  if (m_Logic) m_Logic->ChangeValue(this, 2 * m_Value);
+  if (m_Logic) m_Logic->ChangeValue(this, tt::Mathf::SaturatingMul(2, m_Value));
 }
 
 void CommonBall::Reset() {

@@ -8,9 +8,11 @@
 #include "Frame/store/JLevelDataMgr.h"
 #include "Frame/store/JSoundsDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
+#include "Frame/store/SaveAll.h"
 #include "Frame/tables/TXTReadMgr.h"
 #include "Frame/ui/UIManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/app/Launch.h"
@@ -80,12 +82,14 @@ void InstallGameStates(CurrentGameState& owner) {
 
 // ---------------------------------------------------------------- Enter
 
-bool GameStateEnter::RealNameVerified() { return tt::Prefs::HasKey(kRealNamePref); }
+bool GameStateEnter::RealNameVerified() {
+  // Until the identity check exists, a deployment decides whether new players pass
+  // it. That answer lives in memory: stored, it would skip the real check later.
+  return tt::Prefs::HasKey(kRealNamePref) || tt::Settings::GetBool(kAssumeVerified, true);
+}
 
 void GameStateEnter::OnEnter(const tt::Objects&) {
   Log::Debug("FSM Enter");
-  // Until the identity check exists, a deployment decides whether new players pass it.
-  if (!RealNameVerified() && tt::Settings::GetBool(kAssumeVerified, true)) tt::Prefs::SetInt(kRealNamePref, 1);
   watch_.Reset();
   treeReady = false;
   TreeLevelPosMgr::Instance().ReadyData([this] { TreeReady(); });
@@ -409,7 +413,8 @@ void GameStateGameWin::GameWin() {
   level->SetSurplusStep();
   m_Step = level->m_Step;
   if (game::BallLogic* balls = Balls()) balls->WinHideHelp();
-  if (level->m_LevelID <= SystemDataMgr::Instance().FinalyBallLevel()) level->AddScore(m_Step * HitSorceDataMgr::Instance().StepScore);
+  if (level->m_LevelID <= SystemDataMgr::Instance().FinalyBallLevel())
+    level->AddScore(tt::Mathf::SaturatingMul(m_Step, HitSorceDataMgr::Instance().StepScore));
   WarInfo(kWarWin, level->GetStar(), m_Step);
   JUserDataMgr::Instance().WriteData();
 }
@@ -450,8 +455,7 @@ bool GameStateGameWin::UpdateWin() {
   // A won level is saved at once: a crash before the next pause must not lose it.
   JUserDataMgr::Instance().AddLevel(levelId);
   JLevelDataMgr::Instance().SetOrAddLevel(levelId, stars);
-  JUserDataMgr::Instance().WriteData();
-  JLevelDataMgr::Instance().WriteData();
+  SaveAll::OnLevelWon();
   FlowStats::LevelEnded("win", *level, m_Step);
   return true;
 }

@@ -39,7 +39,8 @@ class GameStateEnter : public GameStateOf<EGameState::Enter> {
   void TreeReady();
   // What boot still waits for ("" when nothing).
   std::string Pending() const;
-  // The real-name check has been passed (the preference exists).
+  // The real-name check has been passed (the preference exists), or the
+  // deployment lets new players through until the check exists.
   static bool RealNameVerified();
 
   bool treeReady = false;

@@ -1,9 +1,6 @@
 #include "game/hub/TreeLevelPosMgr.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
+#include "Frame/tables/TXTParse.h"
 #include "engine/core/Log.h"
 
 void TreeLevelPosMgr::ReadyData(std::function<void()> action) {
@@ -14,38 +11,35 @@ void TreeLevelPosMgr::ReadyData(std::function<void()> action) {
 }
 
 bool TreeLevelPosMgr::ParsePos(const std::string& cell, tt::Vector2& out) {
-  auto comma = cell.find(',');
-  if (comma == std::string::npos) return false;
-  std::string xs = cell.substr(0, comma), ys = cell.substr(comma + 1);
-  char* end = nullptr;
-  errno = 0;
-  float x = std::strtof(xs.c_str(), &end);
-  if (end == xs.c_str() || errno) return false;
-  float y = std::strtof(ys.c_str(), &end);
-  if (end == ys.c_str() || errno || !std::isfinite(x) || !std::isfinite(y)) return false;
+  using namespace Utils::Tables;
+  const auto xy = SplitCells(cell, ',');
+  std::string why;
+  float x = 0, y = 0;
+  if (xy.size() != 2 || !ParseFloat(xy[0], x, why) || !ParseFloat(xy[1], y, why)) return false;
   out = {x, y};
   return true;
 }
 
 void TreeLevelPosMgr::CurrentLevel(const std::vector<Utils::Tables::RowPtr<TXTData::TTreeLevelPos>>& rows) {
-  FirstLevelCount = OtherLevelCount = 0;
-  FirstLevelPos.assign(rows.size(), {});
-  OtherLevelPos.assign(rows.size(), {});
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const auto& row = *rows[i];
-    // Slot i comes from row i: a cell that cannot be read does not count, so the
-    // counts never cover a slot that holds no position.
-    auto read = [&](const std::string& cell, std::vector<tt::Vector2>& pos, int32_t& count, const char* column) {
-      if (cell.empty()) return;
-      if (ParsePos(cell, pos[i])) {
-        ++count;
-      } else {
-        Log::DebugError(std::string("TreeLevelPos ") + column + " of row " + std::to_string(row.ID) + " is not \"x,y\": " + cell);
-      }
-    };
-    read(row.FirstLevelPos, FirstLevelPos, FirstLevelCount, "FirstLevelPos");
-    read(row.OtherLevelPos, OtherLevelPos, OtherLevelCount, "OtherLevelPos");
+  FirstLevelPos.clear();
+  OtherLevelPos.clear();
+  // Button k takes the k-th readable cell of its column: a cell that cannot be read
+  // is skipped whole, so every counted slot holds a position and none is lost.
+  auto read = [](const TXTData::TTreeLevelPos& row, const std::string& cell, std::vector<tt::Vector2>& pos, const char* column) {
+    if (cell.empty()) return;
+    tt::Vector2 p;
+    if (ParsePos(cell, p))
+      pos.push_back(p);
+    else
+      Log::DebugError(std::string("TreeLevelPos ") + column + " of row " + std::to_string(row.ID) + " is not \"x,y\": " + cell);
+  };
+  for (const auto& row : rows) {
+    if (!row) continue;
+    read(*row, row->FirstLevelPos, FirstLevelPos, "FirstLevelPos");
+    read(*row, row->OtherLevelPos, OtherLevelPos, "OtherLevelPos");
   }
+  FirstLevelCount = static_cast<int32_t>(FirstLevelPos.size());
+  OtherLevelCount = static_cast<int32_t>(OtherLevelPos.size());
   MaxCount = OtherLevelCount;
   ModelReady = true;
   auto actions = std::move(pending_);

@@ -14,6 +14,7 @@ class TreeLevelPosMgr : public tt::Singleton<TreeLevelPosMgr> {
  public:
   int32_t FirstLevelCount = 0;
   int32_t OtherLevelCount = 0;
+  // Button k of a segment sits at element k; the counts are the sizes.
   std::vector<tt::Vector2> FirstLevelPos;
   std::vector<tt::Vector2> OtherLevelPos;
   int32_t MaxCount = 0;
@@ -23,7 +24,7 @@ class TreeLevelPosMgr : public tt::Singleton<TreeLevelPosMgr> {
   void ReadyData(std::function<void()> action);
   void CurrentLevel(const std::vector<Utils::Tables::RowPtr<TXTData::TTreeLevelPos>>& rows);
 
-  // "x,y" -> position; false (and the cell skipped) for anything else.
+  // "x,y" (two numbers, nothing more) -> position; false for anything else.
   static bool ParsePos(const std::string& cell, tt::Vector2& out);
 
  private:

@@ -1,5 +1,7 @@
 #include "game/views/GameRunView.h"
 
+#include <algorithm>
+
 #include "Frame/app/CommonRoot.h"
 #include "Frame/audio/AudioMgr.h"
 #include "Frame/audio/MusicMgr.h"
@@ -9,6 +11,7 @@
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/tween/TransformTweens.h"
@@ -39,6 +42,13 @@ namespace {
 constexpr int32_t kGuideEnergy = 90005, kGuideRocket = 90006, kGuideStar = 90007, kGuideBottle = 90008;
 constexpr int kEnergyLock = 4;
 std::string Idx(const char* head, int i) { return head + std::to_string(i); }
+// Guides met this run while their panels do not exist yet: kept in memory only, so
+// the store still lacks them and the real guide shows once it exists.
+tt::ResettableStatic<std::vector<int32_t>> g_guidesSeen;
+bool GuideSeen(int32_t guide) {
+  const auto& seen = g_guidesSeen.get();
+  return JPropsDataMgr::Instance().HasProp(guide) || std::find(seen.begin(), seen.end(), guide) != seen.end();
+}
 }  // namespace
 
 // ================================ view ================================
@@ -692,6 +702,8 @@ void GameRunViewCtrl::AllLandCome() {
 void GameRunViewCtrl::BaseLandAnim() {
   GameRunView* v = _View();
   auto finish = [] {
+    // The level ended on its own while the bands left: its result stands.
+    if (!ViewServices::Get().Running()) return;
     if (auto* c = UIManager<GameRunViewCtrl>::ViewCtrl()) c->isFirstClick = true;
     UIManager<QuitViewCtrl>::CloseFrom();
     ViewServices::Call(ViewServices::Get().ResetAllEntity);
@@ -765,10 +777,9 @@ void GameRunViewCtrl::CheckCurrentLevel() {
   else if (id == data.MissileLevel) guide = kGuideRocket;
   else if (id == data.StarLevel) guide = kGuideStar;
   else if (id == data.BottleLevel) guide = kGuideBottle;
-  JPropsDataMgr& props = JPropsDataMgr::Instance();
   // The feature guides come with their features; until then each counts as seen
-  // (marked, never opened), so the guide panel never covers a level.
-  if (guide != 0 && !props.HasProp(guide)) props.AddProp(guide);
-  bool energyKnown = props.HasProp(kGuideEnergy) || id > data.EnergyLevel;
+  // for this run (never opened), so the guide panel never covers a level.
+  if (guide != 0 && !GuideSeen(guide)) g_guidesSeen.get().push_back(guide);
+  bool energyKnown = GuideSeen(kGuideEnergy) || id > data.EnergyLevel;
   views::SetActive(v->propLockIcon[kEnergyLock], !energyKnown);
 }

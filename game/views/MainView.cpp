@@ -189,31 +189,40 @@ void MainViewCtrl::CloseGoalsPanel() {
 
 void MainViewCtrl::PlayGame() {
   OpenGoalsPanel();
-  JUserDataMgr& user = JUserDataMgr::Instance();
-  int32_t saved = user.GetLevel();
+  const int32_t saved = JUserDataMgr::Instance().GetLevel();
   auto& s = ViewServices::Get();
   LevelLogic* level = s.LevelPtr();
-  if (level) level->SetLevelID(saved, 0);
   views::ClickSound();
-  if (saved > NoReady()) {
-    if (!level) {
-      Log::DebugError("MainView: no level logic; the level cannot be prepared");
-      CloseGoalsPanel();
-    } else {
-      level->RefeshLevel([](bool loaded) {
-        if (loaded) UIManager<GoalsViewCtrl>::OpenFrom();
-        else if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) main->CloseGoalsPanel();
-      });
+  views::PlaySound(views::kPlaySound);
+  if (!level) {
+    Log::DebugError("MainView: no level logic; the level cannot be prepared");
+    CloseGoalsPanel();
+    return;
+  }
+  level->SetLevelID(saved, 0);
+  // The level row first: a level that cannot be read costs no heart and leaves the
+  // player on the main screen.
+  level->RefeshLevel([saved](bool loaded) {
+    MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
+    if (!loaded) {
+      if (main) main->CloseGoalsPanel();
+      return;
     }
-  } else if (user.GetPowerCount() <= 0) {
-    UIManager<HeartViewCtrl>::OpenFrom();
-  } else {
+    if (saved > NoReady()) {
+      UIManager<GoalsViewCtrl>::OpenFrom();
+      return;
+    }
+    JUserDataMgr& user = JUserDataMgr::Instance();
+    auto& s = ViewServices::Get();
+    if (user.GetPowerCount() <= 0) {
+      UIManager<HeartViewCtrl>::OpenFrom();
+      return;
+    }
     if (StrengthLogic* hearts = s.StrengthPtr()) hearts->ConsumePower();
     else user.UsePower(1);
     ViewServices::Call(s.ClosBuildLogic);
     ViewServices::Call(s.ToLoading);
-  }
-  views::PlaySound(views::kPlaySound);
+  });
 }
 
 void MainViewCtrl::SoundToggle() {

@@ -54,15 +54,31 @@ std::vector<uint16_t> QuitViewCtrl::msgIds() const {
 
 void QuitViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  NeedUpdate = true;
+  closing_ = false;
   if (QuitView* v = _View()) v->PlayOpen();
+}
+
+void QuitViewCtrl::CtrlUpdate(float) {
+  QuitView* v = _View();
+  if (!v || !v->IsOpen() || closing_ || ViewServices::Get().Running()) return;
+  // The level stopped running behind the panel: a press still under way (retry,
+  // quit) is dropped with it, and no later press counts.
+  closing_ = true;
+  v->OneShot();
+  tt::Tween::Kill(v->Bg);
+  tt::Tween::Kill(v->mask);
+  if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->MaskClose();
+  v->PlayClose([] { UIManager<QuitViewCtrl>::CloseFrom(); });
 }
 
 void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
   QuitView* v = _View();
-  if (!v) return;
+  if (!v || !ViewServices::Get().Running()) return;
   switch (msg.msgId) {
     case QuitMes::CloseClick:
       views::ClickSound();
+      closing_ = true;
       if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->MaskClose();
       v->PlayClose([] { UIManager<QuitViewCtrl>::CloseFrom(); });
       break;
@@ -70,6 +86,7 @@ void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
       views::ClickSound();
       if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->isFirstClick = true;
       v->PlayRetry([] {
+        if (!ViewServices::Get().Running()) return;  // the level ended meanwhile
         UIManager<QuitViewCtrl>::CloseFrom();
         ViewServices::Call(ViewServices::Get().ResetAllEntity);
         UIManager<GameRunViewCtrl>::CloseFrom();

@@ -1,6 +1,8 @@
 #pragma once
 // The in-level pause panel: back to the level, start it again, or leave it. It is
-// the only way out of a running level.
+// the only way out of a running level, and it belongs to a running level: the
+// balls keep falling behind it, and when one ends the level (a win, the last ball)
+// the panel closes and its buttons count no more, so the result is never lost.
 #include "Frame/app/CommonRoot.h"
 #include "Frame/ui/ViewBase.h"
 #include "Frame/ui/ViewCtrl.h"
@@ -26,6 +28,10 @@ class QuitViewCtrl : public ViewCtrl {
   UIView _UIType() const override { return UIView::QuitView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenSuccess() override;
+  void CtrlUpdate(float milliseconds) override;
   void ProcessEvent(const MessageBody& msg) override;
   QuitView* _View() const { return ViewAs<QuitView>(); }
+
+ private:
+  bool closing_ = false;  // a close animation runs: the panel goes by itself
 };

@@ -1,5 +1,7 @@
 #include "services/server/LogDataTool.h"
 
+#include <algorithm>
+
 #include "Frame/store/JsonRecordCodec.h"
 #include "Frame/store/SaveAll.h"
 #include "engine/core/Log.h"
@@ -25,21 +27,38 @@ void DropUnknownCommands(Req_Datas& queue) {
 
 std::string Dump(const tt::OrderedJson& j) { return j.dump(-1, ' ', false, tt::OrderedJson::error_handler_t::replace); }
 
+// The queue grows until the sender drains it: the log shows its size and a short
+// look at its head, never the whole text.
+constexpr size_t kLoggedEntries = 3;
+constexpr size_t kLoggedChars = 120;
+std::string Summary(const Req_Datas& queue) {
+  std::string out = std::string(LogDataTool::kPrefKey) + ": " + std::to_string(queue.Datas.size()) + " queued";
+  const size_t shown = std::min(queue.Datas.size(), kLoggedEntries);
+  for (size_t i = 0; i < shown; ++i) {
+    const ReqData& e = queue.Datas[i];
+    std::string data = e.data.size() > kLoggedChars ? e.data.substr(0, kLoggedChars) + "..." : e.data;
+    out += (i == 0 ? "; first: " : ", ") + e.cmd + " " + data;
+  }
+  if (queue.Datas.size() > shown) out += ", ...";
+  return out;
+}
+
 }  // namespace
 
 LogDataTool::LogDataTool() {
   RegisterPauseSave();
   if (auto stored = tt::Prefs::Get(kPrefKey)) {
-    Log::Warning(*stored);
     std::string error;
     if (!JsonDataTool<Req_Datas>::FromJson(*stored, m_Datas, error)) {
       // An unreadable queue must not stop the game: start empty, keep the text.
-      Log::DebugError(std::string(kPrefKey) + ": " + error + "; the queue starts empty");
+      Log::DebugError(std::string(kPrefKey) + ": " + error + " (" + std::to_string(stored->size()) +
+                      " bytes); the queue starts empty");
       m_Datas = {};
       const std::string badKey = std::string(kPrefKey) + ".bad";
       if (!tt::Prefs::HasKey(badKey)) tt::Prefs::SetString(badKey, *stored);
     }
     DropUnknownCommands(m_Datas);
+    Log::Warning(Summary(m_Datas));
     return;
   }
   JsonDataTool<Req_Datas>::WriteJson(kPrefKey, m_Datas);

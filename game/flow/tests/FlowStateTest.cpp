@@ -1,11 +1,18 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "Frame/app/CommonRoot.h"
+#include "Frame/audio/AudioMgr.h"
+#include "Frame/audio/MusicMgr.h"
 #include "Frame/store/JBuildDataMgr.h"
 #include "Frame/store/JLevelDataMgr.h"
+#include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JSoundsDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/Prefs.h"
 #include "game/balls/BallLogic.h"
@@ -15,6 +22,8 @@
 #include "game/flow/tests/FlowFixture.h"
 #include "game/hub/EntityLogic.h"
 #include "game/hub/GameLogic.h"
+#include "game/rules/HitSorceDataMgr.h"
+#include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
 #include "game/views/GameRunView.h"
 #include "game/views/LevelPanels.h"
@@ -68,6 +77,9 @@ TEST_P(BootRoutingTest, RoutesAfterTheFirstDataLoad) {
   RunFor(500);  // the town scene sets the saved level once it has loaded
   ASSERT_NE(GameLogic::GetLevelLogic(), nullptr);
   EXPECT_EQ(GameLogic::GetLevelLogic()->m_LevelID, c.levelId);
+  // The deployment's answer for the missing identity check is not stored: the
+  // real check still runs for this player once it exists.
+  EXPECT_EQ(tt::Prefs::HasKey("Pref_IsRealName"), c.verifiedBefore);
   // Enter never comes back.
   EXPECT_FALSE(GameState::m_CurrentGameState()->Machine().HasState(static_cast<int32_t>(EGameState::Enter)));
 }
@@ -80,6 +92,44 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"ReturningPlayer", true, nullptr, 4, 0, EGameState::Build, 4},
                       RouteCase{"LaunchLevel", false, "false", 4, 3, EGameState::Loading, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlowTest, SoundSwitchesFollowTheStoreExceptOnTheFirstLevel) {
+  for (int saved : {1, 3}) {
+    SCOPED_TRACE(saved);
+    tt::ProcessState::Reset();
+    JUserDataMgr::Instance().SetLevel(saved);
+    JSoundsDataMgr::Instance().SetAudioSwitch(false);
+    JSoundsDataMgr::Instance().SetMusicSwitch(false);
+    Boot();
+    ASSERT_TRUE(RunUntil([] { return GameState::_RunState() != EGameState::Enter && GameState::_RunState() != EGameState::None; }, 5000));
+    // A new player (level 1) hears the tutorial whatever the store says.
+    EXPECT_EQ(AudioMgr::Instance().Open, saved == 1);
+    EXPECT_EQ(MusicMgr::Instance().Open, saved == 1);
+  }
+}
+
+TEST_F(FlowTest, MigrationGivesEarlierLevelsThreeStarsOnceAcrossLaunches) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tt_flow_migrate_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+  // A player of an earlier version: on level 5, no stars per level.
+  JUserDataMgr::Instance().SetLevel(5);
+  JUserDataMgr::Instance().WriteData();
+  for (int launch = 0; launch < 2; ++launch) {
+    SCOPED_TRACE(launch);
+    tt::ProcessState::Reset();
+    ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+    Boot();
+    ASSERT_TRUE(RunUntil(EGameState::Build, 5000));
+    for (int level = 1; level <= 4; ++level) EXPECT_EQ(JLevelDataMgr::Instance().GetStarByLevel(level), 3) << level;
+    EXPECT_EQ(JLevelDataMgr::Instance().Data().Levels.size(), 4u);
+    EXPECT_EQ(JUserDataMgr::Instance().GetTreasureCount(), 12) << "credited once";
+    EXPECT_TRUE(JLevelDataMgr::Instance().HasSet());
+    MainScript::Instance()->OnApplicationPause(true);
+  }
+  tt::Prefs::Close();
+  std::filesystem::remove_all(dir);
+}
 
 TEST_F(FlowTest, EnterWaitsForTheLevelMapDataAndSaysSoOnce) {
   CurrentGameState machine;
@@ -248,6 +298,83 @@ TEST_F(PlayTest, QuitPanelOpensOnlyWhileRunning) {
   MessageSend::Send(GameRunMes::ExitClick);
   RunFrames(2);
   EXPECT_EQ(UIManager<QuitViewCtrl>::ViewCtrl(), nullptr);
+}
+
+// A ball already falling meets the last target while the quit panel is up: the
+// win stands, whatever the panel was asked before or after.
+struct QuitRace {
+  const char* name;
+  uint16_t before;  // pressed while running, just before the win (0: none)
+  uint16_t after;   // pressed once the level is won (0: none)
+};
+
+class QuitRaceTest : public PlayTest, public ::testing::WithParamInterface<QuitRace> {};
+
+TEST_P(QuitRaceTest, AWinBehindTheQuitPanelIsKept) {
+  const QuitRace& c = GetParam();
+  StartLevel(2);
+  MessageSend::Send(GameRunMes::ExitClick);
+  ASSERT_TRUE(RunUntil([] { auto* q = UIManager<QuitViewCtrl>::ViewCtrl(); return q && q->ModelReady(); }, 2000));
+  RunFor(400);
+  if (c.before) {
+    MessageSend::Send(c.before);
+    RunFrames(2);
+  }
+  MeetTargets();
+  RunFrames(2);
+  ASSERT_EQ(GameState::_RunState(), EGameState::GameWin);
+  if (c.after) MessageSend::Send(c.after);
+  ASSERT_TRUE(RunUntil(EGameState::GameOver, 20000)) << static_cast<int>(GameState::_RunState());
+  RunFor(2000);
+  EXPECT_EQ(GameState::_RunState(), EGameState::GameOver) << "the win panel leads on, not the quit panel";
+  EXPECT_FALSE(UIManager<QuitViewCtrl>::ViewCtrl()->ModelReady());
+  ASSERT_NE(UIManager<WinViewCtrl>::ViewCtrl(), nullptr);
+  EXPECT_TRUE(UIManager<WinViewCtrl>::ViewCtrl()->ModelReady());
+  EXPECT_EQ(JUserDataMgr::Instance().GetLevel(), 3);
+  EXPECT_GE(JLevelDataMgr::Instance().GetStarByLevel(2), 1);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, QuitRaceTest,
+    ::testing::Values(QuitRace{"NoPress", 0, 0}, QuitRace{"QuitAfterTheWin", 0, QuitMes::QuitClick},
+                      QuitRace{"RetryAfterTheWin", 0, QuitMes::RetryClick},
+                      QuitRace{"QuitJustBeforeTheWin", QuitMes::QuitClick, 0},
+                      QuitRace{"RetryJustBeforeTheWin", QuitMes::RetryClick, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayTest, ClosingTheWindowWhilePausedKeepsWhatChangedSinceThePause) {
+  StartLevel();
+  tt::Engine::Get().Pause(true);  // focus lost
+  JUserDataMgr::Instance().AddGoldCount(250);
+  JUserDataMgr::Instance().SetPowerCount(2);
+  tt::Engine::Get().Quit();  // the window is closed
+  const std::string user = tt::Prefs::GetString(JUserDataMgr::kPath);
+  EXPECT_NE(user.find("\"Gold\":350"), std::string::npos) << user;
+  EXPECT_NE(user.find("\"Power\":2"), std::string::npos) << user;
+}
+
+TEST_F(PlayTest, FeatureGuidesMetBeforeTheirPanelsExistAreNotStored) {
+  StartLevel(5);  // introduces the energy meter
+  ASSERT_EQ(LevelDataMgr::Instance().EnergyLevel, 5);
+  RunFor(500);
+  GameRunView* hud = UIManager<GameRunViewCtrl>::ViewCtrl()->_View();
+  ASSERT_NE(hud->propLockIcon[4], nullptr);
+  EXPECT_FALSE(hud->propLockIcon[4]->gameObject()->activeSelf()) << "the meter is open in this run";
+  MainScript::Instance()->OnApplicationPause(true);
+  EXPECT_FALSE(JPropsDataMgr::Instance().HasProp(90005));
+  EXPECT_EQ(tt::Prefs::GetString(""), "") << "nothing stored: the real guide still shows once it exists";
+}
+
+TEST_F(PlayTest, LeftoverStepsScoreSaturatesInsteadOfWrapping) {
+  StartLevel(2);
+  HitSorceDataMgr::Instance().StepScore = 1'000'000'000;
+  Level().m_Step = 40;
+  MeetTargets();
+  RunFrames(1);
+  ASSERT_EQ(GameState::_RunState(), EGameState::GameWin);
+  EXPECT_EQ(Level().m_Score, INT32_MAX);
+  EXPECT_EQ(Level().GetStar(), 3);
 }
 
 TEST_F(PlayTest, FailTearsTheBoardDownOutOfSight) {

@@ -69,7 +69,7 @@ TEST_F(HubTest, PrepareTakesFromTheStockAndGivesBackOnlyWhatWasTaken) {
   EXPECT_EQ(JUserDataMgr::Instance().GetPropCount(static_cast<int32_t>(ItemType::Star)), 1);
 }
 
-TEST_F(HubTest, TreePositionsCountOnlyReadableCells) {
+TEST_F(HubTest, TreePositionsKeepSlotsAndCountsAlignedPastUnreadableCells) {
   using Row = TXTData::TTreeLevelPos;
   auto row = [](int32_t id, std::string first, std::string other) {
     auto r = std::make_shared<Row>();
@@ -81,17 +81,23 @@ TEST_F(HubTest, TreePositionsCountOnlyReadableCells) {
   int calls = 0;
   TreeLevelPosMgr& mgr = TreeLevelPosMgr::Instance();
   mgr.ReadyData([&] { ++calls; });
-  mgr.CurrentLevel({row(1, "-100,200", "10.5,-3"), row(2, "0,5", "1,2"), row(3, "", "x,y"), row(4, "", "")});
-  EXPECT_EQ(mgr.FirstLevelCount, 2);
-  EXPECT_EQ(mgr.OtherLevelCount, 2);
-  EXPECT_EQ(mgr.MaxCount, 2);
-  EXPECT_FLOAT_EQ(mgr.FirstLevelPos[0].x, -100);
-  EXPECT_FLOAT_EQ(mgr.OtherLevelPos[0].x, 10.5f);
-  EXPECT_FLOAT_EQ(mgr.OtherLevelPos[0].y, -3);
+  // Unreadable cells between good rows: every later button keeps its own position.
+  mgr.CurrentLevel({row(1, "-100,200", "10.5,-3"), row(2, "x,y", "1,2,3"), row(3, "0, 5", "7,8"), row(4, "", "1,"),
+                    row(5, "", " 9 , -9 ")});
+  ASSERT_EQ(mgr.FirstLevelCount, 2);
+  ASSERT_EQ(mgr.OtherLevelCount, 3);
+  EXPECT_EQ(mgr.MaxCount, 3);
+  ASSERT_EQ(mgr.FirstLevelPos.size(), 2u);
+  ASSERT_EQ(mgr.OtherLevelPos.size(), 3u);
+  EXPECT_EQ(mgr.FirstLevelPos[1], (tt::Vector2{0, 5}));
+  EXPECT_EQ(mgr.OtherLevelPos[0], (tt::Vector2{10.5f, -3}));
+  EXPECT_EQ(mgr.OtherLevelPos[1], (tt::Vector2{7, 8}));
+  EXPECT_EQ(mgr.OtherLevelPos[2], (tt::Vector2{9, -9}));
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(log.Contains("not \"x,y\": x,y"));
+  for (const char* bad : {"not \"x,y\": x,y", "not \"x,y\": 1,2,3", "not \"x,y\": 1,"}) EXPECT_TRUE(log.Contains(bad)) << bad;
   mgr.CurrentLevel({});
   EXPECT_EQ(calls, 1);  // the action ran once and was dropped
+  EXPECT_EQ(mgr.FirstLevelCount, 0);
 }
 
 TEST_F(HubTest, AccessorsAreNullUntilTheHubIsBuilt) {

@@ -437,6 +437,26 @@ TEST_F(MainPlayTest, AboveNoReadyPlayLoadsTheLevelRowThenOpensTheGoalsPanel) {
   EXPECT_NE(UIManager<GoalsViewCtrl>::ViewCtrl(), nullptr);
 }
 
+TEST_F(MainPlayTest, ASavedLevelWithoutARowCostsNoHeartAndPlayWorksAgain) {
+  // 0 sits below NoReady (play starts the level itself), 999 above it (the goals
+  // panel would); neither has a row in the level table.
+  for (int32_t saved : {0, 999}) {
+    SCOPED_TRACE(saved);
+    calls.clear();
+    JUserDataMgr::Instance().Data().Level = saved;
+    JUserDataMgr::Instance().Data().Power = 5;
+    Tap(v, "P_MainBottom/btn_Build/Button");
+    RunFor(500);
+    EXPECT_EQ(JUserDataMgr::Instance().GetPowerCount(), 5);
+    EXPECT_EQ(Count("Loading"), 0);
+    EXPECT_EQ(Count("ClosBuildLogic"), 0);
+    EXPECT_EQ(UIManager<GoalsViewCtrl>::ViewCtrl(), nullptr);
+    EXPECT_TRUE(log.Contains("has no row for level " + std::to_string(saved), tt::LogLevel::Error));
+    EXPECT_FALSE(v->oneShotTaken()) << "the play button works again";
+    EXPECT_NEAR(v->heartBar->anchoredPosition().y, v->heartHome.y, 0.5) << "the bands came back";
+  }
+}
+
 TEST_F(MainPlayTest, HeartsShowFullAtFiveAndBuyingThemNeedsGold) {
   JUserDataMgr& user = JUserDataMgr::Instance();
   user.Data().Power = 5;

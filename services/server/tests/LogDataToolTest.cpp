@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "Frame/app/TimestampExt.h"
@@ -82,9 +84,24 @@ TEST_F(LogQueueTest, TheNextLaunchStartsWithTheSavedQueue) {
   ASSERT_EQ(queue.Datas.size(), 1u);
   EXPECT_EQ(queue.Datas[0].cmd, "Req_Login");
   EXPECT_EQ(queue.Datas[0].data, R"({"userid":"u"})");
-  EXPECT_TRUE(log.Contains(saved, tt::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains(R"(PostLogData: 1 queued; first: Req_Login {"userid":"u"})", tt::LogLevel::Warning));
   LogDataTool::SavePostData();
   EXPECT_EQ(tt::Prefs::GetString("PostLogData"), saved);
+}
+
+TEST_F(LogQueueTest, ALongQueueIsLoggedAsItsSizeAndItsHeadOnly) {
+  // Weeks offline: thousands of events wait for the sender.
+  Req_Datas queue;
+  for (int i = 0; i < 2000; ++i)
+    queue.Datas.push_back({"Req_WarInfo", R"({"userid":"u","stageid":)" + std::to_string(i) + "," + std::string(300, ' ') + "}"});
+  tt::Prefs::SetString("PostLogData", LogDataTool::ToJson(queue));
+  ASSERT_EQ(LogDataTool::GetPosDatas().Datas.size(), 2000u);
+  size_t longest = 0;
+  for (const auto& l : log.Lines()) longest = std::max(longest, l.text.size());
+  EXPECT_LT(longest, 1000u) << "no line carries the whole queue";
+  EXPECT_TRUE(log.Contains(R"(PostLogData: 2000 queued; first: Req_WarInfo {"userid":"u","stageid":0,)", tt::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains(R"("stageid":2,)"));
+  EXPECT_FALSE(log.Contains(R"("stageid":3,)"));
 }
 
 TEST_F(LogQueueTest, AnUnreadableQueueStartsEmptyAndKeepsTheText) {
