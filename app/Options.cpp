@@ -16,7 +16,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
   uint64_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Random seed (runs are reproducible for a seed)");
   cli.add_option("--level", o.level, "Start this level at once")->check(CLI::Range(1, 200));
-  cli.add_flag("--bot", o.bot, "Let the bot play, through the same touches a player makes");
+  cli.add_flag("--bot", o.bot,
+               "Let the bot play through the same touches a player makes: level after level from the main "
+               "screen, or, with --level and no --levels, that one level");
+  cli.add_option("--levels", o.levels, "With --bot: stop after K levels (a retry counts as a level)")->check(CLI::Range(1, 100000));
+  auto* outOfHearts = cli.add_option("--out-of-hearts", o.outOfHearts, "With --bot: when hearts run out, wait for them on the game clock or stop")
+      ->check(CLI::IsMember({"wait", "stop"}));
   cli.add_option("--frame-ms", o.frameMs, "Simulated clock: every frame lasts MS milliseconds")->check(CLI::Range(1.0, 1000.0));
   cli.add_option("--max-seconds", o.maxSeconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
   cli.add_option("--report", o.reportFile, "Write a JSON summary of the run to FILE on exit");
@@ -60,6 +65,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
       return fail("--lab: expected FIRST-LAST with 1 <= FIRST <= LAST, got " + o.lab);
   }
   if (o.afterMs > 0 && o.screenshotFile.empty()) return fail("--after-ms needs --screenshot");
+  if (!o.bot && (o.levels > 0 || outOfHearts->count() > 0)) return fail("--levels and --out-of-hearts need --bot");
   if (!o.screenshotFile.empty() && o.headless) return fail("--screenshot needs a window; drop --headless");
   return kContinue;
 }

@@ -14,6 +14,8 @@ struct Options {
   std::optional<uint64_t> seed;
   int level = 0;           // 0: the normal boot path
   bool bot = false;
+  int levels = 0;          // > 0: the bot stops after this many levels
+  std::string outOfHearts = "wait";  // the bot without hearts: "wait" or "stop"
   double frameMs = 0;      // > 0: simulated clock with fixed frames
   double maxSeconds = 0;   // > 0: stop after this much game time
   std::string reportFile;

@@ -14,6 +14,14 @@ bool WriteReport(const std::string& path, const RunTotals& t) {
   tt::OrderedJson j;
   j["result"] = t.result;
   for (auto& [k, v] : tt::RunStats::All()) std::visit([&](const auto& x) { j[k] = x; }, v);
+  for (auto& [k, text] : tt::RunStats::AllJson()) {
+    tt::OrderedJson part = tt::OrderedJson::parse(text, nullptr, false);
+    if (part.is_discarded()) {
+      tt::Logger::Error("report: part " + k + " is not JSON");
+      continue;
+    }
+    j[k] = std::move(part);
+  }
   j["frames"] = tt::Engine::Get().frames();
   j["physics_steps"] = tt::Engine::Get().physicsSteps();
   j["game_seconds"] = tt::Time::time();

@@ -4,7 +4,9 @@
 namespace app {
 
 struct RunTotals {
-  std::string result;  // "win", "fail", "timeout", "quit"
+  // "win", "fail" (one level); "done", "out-of-hearts", "no-level-left" (a bot
+  // session); "timeout", "quit", "screenshot"
+  std::string result;
   double wallSeconds = 0;
 };
 

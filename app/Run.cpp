@@ -24,6 +24,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/content/ContentCheck.h"
 #include "game/flow/Boot.h"
+#include "game/flow/FlowStats.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -87,6 +88,8 @@ int RunGame(const Options& o) {
   launch.headless = headless;
   launch.bot = o.bot;
   launch.level = o.level;
+  launch.levels = o.levels;
+  launch.waitForHearts = o.outOfHearts != "stop";
   launch.seed = seed;
 
   std::signal(SIGINT, OnSignal);
@@ -126,7 +129,7 @@ int RunGame(const Options& o) {
       break;
     }
     if (!headless) tt::Platform::Present();
-    // The game sets "result" when a run should end (a bot's level is over).
+    // The game sets "result" when a run should end (the bot is done).
     if (auto r = tt::RunStats::All().find("result"); r != tt::RunStats::All().end())
       if (auto s = std::get_if<std::string>(&r->second); s && *s != "playing") {
         result = *s;
@@ -147,6 +150,7 @@ int RunGame(const Options& o) {
     }
   }
   engine.Quit();
+  if (o.bot) FlowStats::RecordSave();  // after the quit's writes: what the next launch finds
   if (!headless) tt::Platform::Close();
   tt::Prefs::Close();
 

@@ -50,7 +50,8 @@ nlohmann::json ReadJson(const fs::path& p) {
 }  // namespace
 
 TEST(CommandLine, BadFlagsAndValuesExitWithTwoAndOneLine) {
-  for (const char* args : {"--bogus", "--frame-ms abc", "--level 0", "--lab 5-3", "--window 12", "--after-ms 10", "--config /nonexistent.json"}) {
+  for (const char* args : {"--bogus", "--frame-ms abc", "--level 0", "--lab 5-3", "--window 12", "--after-ms 10", "--config /nonexistent.json",
+                           "--bot --levels 0", "--bot --out-of-hearts maybe", "--levels 3", "--out-of-hearts stop"}) {
     Result r = RunGame(std::string("--headless ") + args);
     EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
@@ -62,7 +63,7 @@ TEST(CommandLine, HelpListsTheContractFlags) {
   Result r = RunGame("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--data-dir", "--config", "--seed", "--level", "--bot", "--frame-ms", "--max-seconds", "--report",
-                           "--screenshot", "--after-ms", "--check-content", "--lab", "--runs"})
+                           "--screenshot", "--after-ms", "--check-content", "--lab", "--runs", "--levels", "--out-of-hearts"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -107,5 +108,37 @@ TEST(CommandLine, TerminateSignalSavesBeforeExit) {
   tt::Prefs::Open(dir.string());
   EXPECT_TRUE(tt::Prefs::HasKey("TimeData"));
   tt::ProcessState::Reset();
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, BotSessionsGoOnFromTheSaveAndReportEachLevelAndTheSave) {
+  fs::path dir = TempDir("session");
+  const std::string common = "--headless --quiet --bot --seed 3 --data-dir " + dir.string() + " --report ";
+  Result first = RunGame(common + (dir / "a.json").string() + " --levels 2");
+  ASSERT_EQ(first.code, 0) << first.out;
+  auto a = ReadJson(dir / "a.json");
+  EXPECT_EQ(a["result"], "done");
+  ASSERT_EQ(a["levels"].size(), 2u) << a.dump();
+  EXPECT_EQ(a["levels"][0]["level"], 1);
+  EXPECT_EQ(a["levels"][0]["result"], "win");
+  const int next = a["save"]["user"]["Level"];
+  EXPECT_EQ(next, a["levels"][1]["result"] == "win" ? 3 : 2);
+
+  // The next launch plays on from the save, through the main screen.
+  Result second = RunGame(common + (dir / "b.json").string() + " --levels 1");
+  ASSERT_EQ(second.code, 0) << second.out;
+  auto b = ReadJson(dir / "b.json");
+  ASSERT_EQ(b["levels"].size(), 1u) << b.dump();
+  EXPECT_EQ(b["levels"][0]["level"], next);
+  EXPECT_EQ(b["save"]["user"]["UserID"], a["save"]["user"]["UserID"]);
+  EXPECT_EQ(b["errors_logged"], 0);
+
+  // With --level the bot plays that level only, as before.
+  Result one = RunGame(common + (dir / "c.json").string() + " --level 2");
+  ASSERT_EQ(one.code, 0) << one.out;
+  auto c = ReadJson(dir / "c.json");
+  EXPECT_TRUE(c["result"] == "win" || c["result"] == "fail") << c.dump();
+  EXPECT_EQ(c["level"], 2);
+  EXPECT_EQ(c["levels"].size(), 1u);
   fs::remove_all(dir);
 }

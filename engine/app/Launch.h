@@ -8,7 +8,9 @@ namespace tt {
 struct Launch {
   bool headless = false;
   bool bot = false;
-  int level = 0;  // > 0: start this level at once
+  int level = 0;   // > 0: start this level at once
+  int levels = 0;  // > 0: the bot stops after playing this many levels
+  bool waitForHearts = true;  // the bot out of hearts: wait for them (else stop)
   uint64_t seed = 0;
   static Launch& Get() {
     static Launch l;

@@ -7,6 +7,10 @@ std::map<std::string, RunStats::Value>& M() {
   static std::map<std::string, RunStats::Value> m;
   return m;
 }
+std::map<std::string, std::string>& J() {
+  static std::map<std::string, std::string> j;
+  return j;
+}
 }  // namespace
 
 void RunStats::Set(const std::string& key, Value v) { M()[key] = std::move(v); }
@@ -27,6 +31,11 @@ int64_t RunStats::GetInt(const std::string& key, int64_t fallback) {
 }
 
 const std::map<std::string, RunStats::Value>& RunStats::All() { return M(); }
-void RunStats::Clear() { M().clear(); }
+void RunStats::SetJson(const std::string& key, std::string json) { J()[key] = std::move(json); }
+const std::map<std::string, std::string>& RunStats::AllJson() { return J(); }
+void RunStats::Clear() {
+  M().clear();
+  J().clear();
+}
 
 }  // namespace tt

@@ -15,6 +15,9 @@ class RunStats {
   static void Add(const std::string& key, int64_t delta);
   static int64_t GetInt(const std::string& key, int64_t fallback = 0);
   static const std::map<std::string, Value>& All();
+  // Structured parts of the report (a list of levels, the save), as JSON text.
+  static void SetJson(const std::string& key, std::string json);
+  static const std::map<std::string, std::string>& AllJson();
   static void Clear();
 };
 

@@ -6,18 +6,23 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
+#include "engine/app/Launch.h"
+#include "engine/app/RunStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/ui/RectTransform.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallLogic.h"
+#include "game/flow/FlowStats.h"
 #include "game/hub/GameLogic.h"
 #include "game/hub/GameState.h"
 #include "game/hub/RuningMap.h"
 #include "game/obstacles/ObstacleLogic.h"
+#include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
 #include "game/views/GameRunView.h"
 #include "game/views/LevelPanels.h"
+#include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
 
 namespace {
@@ -148,35 +153,128 @@ bool Bot::TapNode(ViewBase* view, const char* path) {
   return true;
 }
 
-bool Bot::TryPanels() {
-  // A guide over the board: read it and go on.
-  if (GuideViewCtrl* guide = UIManager<GuideViewCtrl>::ViewCtrl(); guide && guide->ModelReady()) {
-    ViewBase* view = guide->View.get();
-    if (view && view->IsOpen() && ++guideFrames_ >= kPanelSettleFrames) {
-      guideFrames_ = 0;
-      return TapNode(view, "Bg/ContinueBtn");
-    }
-    return false;
+Bot::Act Bot::TapWhenSettled(ViewCtrl* ctrl, const char* path, int& frames) {
+  if (!ctrl || !ctrl->ModelReady()) {
+    frames = 0;
+    return Act::Pass;
   }
-  guideFrames_ = 0;
-  // The extra-balls offer: buy when the gold allows, else decline.
-  AddBallViewCtrl* offer = UIManager<AddBallViewCtrl>::ViewCtrl();
-  if (!offer || !offer->ModelReady()) {
-    panelFrames_ = 0;
-    return false;
+  ViewBase* view = ctrl->View.get();
+  if (!view || !view->IsOpen() || ++frames < kPanelSettleFrames) return Act::Wait;
+  frames = 0;
+  return TapNode(view, path) ? Act::Acted : Act::Wait;
+}
+
+void Bot::Finish(const std::string& result) {
+  if (finished_) return;
+  finished_ = true;
+  Log::Debug("bot: " + result + " after " + std::to_string(FlowStats::LevelsEnded()) + " levels");
+  tt::RunStats::Set("result", result);
+}
+
+bool Bot::OutOfHearts() {
+  if (JUserDataMgr::Instance().GetPowerCount() > 0) return false;
+  if (!tt::Launch::Get().waitForHearts) Finish("out-of-hearts");
+  return true;
+}
+
+Bot::Act Bot::OnHeartsPanel(int& frames) {
+  HeartViewCtrl* hearts = UIManager<HeartViewCtrl>::ViewCtrl();
+  if (!hearts || !hearts->ModelReady()) {
+    frames = 0;
+    return Act::Pass;
   }
-  AddBallView* view = offer->_View();
-  if (!view || !view->IsOpen() || ++panelFrames_ < kPanelSettleFrames) return false;
-  panelFrames_ = 0;
-  const bool buy = JUserDataMgr::Instance().GetGoldCount() >= AddBallViewCtrl::kPrice && !view->paid;
-  return TapNode(view, buy ? "P_Message/Btn_Buy" : "P_Message/Btn_Close");
+  // Out of hearts: the panel's countdown runs while it is up; close it once a
+  // heart is back.
+  if (OutOfHearts()) return Act::Wait;
+  return TapWhenSettled(hearts, "P_HeartBg/Btn_Close", frames);
+}
+
+Bot::Act Bot::OnMainScreen(int& frames) {
+  MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
+  MainView* view = main && main->ModelReady() ? main->_View() : nullptr;
+  if (!view || !view->IsOpen()) {
+    frames = 0;
+    return Act::Pass;
+  }
+  // The bands slide in, a building may wait to be placed first (the play button
+  // is off then), a press is under way.
+  if (++frames < kPanelSettleFrames || view->oneShotTaken() || !view->playBtn || !view->playBtn->interactable())
+    return Act::Wait;
+  const tt::Launch& launch = tt::Launch::Get();
+  if (launch.levels > 0 && FlowStats::LevelsEnded() >= launch.levels) {
+    Finish("done");
+    return Act::Acted;
+  }
+  const int32_t next = JUserDataMgr::Instance().GetLevel();
+  const auto& rows = LevelDataMgr::Instance().m_TLevels;
+  if (std::none_of(rows.begin(), rows.end(), [next](const auto& row) { return row && row->level == next; })) {
+    Finish("no-level-left");
+    return Act::Acted;
+  }
+  if (OutOfHearts()) return Act::Wait;  // the heart bar counts down meanwhile
+  frames = 0;
+  return TapNode(view, "P_MainBottom/btn_Build/Button") ? Act::Acted : Act::Wait;
+}
+
+Bot::Bot() {
+  // Each step keeps its own count of the frames its panel has been up.
+  level_ = {
+      {"drop", [](Bot& b) { return b.TryDrop() ? Act::Acted : Act::Pass; }},
+      // A guide over the board: read it and go on.
+      {"guide",
+       [frames = 0](Bot& b) mutable { return b.TapWhenSettled(UIManager<GuideViewCtrl>::ViewCtrl(), "Bg/ContinueBtn", frames); }},
+      // The extra-balls offer: buy when the gold allows, else decline.
+      {"extra balls",
+       [frames = 0](Bot& b) mutable {
+         AddBallViewCtrl* offer = UIManager<AddBallViewCtrl>::ViewCtrl();
+         AddBallView* view = offer ? offer->_View() : nullptr;
+         const bool buy = view && !view->paid && JUserDataMgr::Instance().GetGoldCount() >= AddBallViewCtrl::kPrice;
+         return b.TapWhenSettled(offer, buy ? "P_Message/Btn_Buy" : "P_Message/Btn_Close", frames);
+       }},
+      // The result panels lead back to the main screen: continue once the stars
+      // are shown, close after a fail.
+      {"win",
+       [frames = 0](Bot& b) mutable {
+         WinViewCtrl* win = UIManager<WinViewCtrl>::ViewCtrl();
+         if (win && win->ModelReady() && win->IsPlayOver) return Act::Wait;
+         return b.TapWhenSettled(win, "Bg/ContinueBtn", frames);
+       }},
+      {"fail",
+       [frames = 0](Bot& b) mutable { return b.TapWhenSettled(UIManager<FailViewCtrl>::ViewCtrl(), "P_Message/Btn_Close", frames); }},
+  };
+  town_ = {
+      {"hearts", [frames = 0](Bot& b) mutable { return b.OnHeartsPanel(frames); }},
+      {"goals",
+       [frames = 0](Bot& b) mutable { return b.TapWhenSettled(UIManager<GoalsViewCtrl>::ViewCtrl(), "Panel/p_Goals/btn_play", frames); }},
+      {"play", [frames = 0](Bot& b) mutable { return b.OnMainScreen(frames); }},
+  };
+}
+
+void Bot::AddStep(Screen screen, Step step, const std::string& before) {
+  auto& steps = Steps(screen);
+  auto at = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.name == before; });
+  steps.insert(at, std::move(step));
 }
 
 void Bot::Update() {
+  if (finished_) return;
+  const tt::Launch& launch = tt::Launch::Get();
+  // Launched into one level: that level is the whole run.
+  if (launch.level > 0 && launch.levels == 0 && FlowStats::LevelsEnded() > 0) {
+    Finish(FlowStats::LastResult());
+    return;
+  }
   if (!input_.idle()) return;
   if (waitFrames_ > 0) {
     --waitFrames_;
     return;
   }
-  if (TryDrop() || TryPanels()) waitFrames_ = 2;
+  const EGameState state = GameState::_RunState();
+  if (state == EGameState::None || state == EGameState::Enter) return;
+  for (Step& step : Steps(state == EGameState::Build ? Screen::Town : Screen::Level)) {
+    const Act act = step.run(*this);
+    if (act == Act::Pass) continue;
+    if (act == Act::Acted) waitFrames_ = 2;
+    break;
+  }
 }

@@ -1,10 +1,20 @@
 #pragma once
-// The bot: plays a level through the same touches a player makes. It presses,
+// The bot: plays the game through the same touches a player makes. It presses,
 // drags and releases on the HUD's board area (the scripted input source, so the
 // HUD turns them into aim and drop messages) and taps panel buttons at their
 // screen rectangles. Where to drop comes from a simple look at the heap: a column
 // whose first contact is a ball of the same value (a merge), else the lowest heap.
+//
+// What it does is a list of steps per screen (the town with its main screen, a
+// level with its panels), tried in order every frame until one acts or waits for
+// its panel to settle. A session goes main screen -> play -> goals and hearts
+// panels -> level -> result panel -> main screen -> next level, until the run's
+// level budget (Launch::levels) is spent, hearts run out (when told to stop
+// then) or no level is left. Launched into one level (Launch::level without
+// Launch::levels), it stops when that level ends.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -17,6 +27,7 @@ class ObstacleLogic;
 }  // namespace game
 class LevelLogic;
 class ViewBase;
+class ViewCtrl;
 
 namespace tt {
 class RectTransform;
@@ -37,6 +48,32 @@ class Bot : public tt::Component {
     bool target = false;
   };
 
+  // What a step did this frame. Pass: nothing for it here, the next step is tried;
+  // Wait: its panel is up but not ready, no later step runs; Acted: it touched.
+  enum class Act { Pass, Wait, Acted };
+  struct Step {
+    std::string name;
+    std::function<Act(Bot&)> run;
+  };
+  enum class Screen { Town, Level };
+
+  Bot();
+
+  // The steps of a screen, in the order they are tried. Features that add to the
+  // town (placing a building, opening the chest) insert theirs with AddStep.
+  std::vector<Step>& Steps(Screen screen) { return screen == Screen::Town ? town_ : level_; }
+  // Inserts `step` before the step named `before`, or at the end.
+  void AddStep(Screen screen, Step step, const std::string& before = {});
+
+  // For steps: tap `path` of the controller's panel once it has been open and
+  // loaded for kPanelSettleFrames frames (counted in the step's own `frames`);
+  // Pass while the panel is absent.
+  Act TapWhenSettled(ViewCtrl* ctrl, const char* path, int& frames);
+  bool TapNode(ViewBase* view, const char* path);
+  // Ends the bot's run with `result` (the run stops on it).
+  void Finish(const std::string& result);
+  bool finished() const { return finished_; }
+
   // The column (world x) to drop a ball of `value` and `radius` on: the merge with
   // the highest value, else the column whose landing point is lowest. `jitter` in
   // [0, 1) breaks ties reproducibly.
@@ -54,14 +91,17 @@ class Bot : public tt::Component {
 
  private:
   bool TryDrop();
-  bool TryPanels();
-  bool TapNode(ViewBase* view, const char* path);
   void CollectBodies(const game::BallLogic& balls, const game::ObstacleLogic* obstacles, const LevelLogic* level);
+  // The session: the level budget, hearts, levels left to play.
+  Act OnMainScreen(int& frames);
+  Act OnHeartsPanel(int& frames);
+  // No heart left: true, and the run ends when the launch says not to wait.
+  bool OutOfHearts();
 
   tt::ScriptedInput input_;
   std::vector<Body> bodies_;
+  std::vector<Step> town_, level_;
   int waitFrames_ = 0;
-  int panelFrames_ = 0;
-  int guideFrames_ = 0;
   int drops_ = 0;
+  bool finished_ = false;
 };

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/app/Launch.h"
+#include "Frame/store/JBuildDataMgr.h"
+#include "Frame/store/JLevelDataMgr.h"
+#include "Frame/store/JUserDataMgr.h"
 #include "engine/app/RunStats.h"
+#include "engine/core/Json.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
 #include "game/balls/BallLogic.h"
 #include "game/hub/GameLogic.h"
 #include "game/rules/LevelLogic.h"
@@ -17,6 +21,20 @@ struct Counters {
   double startSeconds = 0;
 };
 tt::ResettableStatic<Counters> g_counters;
+
+struct Levels {
+  tt::OrderedJson entries = tt::OrderedJson::array();
+  std::string lastResult;
+};
+tt::ResettableStatic<Levels> g_levels;
+
+// A stored record as JSON (null when absent or unreadable).
+tt::OrderedJson Stored(const char* key) {
+  auto text = tt::Prefs::Get(key);
+  if (!text) return nullptr;
+  tt::OrderedJson j = tt::OrderedJson::parse(*text, nullptr, false);
+  return j.is_discarded() ? tt::OrderedJson(nullptr) : j;
+}
 }  // namespace
 
 namespace FlowStats {
@@ -38,8 +56,11 @@ void Attach() {
 int32_t Merges() { return g_counters.get().merges; }
 int32_t BestCombo() { return g_counters.get().bestCombo; }
 
+int32_t LevelsEnded() { return static_cast<int32_t>(g_levels.get().entries.size()); }
+const std::string& LastResult() { return g_levels.get().lastResult; }
+
 void LevelStarted(int32_t level) {
-  g_counters = Counters{0, 0, tt::Time::time()};
+  g_counters.get() = Counters{0, 0, tt::Time::time()};
   tt::RunStats::Set("level", int64_t{level});
 }
 
@@ -50,6 +71,7 @@ void LevelEnded(const std::string& result, const LevelLogic& level, int32_t step
   // A combo still running when the level ends counts too.
   int32_t best = g_counters.get().bestCombo;
   if (game::BallLogic* balls = GameLogic::GetBallLogic()) best = std::max(best, balls->m_DoubleHit);
+  const double seconds = tt::Time::time() - g_counters.get().startSeconds;
   tt::RunStats::Set("level", int64_t{level.m_LevelID});
   tt::RunStats::Set("score", int64_t{level.m_Score});
   tt::RunStats::Set("stars", int64_t{level.GetStar()});
@@ -58,8 +80,31 @@ void LevelEnded(const std::string& result, const LevelLogic& level, int32_t step
   tt::RunStats::Set("best_combo", int64_t{best});
   tt::RunStats::Set("targets_met", met);
   tt::RunStats::Set("targets", static_cast<int64_t>(level.m_EliminateTarget.size()));
-  tt::RunStats::Set("level_seconds", tt::Time::time() - g_counters.get().startSeconds);
-  if (tt::Launch::Get().bot) tt::RunStats::Set("result", result);
+  tt::RunStats::Set("level_seconds", seconds);
+
+  Levels& levels = g_levels.get();
+  levels.lastResult = result;
+  tt::OrderedJson entry;
+  entry["level"] = level.m_LevelID;
+  entry["result"] = result;
+  entry["score"] = level.m_Score;
+  entry["stars"] = level.GetStar();
+  entry["steps_left"] = stepsLeft;
+  entry["merges"] = g_counters.get().merges;
+  entry["best_combo"] = best;
+  entry["targets_met"] = met;
+  entry["targets"] = level.m_EliminateTarget.size();
+  entry["seconds"] = seconds;
+  levels.entries.push_back(std::move(entry));
+  tt::RunStats::SetJson("levels", levels.entries.dump());
+}
+
+void RecordSave() {
+  tt::OrderedJson save;
+  save["user"] = Stored(JUserDataMgr::kPath);
+  save["levels"] = Stored(JLevelDataMgr::kPath);
+  save["build"] = Stored(JBuildDataMgr::kPath);
+  tt::RunStats::SetJson("save", save.dump());
 }
 
 }  // namespace FlowStats

@@ -1,6 +1,7 @@
 #pragma once
 // The level's figures for the run report (tt::RunStats): level, result, score,
-// stars, steps left, merges, best combo and targets met.
+// stars, steps left, merges, best combo and targets met; one entry per level
+// played ("levels"), and the save as stored ("save").
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,13 @@ namespace FlowStats {
 // Counts merges and combos from the ball logic; once, after the hub is built.
 void Attach();
 void LevelStarted(int32_t level);
-// "win" or "fail". A bot's run ends with it (the app stops on a result).
+// "win" or "fail".
 void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft);
 int32_t Merges();
 int32_t BestCombo();
+// Levels ended this run, and how the last one ended ("" before the first).
+int32_t LevelsEnded();
+const std::string& LastResult();
+// The user, level and build stores as the preference store holds them now.
+void RecordSave();
 }  // namespace FlowStats
