@@ -49,11 +49,11 @@ struct HttpServer::Impl {
     } catch (...) {
       out = ServedReply::Text("the handler failed", 500);
     }
-    if (out.kind == ServedReply::Kind::Hold) {
+    if (out.held) {
       std::unique_lock lock(mutex);
       const uint64_t seen = releases;
       wake.wait(lock, [&] { return stopping || releases != seen; });
-      out.kind = ServedReply::Kind::Close;
+      if (stopping) out.kind = ServedReply::Kind::Close;
     }
     if (out.kind == ServedReply::Kind::Close) {
       // Headers promise one byte that never comes; the connection then closes.

@@ -24,20 +24,28 @@ struct ServedRequest {
 
 struct ServedReply {
   enum class Kind {
-    Answer,  // status, content type and body
+    Answer,  // status, content type, headers and body
     Close,   // the connection closes before the answer is complete
-    Hold,    // nothing until the server stops or releases held requests, then Close
   };
   Kind kind = Kind::Answer;
   int status = 200;
   std::string contentType = "application/json";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // Nothing is sent until ReleaseHeld (then the reply goes out) or Stop (then the
+  // connection closes unanswered).
+  bool held = false;
 
   static ServedReply Json(std::string body, int status = 200) { return Make(Kind::Answer, status, "application/json", std::move(body)); }
   static ServedReply Text(std::string body, int status = 200) { return Make(Kind::Answer, status, "text/plain", std::move(body)); }
   static ServedReply Close() { return Make(Kind::Close, 200, "", ""); }
-  static ServedReply Hold() { return Make(Kind::Hold, 200, "", ""); }
+  // Never answers: held, and closed when released.
+  static ServedReply Hold() { return Close().Held(); }
+  ServedReply Held() const {
+    ServedReply r = *this;
+    r.held = true;
+    return r;
+  }
 
  private:
   static ServedReply Make(Kind kind, int status, std::string type, std::string body) {
@@ -70,7 +78,7 @@ class HttpServer {
   bool Start(const std::string& host = "127.0.0.1", int port = 0, std::string* error = nullptr, const TlsFiles* tls = nullptr);
   // Held requests close unanswered, then the server's threads end.
   void Stop();
-  // Held requests close unanswered now; the server goes on.
+  // Held requests get their replies now; the server goes on.
   void ReleaseHeld();
   bool running() const;
   int port() const;  // the port last listened on

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,17 +25,6 @@ using Result = HttpResponse::Result;
 
 class HttpTest : public tt::test::EngineTest {
  protected:
-  // Runs frames until `done` holds or `seconds` of wall time have passed.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
   HttpResponse Fetch(HttpRequest request) {
     std::optional<HttpResponse> got;
     Http::Send(std::move(request), [&](const HttpResponse& r) { got = r; });
