@@ -83,6 +83,11 @@ bool HttpServer::Start(const std::string& host, int port, std::string* error, co
   else
     s = std::make_unique<httplib::Server>();
   if (!s->is_valid()) return fail("cannot use the certificate " + (tls ? tls->certFile : std::string()) + " and its key");
+  // Reuse of the address only: two servers sharing a port would split the traffic.
+  s->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   s->set_keep_alive_max_count(1);
   s->set_payload_max_length(4 << 20);
   s->set_read_timeout(5);

@@ -198,6 +198,17 @@ TEST_F(HttpTest, CancelledOrAbandonedRequestsNeverComplete) {
   EXPECT_EQ(Http::PendingCount(), 0u);
 }
 
+TEST(HttpServer, APortInUseIsRefusedAndFreedByStop) {
+  tt::HttpServer first([](const tt::ServedRequest&) { return ServedReply::Text("first"); });
+  ASSERT_TRUE(first.Start());
+  tt::HttpServer second([](const tt::ServedRequest&) { return ServedReply::Text("second"); });
+  std::string why;
+  EXPECT_FALSE(second.Start("127.0.0.1", first.port(), &why));
+  EXPECT_NE(why.find(std::to_string(first.port())), std::string::npos) << why;
+  first.Stop();
+  EXPECT_TRUE(second.Start("127.0.0.1", first.port(), &why)) << why;
+}
+
 TEST(Form, EscapesAndReadsBackEveryByte) {
   const struct {
     std::string text;

@@ -147,7 +147,7 @@ TEST_F(ServerLinkTest, AnUnacknowledgedHeadIsPostedAgainAndLaterEntriesWait) {
   LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {int64_t{2}});
   const ServedReply busy = ServedReply::Json(R"({"code":"1","error":"busy","state":0})");
   server.Script({busy, busy, Ack(), Ack()});
-  ASSERT_TRUE(RunUntil([&] { return Queue().empty() && send->StarPost(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return Queue().empty() && send->StarPost(); }, 10, 100));
   std::vector<int64_t> guides;
   for (const auto& r : server.Requests()) guides.push_back(GuideOf(Decoded(r)));
   EXPECT_EQ(guides, (std::vector<int64_t>{1, 1, 1, 2}));
@@ -191,21 +191,21 @@ TEST_F(ServerLinkTest, NothingIsLostWhenTheServerOrTheGameRestartsMidPost) {
 
   // The server goes down while it holds the first post, and comes back.
   server.Script({ServedReply::Hold()});
-  ASSERT_TRUE(RunUntil([&] { return server.RequestCount() == 1; }, 10));
+  ASSERT_TRUE(RunUntil([&] { return server.RequestCount() == 1; }, 10, 100));
   ASSERT_TRUE(server.Restart());
-  ASSERT_TRUE(RunUntil([&] { return Queue().empty() && send->StarPost(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return Queue().empty() && send->StarPost(); }, 10, 100));
   EXPECT_TRUE(log.Contains("：" + server.Url("/Req_GuideSatge"), tt::LogLevel::Error));
 
   // The game dies (no pause, no save) while the server holds a post.
   LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {int64_t{3}});
   server.Script({ServedReply::Hold()});
-  ASSERT_TRUE(RunUntil([&] { return server.RequestCount() == 4; }, 10));
+  ASSERT_TRUE(RunUntil([&] { return server.RequestCount() == 4; }, 10, 100));
   tt::ProcessState::Reset();
   ASSERT_TRUE(tt::Prefs::Open(dir.string()));
   tt::Settings::Set(NetUrl::kReleaseKey, server.Url("/"));
   Boot();
   ASSERT_EQ(Queue().size(), 1u);  // acknowledged entries stay gone
-  ASSERT_TRUE(RunUntil([&] { return Queue().empty() && send->StarPost(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return Queue().empty() && send->StarPost(); }, 10, 100));
 
   std::vector<int64_t> guides;
   for (const auto& r : server.Requests()) guides.push_back(GuideOf(Decoded(r)));
@@ -221,7 +221,7 @@ TEST_F(ServerLinkTest, OfflineTheQueueGrowsToItsCapAndCatchesUpLater) {
   for (int64_t g = 0; g < total; ++g) {
     LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {g});
     if (g % 500 == 0) {
-      ASSERT_TRUE(RunUntil([&] { return tt::Time::time() > 5.5f * static_cast<float>(g / 500 + 1); }));
+      ASSERT_TRUE(RunUntil([&] { return tt::Time::time() > 5.5f * static_cast<float>(g / 500 + 1); }, 5, 100));
     }
   }
   EXPECT_GE(log.Count(tt::LogLevel::Error), 4);  // refused posts, and play went on
@@ -230,7 +230,7 @@ TEST_F(ServerLinkTest, OfflineTheQueueGrowsToItsCapAndCatchesUpLater) {
   EXPECT_EQ(GuideOf(Queue().front().data), 100);
 
   ASSERT_TRUE(server.Restart());
-  ASSERT_TRUE(RunUntil([&] { return server.RequestCount() >= 2 && send->StarPost(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return server.RequestCount() >= 2 && send->StarPost(); }, 10, 100));
   const auto seen = server.Requests();
   EXPECT_EQ(GuideOf(Decoded(seen[0])), 100);
   EXPECT_EQ(GuideOf(Decoded(seen[1])), 101);
