@@ -23,14 +23,13 @@ void HeartBeat::Update() {
 }
 
 void HeartBeat::PostUrl() {
-  const std::string base = NetUrl::Url();
-  if (request_ || base.empty()) return;
+  if (request_ || NetUrl::Url().empty()) return;
   Req_heart beat;
   beat.userid = JUserDataMgr::Instance().GetUserID();
   beat.ver = AppConstant::Version;
-  std::string url = base + "Req_heart";
+  tt::HttpRequest post = NetUrl::Post("Req_heart", LogDataTool::ToJson(beat));
   // The answer is not read: a heartbeat only has to arrive.
-  request_ = tt::Http::Send(NetUrl::Post("Req_heart", LogDataTool::ToJson(beat)), [this, url](const tt::HttpResponse& answer) {
+  request_ = tt::Http::Send(post, [this, url = post.url](const tt::HttpResponse& answer) {
     request_ = 0;
     if (!answer.ok()) Log::DebugError(answer.error + "：" + url);
   });

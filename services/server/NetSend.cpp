@@ -17,7 +17,10 @@ bool Acknowledges(const std::string& body, std::string& why) {
   const tt::Json j = tt::Json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     constexpr size_t kShown = 80;
-    why = body.empty() ? "empty answer" : "answer is not a JSON object: " + body.substr(0, kShown);
+    std::string shown = body.substr(0, kShown);
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    why = body.empty() ? "empty answer" : "answer is not a JSON object: " + shown;
     return false;
   }
   auto state = j.find("state");
@@ -64,8 +67,7 @@ void NetSend::PostUrl() {
     ready_ = true;
     return;
   }
-  const std::string base = NetUrl::Url();
-  if (base.empty()) {
+  if (NetUrl::Url().empty()) {
     if (!toldNoServer_) {
       toldNoServer_ = true;
       Log::Debug(std::string("NetSend: no server address (") + (NetUrl::DebugModel() ? NetUrl::kDebugKey : NetUrl::kReleaseKey) +
@@ -76,10 +78,9 @@ void NetSend::PostUrl() {
   }
   const ReqData& head = queue.front();
   const uint64_t serial = LogDataTool::HeadSerial();
-  std::string url = base + head.cmd;
+  tt::HttpRequest post = NetUrl::Post(head.cmd, head.data);
   ready_ = false;
-  request_ = tt::Http::Send(NetUrl::Post(head.cmd, head.data),
-                            [this, serial, url](const tt::HttpResponse& answer) { OnAnswer(answer, serial, url); });
+  request_ = tt::Http::Send(post, [this, serial, url = post.url](const tt::HttpResponse& answer) { OnAnswer(answer, serial, url); });
 }
 
 void NetSend::OnAnswer(const tt::HttpResponse& answer, uint64_t serial, const std::string& url) {
