@@ -14,9 +14,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "engine/net/HttpServer.h"
 #include "tools/events/EventServer.h"
@@ -79,7 +77,6 @@ int List(tt::events::EventStore& store) {
     return 1;
   }
   std::map<std::string, int> perCommand;
-  std::set<std::pair<std::string, std::string>> distinct;
   for (const auto& e : events) {
     const std::time_t t = static_cast<std::time_t>(e.receivedAt);
     std::tm tm{};
@@ -88,9 +85,8 @@ int List(tt::events::EventStore& store) {
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
     std::printf("%lld  %s  %s  %s\n", static_cast<long long>(e.id), when, e.cmd.c_str(), e.data.c_str());
     ++perCommand[e.cmd];
-    distinct.insert({e.cmd, e.data});
   }
-  std::printf("%zu events (%zu distinct)", events.size(), distinct.size());
+  std::printf("%zu events", events.size());
   const char* separator = ":";
   for (const auto& [cmd, n] : perCommand) {
     std::printf("%s %s %d", separator, cmd.c_str(), n);

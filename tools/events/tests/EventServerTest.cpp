@@ -198,7 +198,7 @@ TEST_F(EventToolTest, ServesStoresAcrossRunsAndLists) {
   EXPECT_EQ(code, 0);
   EXPECT_NE(listed.find(R"(Req_Login  {"userid":"a")"), std::string::npos) << listed;
   EXPECT_NE(listed.find(R"(Req_Login  {"userid":"b")"), std::string::npos) << listed;
-  EXPECT_NE(listed.find("2 events (2 distinct): Req_Login 2"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("2 events: Req_Login 2"), std::string::npos) << listed;
 
   for (const char* bad : {"", "--db", "--db x --port 99999", "--db x --bogus"}) {
     Output(bad, &code);
