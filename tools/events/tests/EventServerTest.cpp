@@ -87,7 +87,7 @@ TEST_F(EventServerTest, StoresAndAcknowledgesEverythingTheGameSends) {
   }
   for (const auto& c : linktest::EveryKind()) want.emplace_back(CTSEnumName(c.kind), c.json);
   EXPECT_EQ(got, want);
-  EXPECT_EQ(heartbeats, 1);  // at 30 s; the queue took 50 s
+  EXPECT_GE(heartbeats, 1);  // every 30 s while the queue drained (50 s or more)
   std::lock_guard lock(printedMutex_);
   ASSERT_EQ(printed_.size(), stored.size());
   EXPECT_NE(printed_[0].find("Req_Login  {\"userid\""), std::string::npos) << printed_[0];
