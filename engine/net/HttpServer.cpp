@@ -43,6 +43,12 @@ struct HttpServer::Impl {
   void Serve(const httplib::Request& req, httplib::Response& res) {
     ServedRequest in{req.method, req.path, req.body, {}};
     for (const auto& h : req.headers) in.headers.emplace_back(h.first, h.second);
+    // A release from the moment the handler is called on counts for this request.
+    uint64_t seen;
+    {
+      std::lock_guard lock(mutex);
+      seen = releases;
+    }
     ServedReply out;
     try {
       out = handler(in);
@@ -51,7 +57,6 @@ struct HttpServer::Impl {
     }
     if (out.held) {
       std::unique_lock lock(mutex);
-      const uint64_t seen = releases;
       wake.wait(lock, [&] { return stopping || releases != seen; });
       if (stopping) out.kind = ServedReply::Kind::Close;
     }

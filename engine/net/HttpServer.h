@@ -78,7 +78,8 @@ class HttpServer {
   bool Start(const std::string& host = "127.0.0.1", int port = 0, std::string* error = nullptr, const TlsFiles* tls = nullptr);
   // Held requests close unanswered, then the server's threads end.
   void Stop();
-  // Held requests get their replies now; the server goes on.
+  // Held requests (those whose handler was called before now) get their replies;
+  // the server goes on.
   void ReleaseHeld();
   bool running() const;
   int port() const;  // the port last listened on
