@@ -94,6 +94,8 @@ int RunGame(const Options& o) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  // A peer that hangs up must never end the game.
+  std::signal(SIGPIPE, SIG_IGN);
 
   game::BootGame();
 

@@ -1,15 +1,18 @@
 #include "testkit/TestKit.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 #include <new>
+#include <thread>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
+#include "engine/core/Settings.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -53,6 +56,7 @@ namespace tt::test {
 
 void EngineTest::SetUp() {
   ProcessState::Reset();
+  Settings::Clear();
   Logger::SetConsole(false);
   Logger::SetEnabled(true);
   Logger::ResetCounts();
@@ -62,11 +66,22 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
   ProcessState::Reset();
+  Settings::Clear();
   Logger::SetConsole(true);
 }
 
 void EngineTest::RunFrames(int n, double frameMs) {
   for (int i = 0; i < n; ++i) Engine::Get().RunFrame(frameMs / 1000.0);
+}
+
+bool EngineTest::RunUntil(const std::function<bool()>& done, double wallSeconds, double frameMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Engine::Get().RunFrame(frameMs / 1000.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 void EngineTest::RunFor(double ms, double frameMs) {

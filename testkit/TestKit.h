@@ -5,14 +5,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/Log.h"
 
 namespace tt::test {
 
-// Each test starts from a fresh process: no objects, no singletons, time at 0,
-// preferences in memory, logging to the capture only.
+// Each test starts from a fresh process: no objects, no singletons, no deployment
+// settings, time at 0, preferences in memory, logging to the capture only.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -20,6 +21,9 @@ class EngineTest : public ::testing::Test {
   // Runs frames of `frameMs` (simulated clock) until `ms` of wall time passed.
   void RunFor(double ms, double frameMs = 25.0);
   void RunFrames(int n, double frameMs = 25.0);
+  // Runs frames until `done` holds (true) or `wallSeconds` of real time have passed
+  // (false): for work that other threads or processes finish, such as web requests.
+  bool RunUntil(const std::function<bool()>& done, double wallSeconds = 5, double frameMs = 25.0);
   LogCapture log;
 };
 

@@ -40,14 +40,6 @@ R Prop(const tt::Objects& args) {
 
 }  // namespace
 
-const char* CTSEnumName(CTSEnum e) {
-  static constexpr const char* kNames[] = {"Req_Login",      "Req_WarInfo",  "Req_AdGetPower",     "Req_BuyPower",
-                                           "Req_StoreEnter", "Req_StoreBuy", "Req_OpenBank",       "Req_PropWarPrepare",
-                                           "Req_PropWar",    "Req_GuideSatge"};
-  const auto i = static_cast<int32_t>(e);
-  return i >= 0 && i < static_cast<int32_t>(std::size(kNames)) ? kNames[i] : nullptr;
-}
-
 void GetLogObject::SetStageSource(std::function<int32_t()> source) { g_stageSource = std::move(source); }
 
 std::optional<LogRecord> GetLogObject::GetLogObejct(int32_t ctsEnum, const tt::Objects& args) {

@@ -4,6 +4,7 @@
 
 #include "Frame/store/JsonRecordCodec.h"
 #include "Frame/store/SaveAll.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
@@ -13,13 +14,8 @@ namespace {
 
 // An entry no server command can take would block the queue's head forever.
 void DropUnknownCommands(Req_Datas& queue) {
-  auto known = [](const std::string& cmd) {
-    for (int32_t i = 0; i <= static_cast<int32_t>(CTSEnum::Req_GuideSatge); ++i)
-      if (cmd == CTSEnumName(static_cast<CTSEnum>(i))) return true;
-    return false;
-  };
   std::erase_if(queue.Datas, [&](const ReqData& e) {
-    if (known(e.cmd)) return false;
+    if (IsCTSCommand(e.cmd)) return false;
     Log::DebugError(std::string(LogDataTool::kPrefKey) + ": entry with command \"" + e.cmd + "\" dropped");
     return true;
   });
@@ -47,6 +43,9 @@ std::string Summary(const Req_Datas& queue) {
 
 LogDataTool::LogDataTool() {
   RegisterPauseSave();
+  tt::Engine::Get().AddHook(tt::Phase::Late, kPrefKey, [] {
+    if (LogDataTool::Exists()) LogDataTool::Instance().WriteIfChanged();
+  });
   if (auto stored = tt::Prefs::Get(kPrefKey)) {
     std::string error;
     if (!JsonDataTool<Req_Datas>::FromJson(*stored, m_Datas, error)) {
@@ -58,6 +57,8 @@ LogDataTool::LogDataTool() {
       if (!tt::Prefs::HasKey(badKey)) tt::Prefs::SetString(badKey, *stored);
     }
     DropUnknownCommands(m_Datas);
+    MakeRoom();
+    m_Queued = m_Datas.Datas.size();
     Log::Warning(Summary(m_Datas));
     return;
   }
@@ -72,7 +73,31 @@ std::string LogDataTool::ToJson(const LogRecord& record) {
   return std::visit([](const auto& r) { return Dump(jsonrecord::Encode(r)); }, record);
 }
 
+std::string LogDataTool::ToJson(const Req_heart& record) { return Dump(jsonrecord::Encode(record)); }
+
 std::string LogDataTool::ToJson(const Req_Datas& queue) { return JsonDataTool<Req_Datas>::ToJson(queue); }
+
+void LogDataTool::MakeRoom() {
+  auto& list = m_Datas.Datas;
+  if (list.size() <= kMaxEntries) return;
+  if (!m_Dropping)
+    Log::Warning(std::string(kPrefKey) + ": the queue is full (" + std::to_string(kMaxEntries) +
+                 " entries); the oldest are dropped until the server takes them");
+  m_Dropping = true;
+  list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kMaxEntries));
+}
+
+void LogDataTool::Removed() {
+  m_Changed = true;
+  if (m_Datas.Datas.size() < kMaxEntries) m_Dropping = false;
+}
+
+void LogDataTool::WriteIfChanged() {
+  if (!m_Changed) return;
+  m_Changed = false;
+  // Not through WriteJson: that logs the whole text, and this runs often.
+  tt::Prefs::SetString(kPrefKey, ToJson(m_Datas));
+}
 
 void LogDataTool::LogData(CTSEnum cmd, const LogRecord& data) {
   const char* name = CTSEnumName(cmd);
@@ -81,18 +106,42 @@ void LogDataTool::LogData(CTSEnum cmd, const LogRecord& data) {
                     " has no command; not queued");
     return;
   }
-  Instance().m_Datas.Datas.push_back(ReqData{name, ToJson(data)});
+  LogDataTool& self = Instance();
+  self.m_Datas.Datas.push_back(ReqData{name, ToJson(data)});
+  ++self.m_Queued;
+  self.m_Changed = true;
+  self.MakeRoom();
 }
 
 void LogDataTool::LogEvent(CTSEnum cmd, const tt::Objects& args) {
   if (auto record = GetLogObject::GetLogObejct(cmd, args)) LogData(cmd, *record);
 }
 
-Req_Datas& LogDataTool::GetPosDatas() { return Instance().m_Datas; }
+const Req_Datas& LogDataTool::GetPosDatas() { return Instance().m_Datas; }
 
-void LogDataTool::SavePostData() { JsonDataTool<Req_Datas>::WriteJson(kPrefKey, Instance().m_Datas); }
+uint64_t LogDataTool::HeadSerial() {
+  const LogDataTool& self = Instance();
+  return self.m_Queued - self.m_Datas.Datas.size();
+}
+
+bool LogDataTool::RemoveHead(uint64_t serial) {
+  LogDataTool& self = Instance();
+  auto& list = self.m_Datas.Datas;
+  if (list.empty() || HeadSerial() != serial) return false;
+  list.erase(list.begin());
+  self.Removed();
+  return true;
+}
+
+void LogDataTool::SavePostData() {
+  LogDataTool& self = Instance();
+  self.m_Changed = false;
+  JsonDataTool<Req_Datas>::WriteJson(kPrefKey, self.m_Datas);
+}
 
 void LogDataTool::ClearCacheLogData() {
-  Instance().m_Datas = {};
+  LogDataTool& self = Instance();
+  self.m_Datas = {};
+  self.Removed();
   SavePostData();
 }

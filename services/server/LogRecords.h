@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,8 @@ enum class CTSEnum : int32_t {
 
 // "Req_Login" … "Req_GuideSatge"; null for a value outside the enum.
 const char* CTSEnumName(CTSEnum e);
+// One of the ten command names.
+bool IsCTSCommand(std::string_view name);
 
 struct Reg_Login {
   std::string userid;

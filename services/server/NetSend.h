@@ -1,20 +1,53 @@
 #pragma once
-// The game server's sender and heartbeat. They sit on the root object from boot
-// to exit; until the server link is built they keep no timer and reach no address.
+// The game server's sender and heartbeat, on the root object from boot to exit.
+// Neither blocks a frame, and nothing the server answers changes the game.
+//
+// NetSend drains the event queue: every IntervalTimes seconds (its timer stands
+// still while a post is in flight) it posts the head entry to the selected base URL
+// + the entry's command, and removes the entry only when the answer acknowledges it
+// (`state` 1). Any other outcome is logged and the entry is posted again at a later
+// tick. HeartBeat posts a keep-alive every IntervalTimes seconds, skipping one that
+// falls due while the last is still on its way; it is never queued or retried.
+#include <cstdint>
+#include <string>
+
+#include "engine/net/Http.h"
 #include "engine/scene/Scene.h"
 
 class NetSend : public tt::Component {
  public:
+  static constexpr float IntervalTimes = 5;
+
   static NetSend* Instace();
-  void Awake() override;
-  void OnDestroy() override;
+  // Ready for the next tick: no post in flight.
   bool StarPost() const { return ready_; }
+  // Posts the queue's head, if there is one and no post is in flight.
+  void PostUrl();
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
 
  private:
+  void OnAnswer(const tt::HttpResponse& answer, uint64_t serial, const std::string& url);
+
+  float timer = 0;
   bool ready_ = true;
+  tt::HttpId request_ = 0;
+  bool toldNoServer_ = false;
 };
 
 class HeartBeat : public tt::Component {
  public:
   static constexpr int IntervalTimes = 30;
+
+  void PostUrl();
+  bool Posting() const { return request_ != 0; }
+
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  float timer = 0;
+  tt::HttpId request_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/ProcessState.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/SqlDatabase.h"
 #include "testkit/TestKit.h"
 
 namespace fs = std::filesystem;
@@ -114,4 +115,25 @@ TEST_F(PrefsTest, WithoutOpenTheStoreLivesInMemory) {
   EXPECT_TRUE(Prefs::SetString("a", "1"));
   EXPECT_EQ(Prefs::GetString("a"), "1");
   EXPECT_EQ(Prefs::FilePath(), ":memory:");
+}
+
+TEST_F(PrefsTest, ADatabaseKeepsRowsWithAnyTextAcrossReopening) {
+  const std::string path = (dir_ / "records.sqlite").string();
+  fs::create_directories(dir_);
+  const std::string tricky = "it's \"quoted\"'); DROP TABLE t; --\n\xe5\x90\x8d";
+  {
+    SqlDatabase db;
+    ASSERT_TRUE(db.Open(path));
+    ASSERT_TRUE(db.Exec("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, n INTEGER)"));
+    ASSERT_TRUE(db.Run("INSERT INTO t(name, n) VALUES(?1, ?2)", {tricky, int64_t{-7}}));
+    ASSERT_TRUE(db.Run("INSERT INTO t(name, n) VALUES(?1, ?2)", {nullptr, int64_t{1} << 40}));
+    std::string error;
+    EXPECT_FALSE(db.Run("SELECT nope FROM t", {}, nullptr, &error));
+    EXPECT_NE(error.find("nope"), std::string::npos) << error;
+  }
+  SqlDatabase db;
+  ASSERT_TRUE(db.Open(path));
+  std::vector<SqlDatabase::Row> rows;
+  ASSERT_TRUE(db.Run("SELECT id, name, n FROM t ORDER BY id", {}, &rows));
+  EXPECT_EQ(rows, (std::vector<SqlDatabase::Row>{{"1", tricky, "-7"}, {"2", "", "1099511627776"}}));
 }

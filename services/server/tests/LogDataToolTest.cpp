@@ -4,53 +4,19 @@
 
 #include <string>
 
-#include "Frame/app/TimestampExt.h"
-#include "Frame/store/JUserDataMgr.h"
 #include "Frame/store/SaveAll.h"
+#include "engine/core/Json.h"
 #include "engine/prefs/Prefs.h"
 #include "services/server/LogDataTool.h"
-#include "testkit/TestKit.h"
+#include "services/server/tests/LinkFixture.h"
 
 namespace {
-
-constexpr int64_t kNow = 1'700'000'000;
-
-class LogQueueTest : public tt::test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    TimestampExt::SetUtcOffsetOverride(8 * 3600);
-    TimestampExt::SetClockOverride([] { return kNow * 1000; });
-    auto& user = JUserDataMgr::Instance().Data();
-    user.UserID = "17000000000001234";
-    user.Gold = 250;
-    GetLogObject::SetStageSource([] { return 12; });
-  }
-};
-
+using linktest::LinkFixture;
+class LogQueueTest : public LinkFixture {};
 }  // namespace
 
 TEST_F(LogQueueTest, EveryKindBuildsItsRecordInWireOrder) {
-  const struct {
-    CTSEnum kind;
-    tt::Objects args;
-    const char* json;
-  } cases[] = {
-      {CTSEnum::Req_Login, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000,"ver":"0.1"})"},
-      {CTSEnum::Req_WarInfo, {4, 3, 7},
-       R"({"userid":"17000000000001234","stageid":12,"status":4,"stars":3,"leftsteps":7,"time":1700000000})"},
-      {CTSEnum::Req_AdGetPower, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000})"},
-      {CTSEnum::Req_BuyPower, {5}, R"({"userid":"17000000000001234","time":1700000000,"powernum":5,"gold":250})"},
-      {CTSEnum::Req_StoreEnter, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000})"},
-      {CTSEnum::Req_StoreBuy, {},
-       R"({"userid":"17000000000001234","gold":250,"giftid":0,"paynum":0,"time":1700000000})"},
-      {CTSEnum::Req_OpenBank, {}, R"({"userid":"17000000000001234","gold":250,"time":1700000000})"},
-      {CTSEnum::Req_PropWarPrepare, {2, 1},
-       R"({"userid":"17000000000001234","propid":2,"type":1,"time":1700000000})"},
-      {CTSEnum::Req_PropWar, {4, 2}, R"({"userid":"17000000000001234","propid":4,"type":2,"time":1700000000})"},
-      {CTSEnum::Req_GuideSatge, {int64_t{90005}}, R"({"userid":"17000000000001234","guideid":90005,"time":1700000000})"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : linktest::EveryKind()) {
     SCOPED_TRACE(CTSEnumName(c.kind));
     auto record = GetLogObject::GetLogObejct(c.kind, c.args);
     ASSERT_TRUE(record);
@@ -66,15 +32,47 @@ TEST_F(LogQueueTest, KindsOutsideTheEnumYieldNoRecord) {
   EXPECT_TRUE(LogDataTool::GetPosDatas().Datas.empty());
 }
 
-TEST_F(LogQueueTest, PauseSavesTheQueueExactly) {
+TEST_F(LogQueueTest, TheQueueIsWrittenAtTheEndOfTheFrameThatChangedItAndOnPause) {
   LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {0});
   LogDataTool::LogEvent(CTSEnum::Req_WarInfo, {2, 0, 0});
-  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), R"({"Datas":[]})");  // saved empty on first access only
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), R"({"Datas":[]})");  // saved empty on first access
+  const std::string both =
+      R"({"Datas":[{"cmd":"Req_GuideSatge","data":"{\"userid\":\"17000000000001234\",\"guideid\":0,)"
+      R"(\"time\":1700000000}"},{"cmd":"Req_WarInfo","data":"{\"userid\":\"17000000000001234\",)"
+      R"(\"stageid\":12,\"status\":2,\"stars\":0,\"leftsteps\":0,\"time\":1700000000}"}]})";
+  RunFrames(1);
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), both);
+
+  // An acknowledgement is written the same way.
+  ASSERT_TRUE(LogDataTool::RemoveHead(LogDataTool::HeadSerial()));
+  RunFrames(1);
+  const std::string one = R"({"Datas":[{"cmd":"Req_WarInfo","data":"{\"userid\":\"17000000000001234\",)"
+                          R"(\"stageid\":12,\"status\":2,\"stars\":0,\"leftsteps\":0,\"time\":1700000000}"}]})";
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), one);
+
+  tt::Prefs::DeleteKey("PostLogData");
   SaveAll::OnPause();
-  EXPECT_EQ(tt::Prefs::GetString("PostLogData"),
-            R"({"Datas":[{"cmd":"Req_GuideSatge","data":"{\"userid\":\"17000000000001234\",\"guideid\":0,)"
-            R"(\"time\":1700000000}"},{"cmd":"Req_WarInfo","data":"{\"userid\":\"17000000000001234\",)"
-            R"(\"stageid\":12,\"status\":2,\"stars\":0,\"leftsteps\":0,\"time\":1700000000}"}]})");
+  EXPECT_EQ(tt::Prefs::GetString("PostLogData"), one);
+}
+
+TEST_F(LogQueueTest, AFullQueueDropsItsOldestWithOneWarningPerBurst) {
+  const size_t cap = LogDataTool::kMaxEntries;
+  auto guide = [](size_t i) { LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {static_cast<int64_t>(i)}); };
+  auto headGuide = [] { return tt::Json::parse(LogDataTool::GetPosDatas().Datas.front().data)["guideid"].get<int64_t>(); };
+  for (size_t i = 0; i < cap + 5; ++i) guide(i);
+  EXPECT_EQ(LogDataTool::GetPosDatas().Datas.size(), cap);
+  EXPECT_EQ(headGuide(), 5);
+  EXPECT_EQ(log.Count(tt::LogLevel::Warning), 1);
+
+  // Room again, then full again: a new burst, a new warning.
+  ASSERT_TRUE(LogDataTool::RemoveHead(LogDataTool::HeadSerial()));
+  guide(cap + 5);
+  EXPECT_EQ(log.Count(tt::LogLevel::Warning), 1);
+  guide(cap + 6);
+  EXPECT_EQ(log.Count(tt::LogLevel::Warning), 2);
+  EXPECT_EQ(LogDataTool::GetPosDatas().Datas.size(), cap);
+  EXPECT_EQ(headGuide(), 7);
+  EXPECT_EQ(LogDataTool::GetPosDatas().Datas.back().cmd, "Req_GuideSatge");
 }
 
 TEST_F(LogQueueTest, TheNextLaunchStartsWithTheSavedQueue) {
