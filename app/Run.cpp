@@ -60,6 +60,7 @@ int RunGame(const Options& o) {
 
   std::string dataDir = o.dataDir.empty() ? tt::Files::DefaultDataDir() : o.dataDir;
   tt::Prefs::Open(dataDir);
+  tt::Files::SetDataDir(dataDir);
   uint64_t seed = o.seed.value_or(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   tt::Random::InitState(seed);
 

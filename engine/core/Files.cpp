@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/ProcessState.h"
+
 namespace fs = std::filesystem;
 
 namespace tt {
@@ -16,6 +18,7 @@ std::string& Root() {
   static std::string r = "assets";
   return r;
 }
+ResettableStatic<std::string> g_dataDir;
 }  // namespace
 
 void Files::SetAssetRoot(const std::string& dir) { Root() = dir; }
@@ -83,5 +86,8 @@ std::string Files::DefaultDataDir() {
   if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / "tumbletown").string();
   return "tumbletown-data";
 }
+
+void Files::SetDataDir(const std::string& dir) { g_dataDir = dir; }
+const std::string& Files::DataDir() { return g_dataDir.get(); }
 
 }  // namespace tt

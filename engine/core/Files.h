@@ -23,6 +23,10 @@ class Files {
   static bool EnsureDir(const std::string& dir);
   // $XDG_DATA_HOME/tumbletown, or ~/.local/share/tumbletown.
   static std::string DefaultDataDir();
+  // The persistent data directory of this run (the save's folder); "" when the run
+  // keeps nothing on disk. Cleared by ProcessState::Reset.
+  static void SetDataDir(const std::string& dir);
+  static const std::string& DataDir();
 };
 
 }  // namespace tt

@@ -38,6 +38,7 @@
 #include "game/views/LevelPanels.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
+#include "services/publisher/ReportManager.h"
 #include "services/server/LogDataTool.h"
 
 namespace {
@@ -144,7 +145,7 @@ void GameStateEnter::TreeReady() {
   GameLogic::Instance().InitLogics();
   WireViewHooks();
   FlowStats::Attach();
-  StandIns::SetReportGameName("DefaultGame");
+  if (auto* r = TavroSDK::ReportManager::Instance()) r->StartMineGame("DefaultGame");
   treeReady = true;
 }
 
@@ -311,6 +312,7 @@ void GameStateLoading::OnUpdate(float ms) {
   }
   balls->Active();
   obstacles->Active();
+  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReportGameStart(Level()->m_LevelID);
   GameState::SetRunState(EGameState::Running);
 }
 
@@ -452,6 +454,7 @@ bool GameStateGameWin::UpdateWin() {
   UIManager<FailViewCtrl>::DisposeFrom();
   GameState::SetRunState(EGameState::GameOver);
   const int32_t stars = level->GetStar();
+  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReportGameComplete(levelId, stars, level->m_Score);
   // A won level is saved at once: a crash before the next pause must not lose it.
   JUserDataMgr::Instance().AddLevel(levelId);
   JLevelDataMgr::Instance().SetOrAddLevel(levelId, stars);
@@ -465,6 +468,8 @@ bool GameStateGameWin::UpdateWin() {
 void GameStateGameFail::OnEnter(const tt::Objects&) {
   WarInfo(kWarFail, 0, 0);
   if (LevelLogic* level = Level()) FlowStats::LevelEnded("fail", *level, 0);
+  if (auto* r = TavroSDK::ReportManager::Instance(); r && Level())
+    r->NewReportGameFail(Level()->m_LevelID, Level()->GetStar(), Level()->m_Score);
   EndFail();
   Log::Warning("FSM Fail");
 }

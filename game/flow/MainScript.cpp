@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "game/hub/GameState.h"
 #include "services/publisher/ReportManager.h"
+#include "services/publisher/TavroSDKManager.h"
 #include "services/server/NetSend.h"
 
 namespace {
@@ -72,6 +73,7 @@ void GameReady::AddScripts() {
 
 void GameReady::Start() {
   AddRoot();
+  TavroSDK::TavroSDKManager::InitSDK();
   InitScript();
 }
 

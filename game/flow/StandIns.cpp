@@ -8,7 +8,6 @@
 
 namespace {
 tt::ResettableStatic<int> g_interstitials{0};
-tt::ResettableStatic<std::string> g_gameName;
 }  // namespace
 
 namespace StandIns {
@@ -26,7 +25,5 @@ void SettleStarChest() {
   UIManager<BoxBarViewCtrl>::CloseFrom();
   UIManager<MainViewCtrl>::OpenFrom({true});
 }
-
-void SetReportGameName(const std::string& name) { g_gameName = name; }
 
 }  // namespace StandIns

@@ -1,7 +1,7 @@
 #pragma once
 // What the level flow calls of systems that come later, answering as the finished
 // systems will in the common case: the ad SDK (an interstitial is always ready and
-// shows at once), the star chest's settlement, the event reporting's game name.
+// shows at once) and the star chest's settlement.
 #include <string>
 
 namespace StandIns {
@@ -11,5 +11,4 @@ int InterstitialsShown();
 // After a win: the chest bar opens in settlement mode and its settlement ends by
 // reopening the main screen with [true].
 void SettleStarChest();
-void SetReportGameName(const std::string& name);
 }  // namespace StandIns

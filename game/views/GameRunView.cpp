@@ -432,6 +432,7 @@ void GameRunViewCtrl::OpenFrom(const tt::Objects& data) {
 
 void GameRunViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   NeedUpdate = true;
   GameRunView* v = _View();
   if (!v) return;
@@ -526,6 +527,7 @@ void GameRunViewCtrl::RefeshProp(int32_t id) {
 void GameRunViewCtrl::CtrlUpdate(float ms) {
   if (GameRunView* v = _View(); v && ViewServices::Get().Running()) v->UpdateCelebration(ms);
   UpdateGuide(ms);
+  views::ReportDragGuide(static_cast<int32_t>(m_Guide), static_cast<int32_t>(Guide::HaveFun));
 }
 
 void GameRunViewCtrl::UpdateGuide(float ms) {
@@ -598,6 +600,7 @@ void GameRunViewCtrl::PropClick(int slot) {
   const views::PropSlot& p = views::PropSlots()[slot];
   auto& s = ViewServices::Get();
   if (s.CreateAProp && s.CreateAProp(p.propType)) {
+    views::ReportItemUsed(p.itemId);
     AllLandLeave();
     return;
   }
@@ -704,6 +707,7 @@ void GameRunViewCtrl::BaseLandAnim() {
   auto finish = [] {
     // The level ended on its own while the bands left: its result stands.
     if (!ViewServices::Get().Running()) return;
+    views::ReportLevelQuit();
     if (auto* c = UIManager<GameRunViewCtrl>::ViewCtrl()) c->isFirstClick = true;
     UIManager<QuitViewCtrl>::CloseFrom();
     ViewServices::Call(ViewServices::Get().ResetAllEntity);

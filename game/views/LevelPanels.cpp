@@ -76,11 +76,13 @@ void PlayBanner(tt::RectTransform* banner, std::function<void()> done) {
 
 void LastTenBallViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   if (auto* v = ViewAs<LastTenBallView>()) PlayBanner(v->banner, [] { UIManager<LastTenBallViewCtrl>::CloseFrom(); });
 }
 
 void OneGoalViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   if (auto* v = ViewAs<OneGoalView>()) PlayBanner(v->banner, [] { UIManager<OneGoalViewCtrl>::CloseFrom(); });
 }
 
@@ -94,6 +96,7 @@ void LevelCompleteViewCtrl::OpenFrom(const tt::Objects& data) {
 
 void LevelCompleteViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   NeedUpdate = true;
   auto* v = ViewAs<LevelCompleteView>();
   if (v && v->animator) v->animator->SetTrigger("active");
@@ -137,6 +140,7 @@ void GoalsLandView::InitCommponent() {
 
 void GoalsLandViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   GoalsLandView* v = _View();
   if (!v) return;
   ViewServices::Call(ViewServices::Get().SetEnergyGameWin, false);
@@ -253,6 +257,7 @@ void GoalsViewCtrl::RefrehItemNum(int32_t id) {
 
 void GoalsViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   GoalsView* v = _View();
   if (!v) return;
   closing_ = false;
@@ -316,6 +321,7 @@ void GoalsViewCtrl::ItemClick(int slot) {
     views::SetActive(v->items[slot].ok, true);
     Taken(slot) = false;
     ViewServices::Call(s.Report, ViewServices::kReqPropWarPrepare, tt::Objects{item.logCode, 2});
+    views::ReportItemUsed(item.type);
   } else {
     Log::Debug(item.shortage);
     ViewServices::Call(s.SetPrePareType, item.type);
@@ -408,6 +414,7 @@ void AddBallView::ShowNoGold() {
 
 void AddBallViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   AddBallView* v = _View();
   if (!v) return;
   v->paid = false;
@@ -446,6 +453,7 @@ void AddBallViewCtrl::ProcessEvent(const MessageBody& msg) {
     views::PlaySound(views::kPaySound);
     v->PlayClose([] { UIManager<AddBallViewCtrl>::CloseFrom(); });
     ViewServices::Call(s.Report, ViewServices::kReqPropWar, tt::Objects{0, 1});
+    views::ReportItemBought("AddBall");
   } else if (msg.msgId == AddBallMes::CloseClick) {
     views::ClickSound();
     v->OneShot();
@@ -478,6 +486,7 @@ void WinView::InitCommponent() {
 
 void WinViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   NeedUpdate = true;
   WinView* v = _View();
   if (!v) return;
@@ -582,6 +591,7 @@ void FailView::InitCommponent() {
 
 void FailViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   FailView* v = _View();
   if (!v) return;
   if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->BaseLandAnimLeave();

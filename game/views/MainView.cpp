@@ -106,6 +106,7 @@ void MainViewCtrl::OpenFrom(const tt::Objects& data) {
 
 void MainViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   NeedUpdate = true;
   ViewServices::Call(ViewServices::Get().PrepareReady);
   MainView* v = _View();
@@ -308,6 +309,7 @@ std::vector<uint16_t> HeartViewCtrl::msgIds() const {
 
 void HeartViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   HeartView* v = _View();
   if (!v) return;
   ViewServices::Call(ViewServices::Get().SetControlBuild, false);
@@ -365,6 +367,7 @@ void HeartViewCtrl::ProcessEvent(const MessageBody& msg) {
       v->OneShot();
       user.SetPowerCount(std::min(user.GetPowerCount() + 5, JUserDataMgr::kPowerFull));
       ViewServices::Call(ViewServices::Get().Report, ViewServices::kReqBuyPower, tt::Objects{5});
+      views::ReportItemBought("Heart");
       if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) main->RefreshPower();
       views::SetText(v->heartNum, std::to_string(user.GetPowerCount()));
       Close();

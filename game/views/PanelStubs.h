@@ -7,6 +7,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/ui/ViewBase.h"
 #include "Frame/ui/ViewCtrl.h"
+#include "game/views/ViewKit.h"
 
 #define TT_STUB_PANEL(Name, Path, Root, ...)                                     \
   class Name : public ViewBase {                                                  \
@@ -21,6 +22,10 @@
     UIView _UIType() const override { return UIView::Name; }                      \
     std::vector<uint16_t> msgIds() const override { return {__VA_ARGS__}; }       \
     void ProcessEvent(const MessageBody&) override {}                             \
+    void OpenSuccess() override {                                                 \
+      ViewCtrl::OpenSuccess();                                                    \
+      views::ReportOpened(_UIType());                                             \
+    }                                                                             \
   };
 
 TT_STUB_PANEL(BoxBarView, "BoxBarView", Triple, 119)

@@ -54,6 +54,7 @@ std::vector<uint16_t> QuitViewCtrl::msgIds() const {
 
 void QuitViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
   NeedUpdate = true;
   closing_ = false;
   if (QuitView* v = _View()) v->PlayOpen();
@@ -87,6 +88,7 @@ void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
       if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->isFirstClick = true;
       v->PlayRetry([] {
         if (!ViewServices::Get().Running()) return;  // the level ended meanwhile
+        views::ReportLevelQuit();
         UIManager<QuitViewCtrl>::CloseFrom();
         ViewServices::Call(ViewServices::Get().ResetAllEntity);
         UIManager<GameRunViewCtrl>::CloseFrom();
@@ -99,6 +101,7 @@ void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
         hud->ProgressiveBarClear();
         hud->BaseLandAnim();  // closes this panel and leaves for the town when done
       } else {
+        views::ReportLevelQuit();
         UIManager<QuitViewCtrl>::CloseFrom();
         ViewServices::Call(ViewServices::Get().ToBuild, 0, false);
       }

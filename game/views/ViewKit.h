@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Frame/ui/UIView.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
@@ -69,5 +70,17 @@ void LoadViewAtlases();
 
 // Logs the one line for target slots the panels cannot show.
 void LogExtraTargets(const char* panel, size_t targets);
+
+// ---- event reporting of the panels' moments (nothing without a reporter) ----
+void ReportOpened(UIView id);
+// An item used or bought in the current level (the level logic's level).
+void ReportItemUsed(int32_t itemId);
+void ReportItemBought(const std::string& what);
+// The player left the level (quit or retry).
+void ReportLevelQuit();
+// The first level's drag guide at `stage` (0 none, 1 the start, up to `lastStage`):
+// entering stage 1 reports the start, a later stage a step, going from `lastStage`
+// to 0 the completion. Call it as often as wanted; only changes report.
+void ReportDragGuide(int32_t stage, int32_t lastStage);
 
 }  // namespace views
