@@ -15,7 +15,7 @@ SDKCallbackQueue::SDKCallbackQueue() {
 
 void SDKCallbackQueue::Send(const std::string& method, const std::string& data) {
   std::lock_guard lock(mutex_);
-  if (data.size() > kMaxDataBytes) {
+  if (method.size() + data.size() > kMaxDataBytes) {
     ++droppedLarge_;
   } else if (queue_.size() >= kCapacity) {
     ++droppedFull_;

@@ -18,7 +18,7 @@ namespace TavroSDK {
 class SDKCallbackQueue : public ITavroCallbackSink, public tt::Singleton<SDKCallbackQueue> {
  public:
   static constexpr size_t kCapacity = 64;
-  static constexpr size_t kMaxDataBytes = 16 * 1024;
+  static constexpr size_t kMaxDataBytes = 16 * 1024;  // method name and data together
 
   SDKCallbackQueue();
 
