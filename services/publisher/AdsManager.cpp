@@ -17,7 +17,6 @@ using Platform = AdsIOS;
 using Platform = AdsAndroid;
 #endif
 
-tt::ResettableStatic<AdsManager*> g_instance{nullptr};
 // The place that asked for the video being shown, for its result report.
 tt::ResettableStatic<std::string> g_videoName;
 
@@ -49,11 +48,6 @@ const char* EAdsCallBackName(EAdsCallBack kind) {
   return "";
 }
 
-AdsManager* AdsManager::Instance() { return g_instance.get(); }
-void AdsManager::Awake() { g_instance = this; }
-void AdsManager::OnDestroy() {
-  if (g_instance.get() == this) g_instance = nullptr;
-}
 
 // ---------------------------------------------------------------- calls
 
@@ -89,13 +83,9 @@ void AdsManager::onVideoRewardedCallback(const std::string& data) {
   // Every answer ends the video, a failed or unreadable one too: the play-time
   // timers must not stay stopped.
   TimeModule::IsLookVideo = false;
-  auto dic = Util::DataParse(data);
-  std::string code = dic ? Util::Get(*dic, VideoCallBackCode) : std::string();
-  Log::Debug("广告回调Code: " + Util::LogSafe(code));
-  if (code.empty()) {
-    Log::DebugError("callback data invalid");
-    return;
-  }
+  CallbackDic dic;
+  const std::string code = Util::AnswerCode(data, VideoCallBackCode, "广告回调Code: ", dic);
+  if (code.empty()) return;
   ReportVideoResult(code);
   VideoPlayOver.Raise(code);
 }
@@ -103,14 +93,9 @@ void AdsManager::onVideoRewardedCallback(const std::string& data) {
 void AdsManager::onVideoRewardedCallbackIOS(const std::string& data) { onVideoRewardedCallback(data); }
 
 void AdsManager::onAdsCallback(EAdsCallBack kind, const std::string& data) {
-  auto dic = Util::DataParse(data);
-  std::string code = dic ? Util::Get(*dic, VideoCallBackCode) : std::string();
-  Log::Debug(std::string(EAdsCallBackName(kind)) + "广告回调Code: " + Util::LogSafe(code));
-  if (code.empty()) {
-    Log::DebugError("callback data invalid");
-    return;
-  }
-  AdsCallBack.Raise(code, kind);
+  CallbackDic dic;
+  const std::string code = Util::AnswerCode(data, VideoCallBackCode, std::string(EAdsCallBackName(kind)) + "广告回调Code: ", dic);
+  if (!code.empty()) AdsCallBack.Raise(code, kind);
 }
 
 void AdsManager::onBackPressedCallback(const std::string& data) {

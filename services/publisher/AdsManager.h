@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/scene/Scene.h"
+#include "services/publisher/SdkComponent.h"
 #include "services/publisher/SdkEvent.h"
 
 namespace TavroSDK {
@@ -24,13 +24,10 @@ enum class EAdsCallBack : int32_t {
 };
 const char* EAdsCallBackName(EAdsCallBack kind);
 
-class AdsManager : public tt::Component {
+class AdsManager : public SdkComponent<AdsManager> {
  public:
   static constexpr const char* VideoCallBackCode = "code";
 
-  static AdsManager* Instance();
-  void Awake() override;
-  void OnDestroy() override;
 
   SdkEvent<std::string> VideoPlayOver;                // code
   SdkEvent<std::string, EAdsCallBack> AdsCallBack;    // code, kind

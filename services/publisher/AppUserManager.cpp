@@ -13,22 +13,18 @@ using Platform = AppUserIOS;
 using Platform = AppUserAndroid;
 #endif
 
-tt::ResettableStatic<AppUserManager*> g_instance{nullptr};
 
-// Log-in answers carry tokens and personal data: only the name and the length.
-void LogLoginAnswer(const char* method, const std::string& data) {
+// Log-in answers carry tokens and personal data: only the name and the length are
+// logged; the handlers get the text as it came.
+void RaiseLoginAnswer(const SdkEvent<std::string>& event, const char* method, const std::string& data) {
   Log::Debug(std::string("get callback data: ") + method + " (" + std::to_string(data.size()) + " bytes)");
+  event.Raise(data);
 }
 }  // namespace
 
 using detail::Plug;
 using detail::PlugOr;
 
-AppUserManager* AppUserManager::Instance() { return g_instance.get(); }
-void AppUserManager::Awake() { g_instance = this; }
-void AppUserManager::OnDestroy() {
-  if (g_instance.get() == this) g_instance = nullptr;
-}
 
 void AppUserManager::Login() { Platform::Login(); }
 void AppUserManager::SwitchLogin() { Platform::SwitchLogin(); }
@@ -58,20 +54,16 @@ void AppUserManager::OnNewEventOnlyOnce(const std::string& id, const std::string
 }
 
 void AppUserManager::onLoginSuccessCallback(const std::string& data) {
-  LogLoginAnswer("onLoginSuccessCallback", data);
-  LoginSuccessCallback.Raise(data);
+  RaiseLoginAnswer(LoginSuccessCallback, "onLoginSuccessCallback", data);
 }
 void AppUserManager::onLoginFaildCallback(const std::string& data) {
-  LogLoginAnswer("onLoginFaildCallback", data);
-  LoginFaildCallback.Raise(data);
+  RaiseLoginAnswer(LoginFaildCallback, "onLoginFaildCallback", data);
 }
 void AppUserManager::onSwitchLoginSuccessCallback(const std::string& data) {
-  LogLoginAnswer("onSwitchLoginSuccessCallback", data);
-  SwitchLoginSuccessCallback.Raise(data);
+  RaiseLoginAnswer(SwitchLoginSuccessCallback, "onSwitchLoginSuccessCallback", data);
 }
 void AppUserManager::onSwitchLoginFaildCallback(const std::string& data) {
-  LogLoginAnswer("onSwitchLoginFaildCallback", data);
-  SwitchLoginFaildCallback.Raise(data);
+  RaiseLoginAnswer(SwitchLoginFaildCallback, "onSwitchLoginFaildCallback", data);
 }
 
 // ---------------------------------------------------------------- the plug-in's calls

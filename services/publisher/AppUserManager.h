@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/scene/Scene.h"
+#include "services/publisher/SdkComponent.h"
 #include "services/publisher/SdkEvent.h"
 
 namespace TavroSDK {
 
-class AppUserManager : public tt::Component {
+class AppUserManager : public SdkComponent<AppUserManager> {
  public:
-  static AppUserManager* Instance();
-  void Awake() override;
-  void OnDestroy() override;
 
   // Each receives the answer's text as the plug-in sent it.
   SdkEvent<std::string> LoginSuccessCallback;

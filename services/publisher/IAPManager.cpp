@@ -13,27 +13,15 @@ using Platform = IAPIOS;
 #else
 using Platform = IAPAndroid;
 #endif
-
-tt::ResettableStatic<IAPManager*> g_instance{nullptr};
 }  // namespace
 
-IAPManager* IAPManager::Instance() { return g_instance.get(); }
-void IAPManager::Awake() { g_instance = this; }
-void IAPManager::OnDestroy() {
-  if (g_instance.get() == this) g_instance = nullptr;
-}
 
 void IAPManager::BuyProduct(const std::string& productID, const std::string& ext) { Platform::BuyProduct(productID, ext); }
 void IAPManager::NotifyProductResult(const std::string& orderId) { Platform::NotifyProductResult(orderId); }
 
 void IAPManager::onPayCompleteCallback(const std::string& data) {
-  CallbackDic dic = Util::DataParse(data).value_or(CallbackDic{});
-  const std::string code = Util::Get(dic, codeStr);
-  Log::Debug("购买回调Code: " + Util::LogSafe(code));
-  if (code.empty()) {
-    Log::DebugError("callback data invalid");
-    return;
-  }
+  CallbackDic dic;
+  const std::string code = Util::AnswerCode(data, codeStr, "购买回调Code: ", dic);
   if (code == "0") {
     OnPurchaseSucceedCall.Raise(Util::Get(dic, tavroOrderNoStr), Util::Get(dic, prodIdStr));
   } else if (code == "-1") {
@@ -44,13 +32,8 @@ void IAPManager::onPayCompleteCallback(const std::string& data) {
 void IAPManager::onPayCompleteCallbackIOS(const std::string& data) { onPayCompleteCallback(data); }
 
 void IAPManager::onNotifyResultCallback(const std::string& data) {
-  CallbackDic dic = Util::DataParse(data).value_or(CallbackDic{});
-  const std::string code = Util::Get(dic, codeStr);
-  Log::Debug("通知平台回调Code: " + Util::LogSafe(code));
-  if (code.empty()) {
-    Log::DebugError("callback data invalid");
-    return;
-  }
+  CallbackDic dic;
+  const std::string code = Util::AnswerCode(data, codeStr, "通知平台回调Code: ", dic);
   if (code == "0") {
     NotifyResultSucceed.Raise();
   } else if (code == "-1") {

@@ -3,12 +3,12 @@
 // component on "TavroSDKManager" receives the answers and raises them as events.
 #include <string>
 
-#include "engine/scene/Scene.h"
+#include "services/publisher/SdkComponent.h"
 #include "services/publisher/SdkEvent.h"
 
 namespace TavroSDK {
 
-class IAPManager : public tt::Component {
+class IAPManager : public SdkComponent<IAPManager> {
  public:
   static constexpr const char* codeStr = "code";
   static constexpr const char* tavroOrderNoStr = "tavroOrderNo";
@@ -16,9 +16,6 @@ class IAPManager : public tt::Component {
   static constexpr const char* errorCodeStr = "errorCode";
   static constexpr const char* errorMsgStr = "errorMsg";
 
-  static IAPManager* Instance();
-  void Awake() override;
-  void OnDestroy() override;
 
   SdkEvent<std::string, std::string> OnPurchaseSucceedCall;  // order number, product id
   SdkEvent<std::string, std::string> OnPurchaseFailedCall;   // error message, product id

@@ -217,87 +217,59 @@ void ReportManager::NewReportGameStart(game_start* obj, int32_t LevelId) {
   OnNewEvent(*obj);
 }
 
-void ReportManager::NewReportGameFail(game_fail* obj, int32_t LevelId) {
-  OldLevelEvents(ReportDefine::overtimes, ReportDefine::overtimesGameModel, nullptr, nullptr, "");
-  if (!obj || !NewReportOn() || !RequireReport("关卡失败[GameFail]")) return;
+template <class T>
+void ReportManager::SendLevelEvent(T* obj, const char* what, LevelTimer timer) {
+  if (!obj || !NewReportOn() || (what && !RequireReport(what))) return;
   obj->mode_name = Mode();
-  obj->_duration = GetGameLevelTime();
-  _report = false;
-  StopGameLoopTimer();
+  if constexpr (requires { obj->_duration; }) obj->_duration = GetGameLevelTime();
+  switch (timer) {
+    case LevelTimer::Keep: break;
+    case LevelTimer::Pause: PauseGameLoopTimer(); break;
+    case LevelTimer::Play: PlayGameLoopTimer(); break;
+    case LevelTimer::Stop:
+      _report = false;
+      StopGameLoopTimer();
+      break;
+  }
   OnNewEvent(*obj);
+}
+
+void ReportManager::NewReportGameFail(game_fail* obj, int32_t) {
+  OldLevelEvents(ReportDefine::overtimes, ReportDefine::overtimesGameModel, nullptr, nullptr, "");
+  SendLevelEvent(obj, "关卡失败[GameFail]", LevelTimer::Stop);
 }
 
 void ReportManager::NewReportGameComplete(game_complete* obj, int32_t LevelId) {
   OldLevelEvents(ReportDefine::overtimes, ReportDefine::overtimesGameModel, ReportDefine::levelovertimes,
                  ReportDefine::levelFirstovertimes, LevelLabel(obj ? obj->mode_level : 0, obj, LevelId));
-  if (!obj || !NewReportOn() || !RequireReport("关卡完成[GameComplete]")) return;
-  obj->mode_name = Mode();
   // The play time goes with a win as with a loss.
-  obj->_duration = GetGameLevelTime();
-  _report = false;
-  StopGameLoopTimer();
-  OnNewEvent(*obj);
+  SendLevelEvent(obj, "关卡完成[GameComplete]", LevelTimer::Stop);
 }
 
 void ReportManager::NewReportGameOver(guide_over* obj, int32_t LevelId) {
   OldLevelEvents(ReportDefine::overtimes, ReportDefine::overtimesGameModel, ReportDefine::levelovertimes,
                  ReportDefine::levelFirstovertimes, LevelLabel(obj ? obj->guide_levelid : 0, obj, LevelId));
-  if (!obj || !NewReportOn() || !RequireReport("关卡完成[GameComplete]")) return;
-  obj->mode_name = Mode();
-  _report = false;
-  StopGameLoopTimer();
-  OnNewEvent(*obj);
+  SendLevelEvent(obj, "关卡完成[GameComplete]", LevelTimer::Stop);
 }
 
-void ReportManager::NewReportGuideOver(guide_over* obj, int32_t) {
-  if (!obj || !NewReportOn()) return;
-  obj->mode_name = Mode();
-  OnNewEvent(*obj);
+void ReportManager::NewReportGuideOver(guide_over* obj, int32_t) { SendLevelEvent(obj, nullptr, LevelTimer::Keep); }
+void ReportManager::NewReportGameQuit(game_quit* obj) { SendLevelEvent(obj, nullptr, LevelTimer::Stop); }
+void ReportManager::NewReportGameProgress(game_progress* obj) {
+  SendLevelEvent(obj, "关卡进度[GameProgress]", LevelTimer::Keep);
 }
-
-void ReportManager::NewReportGameQuit(game_quit* obj) {
-  if (!obj || !NewReportOn()) return;
-  obj->mode_name = Mode();
-  obj->_duration = GetGameLevelTime();
-  _report = false;
-  StopGameLoopTimer();
-  OnNewEvent(*obj);
+void ReportManager::NewReport_game_foreground(game_foreground* obj) {
+  SendLevelEvent(obj, "关卡进度[foreground]", LevelTimer::Keep);
 }
-
-template <class T>
-void ReportManager::SendLevelEvent(T* obj, const char* what, bool endsReport) {
-  if (!obj || !NewReportOn() || !RequireReport(what)) return;
-  obj->mode_name = Mode();
-  obj->_duration = GetGameLevelTime();
-  if (endsReport) {
-    _report = false;
-    StopGameLoopTimer();
-  }
-  OnNewEvent(*obj);
+void ReportManager::NewReport_game_background(game_background* obj) {
+  SendLevelEvent(obj, "关卡进度[background]", LevelTimer::Keep);
 }
-
-void ReportManager::NewReportGameProgress(game_progress* obj) { SendLevelEvent(obj, "关卡进度[GameProgress]", false); }
-void ReportManager::NewReport_game_foreground(game_foreground* obj) { SendLevelEvent(obj, "关卡进度[foreground]", false); }
-void ReportManager::NewReport_game_background(game_background* obj) { SendLevelEvent(obj, "关卡进度[background]", false); }
-void ReportManager::NewReportGameFoul(game_foul* obj) { SendLevelEvent(obj, "关卡犯规[GameFoul]", false); }
-void ReportManager::NewReportGameRevive(game_revive* obj) { SendLevelEvent(obj, "关卡复活[GameRevive]", false); }
-void ReportManager::NewReportGameSkip(game_skip* obj) { SendLevelEvent(obj, "关卡跳过[GameSkip]", true); }
-
-void ReportManager::NewReportGamePause(game_pause* obj) {
-  if (!obj || !NewReportOn() || !RequireReport("关卡暂停[GamePause]")) return;
-  obj->mode_name = Mode();
-  obj->_duration = GetGameLevelTime();
-  PauseGameLoopTimer();
-  OnNewEvent(*obj);
-}
-
+void ReportManager::NewReportGameFoul(game_foul* obj) { SendLevelEvent(obj, "关卡犯规[GameFoul]", LevelTimer::Keep); }
+void ReportManager::NewReportGameRevive(game_revive* obj) { SendLevelEvent(obj, "关卡复活[GameRevive]", LevelTimer::Keep); }
+void ReportManager::NewReportGamePause(game_pause* obj) { SendLevelEvent(obj, "关卡暂停[GamePause]", LevelTimer::Pause); }
 void ReportManager::NewReportGameContinue(game_continue* obj) {
-  if (!obj || !NewReportOn() || !RequireReport("关卡继续[GameContinue]")) return;
-  obj->mode_name = Mode();
-  obj->_duration = GetGameLevelTime();
-  PlayGameLoopTimer();
-  OnNewEvent(*obj);
+  SendLevelEvent(obj, "关卡继续[GameContinue]", LevelTimer::Play);
 }
+void ReportManager::NewReportGameSkip(game_skip* obj) { SendLevelEvent(obj, "关卡跳过[GameSkip]", LevelTimer::Stop); }
 
 void ReportManager::NewReportGameStart(int32_t LevelId) {
   auto obj = GetNewReportJsonData<game_start>();

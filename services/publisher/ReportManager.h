@@ -159,8 +159,12 @@ class ReportManager : public tt::Component {
   void RestartLevelTimer();
   // The error logged for a level event while no level report runs; true when one runs.
   bool RequireReport(const char* what);
+  enum class LevelTimer { Keep, Pause, Play, Stop };
+  // Fills the mode (and the level time where the event has one), acts on the level
+  // timer (Stop also ends the level report) and sends. `what` names the event in
+  // the error logged while no level report runs; null when it needs none.
   template <class T>
-  void SendLevelEvent(T* obj, const char* what, bool endsReport);
+  void SendLevelEvent(T* obj, const char* what, LevelTimer timer);
 
   std::map<std::type_index, std::shared_ptr<NewReport::JsonProperties::NewReportJsonPropertiesBase>> dicJsonData;
   int32_t levelLoopTimer = -1;

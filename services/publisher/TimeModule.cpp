@@ -234,49 +234,34 @@ void TimeModule::CheckComplete(double t) {
   for (auto& [id, handler] : due) Remove(id);
 }
 
+void TimeModule::CallEvery(std::map<int32_t, EveryHandleData>& table, double t, double unit, double added) {
+  std::vector<int32_t> ids;
+  for (const auto& [id, e] : table) ids.push_back(id);
+  for (int32_t id : ids) {
+    auto it = table.find(id);  // an earlier call may have removed it
+    if (it == table.end()) continue;
+    // A copy runs: the call may remove its own entry.
+    EveryHandleData entry = it->second;
+    entry.Call(id, Remaining(completeTimes, id, t, unit), added);
+    if (auto again = table.find(id); again != table.end()) again->second.curTime = entry.curTime;
+  }
+}
+
 void TimeModule::CheckSecond(double t) {
   if (t - lastTime < 1000) return;
-  const double added = (t - lastTime) / 1000;
-  std::vector<int32_t> ids;
-  for (const auto& [id, e] : everySecondHandles) ids.push_back(id);
-  for (int32_t id : ids) {
-    auto it = everySecondHandles.find(id);  // an earlier call may have removed it
-    if (it == everySecondHandles.end()) continue;
-    EveryHandleData entry = it->second;
-    entry.Call(id, Remaining(completeTimes, id, t, 1000), added);
-    if (auto again = everySecondHandles.find(id); again != everySecondHandles.end()) again->second.curTime = entry.curTime;
-  }
+  CallEvery(everySecondHandles, t, 1000, (t - lastTime) / 1000);
   lastTime = t;
 }
 
 void TimeModule::CheckMillisecond(double t) {
   if (t <= lastMillisecond) return;
-  const double added = t - lastMillisecond;
-  std::vector<int32_t> ids;
-  for (const auto& [id, e] : everyMillisecondHandles) ids.push_back(id);
-  for (int32_t id : ids) {
-    auto it = everyMillisecondHandles.find(id);
-    if (it == everyMillisecondHandles.end()) continue;
-    EveryHandleData entry = it->second;
-    entry.Call(id, Remaining(completeTimes, id, t, 1), added);
-    if (auto again = everyMillisecondHandles.find(id); again != everyMillisecondHandles.end())
-      again->second.curTime = entry.curTime;
-  }
+  CallEvery(everyMillisecondHandles, t, 1, t - lastMillisecond);
   lastMillisecond = t;
 }
 
 void TimeModule::CheckMinute(double t) {
   if (t - lastMinute < kMsPerMinute || everyMinuteHandles.empty()) return;
-  const double added = (t - lastMinute) / kMsPerMinute;
-  std::vector<int32_t> ids;
-  for (const auto& [id, e] : everyMinuteHandles) ids.push_back(id);
-  for (int32_t id : ids) {
-    auto it = everyMinuteHandles.find(id);
-    if (it == everyMinuteHandles.end()) continue;
-    EveryHandleData entry = it->second;
-    entry.Call(id, Remaining(completeTimes, id, t, kMsPerMinute), added);
-    if (auto again = everyMinuteHandles.find(id); again != everyMinuteHandles.end()) again->second.curTime = entry.curTime;
-  }
+  CallEvery(everyMinuteHandles, t, kMsPerMinute, (t - lastMinute) / kMsPerMinute);
   lastMinute = t;
 }
 
@@ -385,38 +370,28 @@ int32_t TimeModule::AddMarletTimer(float duration, bool UseTimeScale, MarletTime
   once.CompleteActive = std::move(CompleteActive);
   once.UpdateActive = std::move(EveryUpdate);
   NewAddMarletTimer.push_back(std::move(once));
-  if (EverySecond) {
-    MarletTimerDate second;
-    second.id = id;
-    second.duration = 1;
-    second.UseTimeScale = UseTimeScale;
-    second.isLoop = true;
-    second.CompleteActive = std::move(EverySecond);
-    NewAddEverySecond.push_back(std::move(second));
-  }
+  if (EverySecond) AddLooping(NewAddEverySecond, id, 1, UseTimeScale, std::move(EverySecond));
   return id;
 }
 
-int32_t TimeModule::AddMarletEverySecondTimer(bool UseTimeScale, MarletTimerCallBack callback) {
+int32_t TimeModule::AddLooping(std::vector<MarletTimerDate>& added, int32_t id, float seconds, bool UseTimeScale,
+                               MarletTimerCallBack callback) {
   MarletTimerDate timer;
-  timer.id = NextId();
-  timer.duration = 1;
+  timer.id = id;
+  timer.duration = seconds;
   timer.UseTimeScale = UseTimeScale;
   timer.isLoop = true;
   timer.CompleteActive = std::move(callback);
-  NewAddEverySecond.push_back(std::move(timer));
-  return NewAddEverySecond.back().id;
+  added.push_back(std::move(timer));
+  return added.back().id;
+}
+
+int32_t TimeModule::AddMarletEverySecondTimer(bool UseTimeScale, MarletTimerCallBack callback) {
+  return AddLooping(NewAddEverySecond, NextId(), 1, UseTimeScale, std::move(callback));
 }
 
 int32_t TimeModule::AddMarletEveryMinuteTimer(bool UseTimeScale, MarletTimerCallBack callback) {
-  MarletTimerDate timer;
-  timer.id = NextId();
-  timer.duration = 60;
-  timer.UseTimeScale = UseTimeScale;
-  timer.isLoop = true;
-  timer.CompleteActive = std::move(callback);
-  NewAddEveryMinute.push_back(std::move(timer));
-  return NewAddEveryMinute.back().id;
+  return AddLooping(NewAddEveryMinute, NextId(), 60, UseTimeScale, std::move(callback));
 }
 
 void TimeModule::RemoveMarletTimer(int32_t id) { CashCompleteMarletTimer.push_back(id); }

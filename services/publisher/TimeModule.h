@@ -158,6 +158,10 @@ class TimeModule : public tt::Component {
  private:
   int32_t NextId() { return timeId++; }
   int32_t AddEvery(std::map<int32_t, EveryHandleData>& table, EveryHandle every, int32_t t);
+  // Calls every entry of `table` (a snapshot), `added` units later.
+  void CallEvery(std::map<int32_t, EveryHandleData>& table, double t, double unit, double added);
+  int32_t AddLooping(std::vector<MarletTimerDate>& added, int32_t id, float seconds, bool UseTimeScale,
+                     MarletTimerCallBack callback);
   LoopTimerData* FindLoopTimer(int32_t id);
   static int32_t Remaining(const std::map<int32_t, double>& times, int32_t id, double t, double unit);
 

@@ -30,6 +30,14 @@ std::optional<CallbackDic> Util::DataParse(const std::string& data) {
   return dic;
 }
 
+std::string Util::AnswerCode(const std::string& data, const char* key, const std::string& head, CallbackDic& dic) {
+  dic = DataParse(data).value_or(CallbackDic{});
+  std::string code = Get(dic, key);
+  Log::Debug(head + LogSafe(code));
+  if (code.empty()) Log::DebugError("callback data invalid");
+  return code;
+}
+
 std::string Util::Get(const CallbackDic& dic, const std::string& key) {
   auto it = dic.find(key);
   return it == dic.end() ? std::string() : it->second;

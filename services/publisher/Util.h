@@ -23,6 +23,9 @@ struct Util {
   // The same without logging.
   static std::optional<CallbackDic> ParseObject(const std::string& data);
 
+  // The code (under `key`) of an answer, logged after `head`; "" (logged as invalid
+  // data) when it has none. `dic` receives the answer's keys and values.
+  static std::string AnswerCode(const std::string& data, const char* key, const std::string& head, CallbackDic& dic);
   // `dic[key]`, "" when absent.
   static std::string Get(const CallbackDic& dic, const std::string& key);
   // Outside text fit for a log line: at most kLogCap bytes (cut on a character
