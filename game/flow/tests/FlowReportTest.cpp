@@ -1,6 +1,7 @@
 // A first session played by the bot reports its moments through the desktop
 // plug-in: the event log in the data directory holds them, and neither it nor the
 // engine log holds the publisher's app key.
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>

@@ -8,6 +8,8 @@
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
 #include "game/views/tests/ViewsFixture.h"
+#include "services/publisher/ReportManager.h"
+#include "services/publisher/tests/RecordingTavroSDKPlug.h"
 
 namespace views_test {
 namespace {
@@ -183,6 +185,21 @@ TEST_F(AddBallTest, BuyingPaysOnceEvenWhenPressedAgainWhileThePanelCloses) {
   EXPECT_EQ(Count("Report 8"), 1);
   EXPECT_EQ(Count("GameFail"), 0);
   EXPECT_FALSE(UIManager<AddBallViewCtrl>::ViewCtrl()->ModelReady());
+}
+
+TEST_F(AddBallTest, TheOpeningAndThePurchaseAreReportedWithTheLevel) {
+  auto* plug = TavroSDK::test::RecordingTavroSDKPlug::Install();
+  tt::GameObject::Create("Reports")->AddComponent<TavroSDK::ReportManager>();
+  JUserDataMgr::Instance().Data().Gold = 400;
+  level->m_LevelID = 7;
+  AddBallView* v = Open();
+  ASSERT_NE(v, nullptr);
+  Tap(v, "P_Message/Btn_Buy");
+  std::vector<std::string> sent;
+  for (const auto& c : plug->CallsOf("onNewEvent")) sent.push_back(c.args[0] + " " + c.args[1]);
+  EXPECT_EQ(sent, (std::vector<std::string>{
+      R"(ui_open {"game_name":"","ui_name":"AddBallView","ui_name_last":"","mode_name":"","mode_level":0})",
+      R"(item_buy {"game_name":"","item_name":"AddBall","mode_name":"","mode_level":7})"}));
 }
 
 TEST_F(AddBallTest, TooLittleGoldRefusesShowsTheNoticeAndKeepsTheOfferOpen) {
