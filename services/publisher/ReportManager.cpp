@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
+#include "services/publisher/AppUserManager.h"
 #include "services/publisher/CashData.h"
 #include "services/publisher/ReportDefine.h"
 #include "services/publisher/SdkDefine.h"

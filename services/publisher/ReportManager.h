@@ -14,7 +14,6 @@
 
 #include "engine/scene/Scene.h"
 #include "services/publisher/AppSetting.h"
-#include "services/publisher/AppUserManager.h"
 #include "services/publisher/NewReportJsonProperties.h"
 
 namespace TavroSDK {
