@@ -278,20 +278,23 @@ void ReportManager::NewReportGameStart(int32_t LevelId) {
   NewReportGameStart(obj.get(), LevelId);
 }
 
-void ReportManager::NewReportGameFail(int32_t LevelId, int32_t progress, int32_t score) {
-  auto obj = GetNewReportJsonData<game_fail>();
-  obj->mode_level = LevelId;
+namespace {
+template <class T>
+std::shared_ptr<T> LevelResult(ReportManager& r, int32_t level, int32_t progress, int32_t score) {
+  auto obj = r.GetNewReportJsonData<T>();
+  obj->mode_level = level;
   obj->mode_level_progress = progress;
   obj->mode_level_score = score;
-  NewReportGameFail(obj.get(), LevelId);
+  return obj;
+}
+}  // namespace
+
+void ReportManager::NewReportGameFail(int32_t LevelId, int32_t progress, int32_t score) {
+  NewReportGameFail(LevelResult<game_fail>(*this, LevelId, progress, score).get(), LevelId);
 }
 
 void ReportManager::NewReportGameComplete(int32_t LevelId, int32_t progress, int32_t score) {
-  auto obj = GetNewReportJsonData<game_complete>();
-  obj->mode_level = LevelId;
-  obj->mode_level_progress = progress;
-  obj->mode_level_score = score;
-  NewReportGameComplete(obj.get(), LevelId);
+  NewReportGameComplete(LevelResult<game_complete>(*this, LevelId, progress, score).get(), LevelId);
 }
 
 void ReportManager::NewReportGameQuit() {
