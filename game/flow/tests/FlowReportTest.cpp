@@ -1,6 +1,6 @@
-// A first session played by the bot reports its moments through the desktop
-// plug-in: the event log in the data directory holds them, and neither it nor the
-// engine log holds the publisher's app key.
+// A first session of two levels, played by the bot through the menus, reports its
+// moments through the desktop plug-in: the event log in the data directory holds
+// them, and neither it nor the engine log holds the publisher's app key.
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -37,21 +37,24 @@ class FlowReportTest : public FlowTest {
 }  // namespace
 
 TEST_F(FlowReportTest, AFirstSessionReportsItsMomentsAndNoSecret) {
-  Boot(0, true, 1);  // a first launch goes straight into level 1
-  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 300000));
-  ASSERT_EQ(Result(), "win");
+  tt::Launch::Get().levels = 2;
+  Boot(0, true, 3);  // a first launch goes straight into level 1, then the main screen
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 600000));
+  ASSERT_EQ(Result(), "done");
   tt::Engine::Get().Quit();
 
   const std::string text = tt::Files::ReadFile((dir_ / "analytics" / "events.jsonl").string()).value_or("");
   EXPECT_EQ(text.find(kAppKey), std::string::npos);
-  std::vector<std::string> events;
-  tt::Json complete;
+  std::vector<std::string> events, views;
+  std::vector<tt::Json> starts, completes;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     tt::Json j = tt::Json::parse(line, nullptr, false);
     ASSERT_TRUE(j.is_object()) << line;
     events.push_back(j["event"].get<std::string>());
-    if (events.back() == "game_complete") complete = j["properties"];
+    if (events.back() == "game_start") starts.push_back(j["properties"]);
+    if (events.back() == "game_complete") completes.push_back(j["properties"]);
+    if (events.back() == "ui_open") views.push_back(j["properties"]["ui_name"].get<std::string>());
   }
   auto position = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
   for (const char* e : {"start_first", "start", "mode_start", "ui_open", "guide_start", "guide_step", "guide_complete",
@@ -59,10 +62,19 @@ TEST_F(FlowReportTest, AFirstSessionReportsItsMomentsAndNoSecret) {
     EXPECT_LT(position(e), static_cast<long>(events.size())) << e;
   EXPECT_LT(position("start_first"), position("game_start"));
   EXPECT_LT(position("game_start"), position("game_complete"));
-  EXPECT_EQ(complete["game_name"], "DefaultGame");
-  EXPECT_EQ(complete["mode_level"], 1);
-  EXPECT_GT(complete["_duration"].get<int>(), 5);  // seconds of play
-  EXPECT_GE(complete["mode_level_progress"].get<int>(), 1);  // the stars
+  ASSERT_EQ(starts.size(), 2u);
+  ASSERT_EQ(completes.size(), 2u);
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(starts[level - 1]["mode_level"], level);
+    const tt::Json& c = completes[level - 1];
+    EXPECT_EQ(c["game_name"], "DefaultGame");
+    EXPECT_EQ(c["mode_level"], level);
+    EXPECT_GT(c["_duration"].get<int>(), 3);            // seconds of play
+    EXPECT_GE(c["mode_level_progress"].get<int>(), 1);  // the stars
+  }
+  for (const char* view : {"GameRunView", "GoalsLandView", "LevelCompleteView", "WinView", "MainView"})
+    EXPECT_NE(std::find(views.begin(), views.end(), view), views.end()) << view;
 
   // The guide counters were kept for the next launch.
   EXPECT_TRUE(fs::exists(dir_ / "LocalFile" / "UserData" / "DefaultGameCashData.txt"));
