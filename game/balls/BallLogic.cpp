@@ -425,9 +425,8 @@ BallLogic::BallPtr BallLogic::CreateABall(int32_t id, int32_t value) {
     if (nearest > 0) {
       if (IsNumberType(id)) id = data.GetIDByValue(nearest);
       v = nearest;
-      scale = data.GetScaleByValue(v);
     }
-    if (scale <= 0) scale = 2 * Ball::_constBallRadiu;
+    scale = data.SafeScaleByValue(v);
   }
   const ::PoolType pool = PoolOfBallId(id);
   BallPtr ball = PoolMgr::Get<Ball>(pool);
