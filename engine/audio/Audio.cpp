@@ -88,7 +88,7 @@ void Audio::RegisterAssetLoaders() {
   registeredIn = ProcessState::Generation();
   Assets::RegisterLoader(".wav", [](LoadedAsset& asset, std::string& error) {
     auto clip = AudioClip::FromWav(std::move(asset.bytes), AssetCatalogue::BaseName(asset.key), error);
-    asset.bytes.clear();  // the clip keeps the file image itself
+    asset.bytes.clear();  // the clip keeps its samples only
     if (!clip) return false;
     asset.payload = std::const_pointer_cast<AudioClip>(clip);
     asset.payloadType = typeid(AudioClip);

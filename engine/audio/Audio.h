@@ -20,7 +20,7 @@ class NullAudioBackend;
 
 class Audio {
  public:
-  // The SDL mixer when `windowed`, SDL_AUDIODRIVER is not "dummy" and a device
+  // The SDL device when `windowed`, SDL_AUDIODRIVER is not "dummy" and a device
   // opens; otherwise the null backend. Replaces any backend chosen before.
   static void Init(bool windowed);
   static AudioBackend& Backend();

@@ -75,7 +75,6 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string bytes, std::stri
     else
       clip->samples_[i] = static_cast<int16_t>((static_cast<unsigned char>(data[i]) - 128) << 8);
   }
-  clip->wav_ = std::move(bytes);
   clip->serial_ = g_nextSerial++;
   return clip;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A decoded sound: 16-bit PCM samples (interleaved when stereo) read from a RIFF
 // WAV file. Clips are shared: every player that asks for a key gets the same one.
-// The backend turns a clip into its own form (a mixer chunk) on first play and
-// drops it when the clip goes away.
+// The backend turns a clip into its own form (samples at the device's rate) on
+// first play and drops it when the clip goes away.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,15 +29,12 @@ class AudioClip {
   int64_t frames() const { return static_cast<int64_t>(samples_.size()) / channels_; }
   float length() const { return sampleRate_ > 0 ? static_cast<float>(frames()) / sampleRate_ : 0.f; }
   const std::vector<int16_t>& samples() const { return samples_; }
-  // The file image as loaded; the mixer decodes and converts it itself.
-  const std::string& wavBytes() const { return wav_; }
   // Unique per clip for the process; backends key their converted data by it.
   uint64_t serial() const { return serial_; }
 
  private:
   AudioClip() = default;
   std::string name_;
-  std::string wav_;
   std::vector<int16_t> samples_;
   int sampleRate_ = 0;
   int channels_ = 1;

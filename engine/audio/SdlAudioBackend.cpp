@@ -1,9 +1,9 @@
 #include "engine/audio/SdlAudioBackend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -11,10 +11,17 @@
 namespace tt {
 
 namespace {
-// A voice id carries its channel in the low byte and a sequence number above it,
-// so a stale id never names the channel's next sound.
-constexpr VoiceId kChannelMask = 0xFF;
-int Volume(float gain) { return static_cast<int>(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
+// Holds the audio thread out of the mixer for a scope.
+class DeviceLock {
+ public:
+  explicit DeviceLock(uint32_t device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  uint32_t device_;
+};
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& why) {
@@ -22,96 +29,108 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& why) {
     why = std::string("SDL audio: ") + SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    why = std::string("Mix_OpenAudio: ") + Mix_GetError();
+  auto b = std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend());
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &SdlAudioBackend::Callback;
+  want.userdata = b.get();
+  SDL_AudioSpec have{};
+  b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (b->device_ == 0) {
+    why = std::string("SDL_OpenAudioDevice: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  auto b = std::unique_ptr<SdlAudioBackend>(new SdlAudioBackend());
-  Mix_AllocateChannels(kChannels);
-  b->channelVoice_.assign(kChannels, 0);
+  // The device opens paused: its callback starts only once the mixer is there.
+  b->mixer_ = std::make_unique<VoiceMixer>(have.channels, have.freq);
+  SDL_PauseAudioDevice(b->device_, 0);
   return b;
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
-  Mix_HaltChannel(-1);
-  for (auto& [serial, chunk] : chunks_) Mix_FreeChunk(chunk);
-  Mix_CloseAudio();
+  if (device_ == 0) return;  // never opened (Open failed): nothing to close
+  SDL_CloseAudioDevice(device_);  // waits for a running callback
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip) {
-  if (auto it = chunks_.find(clip.serial()); it != chunks_.end()) return it->second;
-  const std::string& wav = clip.wavBytes();
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!chunk) {
-    Logger::Error("audio: the mixer cannot use clip \"" + clip.name() + "\": " + Mix_GetError());
+void SdlAudioBackend::Callback(void* self, uint8_t* stream, int bytes) {
+  auto* b = static_cast<SdlAudioBackend*>(self);
+  const int frameBytes = static_cast<int>(sizeof(int16_t)) * b->mixer_->channels();
+  b->mixer_->Mix(reinterpret_cast<int16_t*>(stream), bytes / frameBytes);
+}
+
+VoiceMixer::Pcm SdlAudioBackend::PcmFor(const AudioClip& clip) {
+  if (auto it = pcm_.find(clip.serial()); it != pcm_.end()) return it->second;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()), clip.sampleRate(), AUDIO_S16SYS,
+                        static_cast<Uint8>(mixer_->channels()), mixer_->rate()) < 0) {
+    Logger::Error("audio: cannot convert clip \"" + clip.name() + "\": " + SDL_GetError());
     return nullptr;
   }
-  chunks_[clip.serial()] = chunk;
-  return chunk;
+  const std::vector<int16_t>& in = clip.samples();
+  auto out = std::make_shared<std::vector<int16_t>>();
+  if (!cvt.needed) {
+    *out = in;
+  } else {
+    cvt.len = static_cast<int>(in.size() * sizeof(int16_t));
+    std::vector<uint8_t> work(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(work.data(), in.data(), static_cast<size_t>(cvt.len));
+    cvt.buf = work.data();
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      Logger::Error("audio: cannot convert clip \"" + clip.name() + "\": " + SDL_GetError());
+      return nullptr;
+    }
+    out->resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+    std::memcpy(out->data(), work.data(), out->size() * sizeof(int16_t));
+  }
+  pcm_[clip.serial()] = out;
+  return out;
 }
 
 VoiceId SdlAudioBackend::Play(const std::shared_ptr<const AudioClip>& clip, float gain, bool loop) {
   if (!clip) return 0;
-  Mix_Chunk* chunk = ChunkFor(*clip);
-  if (!chunk) return 0;
-  // Pick the channel first so its volume is right before the first sample mixes.
-  int ch = 0;
-  while (ch < kChannels && Mix_Playing(ch)) ++ch;
-  if (ch == kChannels) {
-    Logger::Warning("audio: no free channel for \"" + clip->name() + "\"");
+  VoiceMixer::Pcm pcm = PcmFor(*clip);
+  if (!pcm) return 0;
+  const VoiceId id = next_++;
+  DeviceLock lock(device_);
+  if (!mixer_->Start(id, std::move(pcm), gain, loop)) {
+    Logger::Warning("audio: no free voice for \"" + clip->name() + "\"");
     return 0;
   }
-  Mix_Volume(ch, Volume(gain));
-  if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
-    Logger::Warning("audio: cannot play \"" + clip->name() + "\": " + Mix_GetError());
-    return 0;
-  }
-  VoiceId id = (nextSeq_++ << 8) | static_cast<VoiceId>(ch);
-  channelVoice_[ch] = id;
   return id;
 }
 
-int SdlAudioBackend::ChannelOf(VoiceId voice) const {
-  if (voice == 0) return -1;
-  int ch = static_cast<int>(voice & kChannelMask);
-  if (ch >= static_cast<int>(channelVoice_.size()) || channelVoice_[ch] != voice) return -1;
-  return ch;
-}
-
 void SdlAudioBackend::Stop(VoiceId voice) {
-  int ch = ChannelOf(voice);
-  if (ch < 0) return;
-  Mix_HaltChannel(ch);
-  channelVoice_[ch] = 0;
+  DeviceLock lock(device_);
+  mixer_->Stop(voice);
 }
 
 void SdlAudioBackend::SetPaused(VoiceId voice, bool paused) {
-  int ch = ChannelOf(voice);
-  if (ch < 0) return;
-  if (paused)
-    Mix_Pause(ch);
-  else
-    Mix_Resume(ch);
+  DeviceLock lock(device_);
+  mixer_->SetPaused(voice, paused);
 }
 
 void SdlAudioBackend::SetGain(VoiceId voice, float gain) {
-  int ch = ChannelOf(voice);
-  if (ch >= 0) Mix_Volume(ch, Volume(gain));
+  DeviceLock lock(device_);
+  mixer_->SetGain(voice, gain);
 }
 
 bool SdlAudioBackend::IsActive(VoiceId voice) const {
-  int ch = ChannelOf(voice);
-  return ch >= 0 && Mix_Playing(ch);  // Mix_Playing counts paused channels too
+  DeviceLock lock(device_);
+  return mixer_->IsActive(voice);
 }
 
 void SdlAudioBackend::ForgetClip(uint64_t clipSerial) {
-  auto it = chunks_.find(clipSerial);
-  if (it == chunks_.end()) return;
-  Mix_FreeChunk(it->second);  // halts any channel still playing it
-  chunks_.erase(it);
+  auto it = pcm_.find(clipSerial);
+  if (it == pcm_.end()) return;
+  {
+    DeviceLock lock(device_);
+    mixer_->StopAllOf(it->second.get());
+  }
+  pcm_.erase(it);
 }
 
 }  // namespace tt

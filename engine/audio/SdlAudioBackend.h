@@ -1,25 +1,25 @@
 #pragma once
-// The device backend over SDL_mixer: every voice is a mixer channel; clips become
-// mixer chunks on first play.
+// The device backend: an SDL audio device whose callback runs our VoiceMixer (sum
+// with a limiter, so overlapping sounds never clip). Clips are converted to the
+// device's rate and channels on first play and kept until the clip goes away.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
-
-struct Mix_Chunk;
+#include "engine/audio/VoiceMixer.h"
 
 namespace tt {
 
 class SdlAudioBackend final : public AudioBackend {
  public:
-  static constexpr int kChannels = 32;
   // Opens the audio device; null (and `why`) when there is none.
   static std::unique_ptr<SdlAudioBackend> Open(std::string& why);
   ~SdlAudioBackend() override;
 
-  const char* name() const override { return "sdl_mixer"; }
+  const char* name() const override { return "sdl"; }
   VoiceId Play(const std::shared_ptr<const AudioClip>& clip, float gain, bool loop) override;
   void Stop(VoiceId voice) override;
   void SetPaused(VoiceId voice, bool paused) override;
@@ -30,11 +30,13 @@ class SdlAudioBackend final : public AudioBackend {
 
  private:
   SdlAudioBackend() = default;
-  int ChannelOf(VoiceId voice) const;
-  Mix_Chunk* ChunkFor(const AudioClip& clip);
-  std::unordered_map<uint64_t, Mix_Chunk*> chunks_;
-  std::vector<VoiceId> channelVoice_;
-  uint64_t nextSeq_ = 1;
+  static void Callback(void* self, uint8_t* stream, int bytes);
+  VoiceMixer::Pcm PcmFor(const AudioClip& clip);
+
+  uint32_t device_ = 0;
+  std::unique_ptr<VoiceMixer> mixer_;  // the audio thread's: lock the device first
+  std::unordered_map<uint64_t, VoiceMixer::Pcm> pcm_;
+  VoiceId next_ = 1;
 };
 
 }  // namespace tt

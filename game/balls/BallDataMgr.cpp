@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Frame/assets/AddressAssetPath.h"
+#include "game/balls/Ball.h"
 
 namespace game {
 
@@ -43,6 +44,12 @@ float BallDataMgr::GetScaleByValue(int32_t value) const {
 float BallDataMgr::GetMassByValue(int32_t value) const {
   const auto* r = FindByValue(value);
   return r ? r->Mass : -1.0f;
+}
+
+float BallDataMgr::SafeScaleByValue(int32_t value) const {
+  float s = GetScaleByValue(value);
+  if (s <= 0) s = GetScaleByValue(NearestValue(value));
+  return s > 0 ? s : 2 * Ball::_constBallRadiu;
 }
 
 int32_t BallDataMgr::NearestValue(int32_t value) const {

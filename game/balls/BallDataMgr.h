@@ -29,6 +29,9 @@ class BallDataMgr : public tt::Singleton<BallDataMgr> {
   // The largest table value not above `value`, else the smallest value in the
   // table; 0 for an empty table. Used to keep a ball of an unknown value sane.
   int32_t NearestValue(int32_t value) const;
+  // The size of a ball of `value` that is always usable: its row's scale, else the
+  // scale of NearestValue's row, else the default ball's (an empty table).
+  float SafeScaleByValue(int32_t value) const;
 
   static BallDataMgr& Get() { return Instance(); }
 

@@ -294,8 +294,10 @@ void BallLogic::UpdateHelp() {
   const float r = cur.m_BallRadiu();
   const uint32_t mask = (1u << AppLayers::Entity) | (1u << AppLayers::Default) | (1u << AppLayers::Chain);
   tt::RaycastHit hit;
-  if (!tt::Physics::SphereCast(body + tt::Vector3{0, 2 * r, 0}, r, tt::Vector3::down(), hit, kGuideCastDistance, mask,
-                               tt::QueryTriggerInteraction::Ignore))
+  // A ball pushed against a wall touches it: cast a hair narrower, so the wall
+  // beside the ball is not taken for what lies below it.
+  if (!tt::Physics::SphereCast(body + tt::Vector3{0, 2 * r, 0}, r - kGuideSkin, tt::Vector3::down(), hit,
+                               kGuideCastDistance, mask, tt::QueryTriggerInteraction::Ignore))
     return;
   const float landY = std::min(hit.point.y + r + kGuideGap, body.y);
   m_HelpBall->SetPosition({body.x, landY, hit.point.z});
@@ -425,9 +427,8 @@ BallLogic::BallPtr BallLogic::CreateABall(int32_t id, int32_t value) {
     if (nearest > 0) {
       if (IsNumberType(id)) id = data.GetIDByValue(nearest);
       v = nearest;
-      scale = data.GetScaleByValue(v);
     }
-    if (scale <= 0) scale = 2 * Ball::_constBallRadiu;
+    scale = data.SafeScaleByValue(v);
   }
   const ::PoolType pool = PoolOfBallId(id);
   BallPtr ball = PoolMgr::Get<Ball>(pool);

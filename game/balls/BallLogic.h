@@ -35,6 +35,7 @@ class BallLogic : public EntityLogicBase {
   static constexpr float kDropJitter = 0.01f;
   static constexpr float kGuideCastDistance = 100;
   static constexpr float kGuideGap = 0.1f;
+  static constexpr float kGuideSkin = 0.05f;
   static constexpr float kEffectSeconds = 1.0f;
   static constexpr float kBannerSeconds = 2.0f;
 

@@ -73,7 +73,8 @@ bool BallCompounding::Approach(tt::Vector3 target, float step, bool strict) {
   Ball* b = Owner();
   const tt::Vector3 pos = b->m_MeshPos();
   const float d = tt::Vector3::Distance(pos, target);
-  if (strict ? d < step : step >= d) return true;
+  // Already there: no direction to move in (and a zero step must not divide by 0).
+  if (d <= 0 || (strict ? d < step : step >= d)) return true;
   const tt::Vector3 next = pos + (target - pos) / d * step;
   b->SetMeshPosition(next);
   return tt::Vector3::Distance(next, target) <= Ball::kCompoundArriveDistance;

@@ -251,6 +251,20 @@ int RunContentCheck(std::ostream& out) {
   }
 
   // Levels: layouts, scenes, goals, draws, and the features they introduce.
+  game::content::LayoutTables layoutTables;
+  layoutTables.hasItem = [&](int32_t id) { return !items || hasItem(id); };
+  layoutTables.hasSound = [&](int32_t id) { return !sounds || soundIds.count(id) != 0; };
+  layoutTables.obstacleType = [&](int32_t id, int32_t& type) {
+    auto row = obstacles ? obstacles->Find(id) : nullptr;
+    if (row) type = row->Type;
+    return row != nullptr;
+  };
+  layoutTables.hasBallSize = [&](int32_t value) {
+    if (!balls) return true;
+    for (auto& r : balls->rows)
+      if (r->Value == value && r->Scale > 0) return true;
+    return false;
+  };
   if (levels) {
     std::set<int32_t> features;
     int32_t last = 0;
@@ -280,17 +294,16 @@ int RunContentCheck(std::ostream& out) {
           }
           for (size_t i = 0; i < rows.size(); ++i) rows[i] = &lifted[i];
         }
-        facts = game::content::CheckLayout(
-            who, rows, [&](int32_t id) { return !items || hasItem(id); },
-            [&](int32_t id) { return !sounds || soundIds.count(id) != 0; },
-            [&](const std::string& line) { c.Problem(line); });
+        facts = game::content::CheckLayout(who, rows, layoutTables, [&](const std::string& line) { c.Problem(line); });
       }
       int targets = 0;
+      std::set<int32_t> goalItems;
       for (const std::string* goal : {&lv->goal_1, &lv->goal_2}) {
         std::vector<std::pair<int32_t, int32_t>> pairs;
         if (!Pairs(*goal, pairs)) c.Problem(who + ": malformed goal \"" + *goal + "\"");
         for (auto& [id, n] : pairs) {
           ++targets;
+          goalItems.insert(id);
           needItem(id, who + " goal");
           if (n <= 0) c.Problem(who + ": goal asks " + std::to_string(n) + " of item " + std::to_string(id));
           if (!layout) continue;
@@ -301,6 +314,10 @@ int RunContentCheck(std::ostream& out) {
         }
       }
       if (targets > 3) c.Problem(who + ": " + std::to_string(targets) + " targets, at most 3");
+      for (auto& [at, item] : facts.heldDecorations)
+        if (!goalItems.count(item))
+          c.Problem(at + ": ice holds item " + std::to_string(item) + ", which " + who +
+                    " does not count as a target: freed, it would stay on the board for good");
       std::vector<int32_t> common, special, ready;
       if (!Ints(lv->CommonBallWeight, common) || common.empty()) c.Problem(who + ": bad CommonBallWeight");
       if (!Ints(lv->SpecialBallWeight, special)) c.Problem(who + ": bad SpecialBallWeight");

@@ -40,13 +40,13 @@ int32_t Yield(ObstacleType kind, int32_t hp) {
 }  // namespace
 
 LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData::TLevelPos*>& rows,
-                        const std::function<bool(int32_t)>& hasItem, const std::function<bool(int32_t)>& hasSound,
-                        const std::function<void(const std::string&)>& problem) {
+                        const LayoutTables& tables, const std::function<void(const std::string&)>& problem) {
   namespace R = ObstacleRelevance;
   LayoutFacts facts;
   auto needItem = [&](int32_t id, const std::string& at) {
-    if (!hasItem(id)) problem(at + ": item " + std::to_string(id) + " is not in Tables/Items");
+    if (!tables.hasItem(id)) problem(at + ": item " + std::to_string(id) + " is not in Tables/Items");
   };
+  const auto& hasSound = tables.hasSound;
   // Entity-list positions, in the order the obstacle logic creates entities.
   struct Chain {
     std::string at;
@@ -90,12 +90,22 @@ LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData:
         needItem(held, at + " ice content");
         if (!kSpecialBallsPlayable && IsSpecialBall(held))
           problem(at + ": ice holds special ball " + std::to_string(held) + ", not in the game yet");
-        if (IceHoldsBall(held)) {
-          if (!IsBallValue(value)) problem(at + ": ice holds ball " + std::to_string(held) + " without a ball value");
-        } else {
-          // The content is listed first and counts as a plain obstacle of its item.
-          entities.push_back(ObstacleType::None);
+        // The ice takes the size of a ball of that value, whatever it holds.
+        if (!IsBallValue(value) || !tables.hasBallSize(value))
+          problem(at + ": ice content " + std::to_string(held) + " has no size (value " + std::to_string(value) +
+                  " is no ball of Tables/Balls)");
+        if (IceHoldsBall(held)) break;
+        int32_t type = 0;
+        if (!tables.obstacleType(held, type)) {
+          problem(at + ": ice holds item " + std::to_string(held) + ", neither a ball nor an obstacle of Tables/Obstacles");
+          break;
+        }
+        // The content is listed first; a bomb stays a bomb, anything else is a
+        // plain obstacle of its item that counts when it is a target.
+        entities.push_back(IceContentKind(type));
+        if (IceContentKind(type) == ObstacleType::None) {
           facts.countable[held] += 1;
+          facts.heldDecorations.emplace_back(at, held);
         }
         break;
       }

@@ -54,6 +54,13 @@ std::shared_ptr<MomentEntity> MomentEntityMgr::CreateMomentEntity(int32_t id, fl
   return entity;
 }
 
+void MomentEntityMgr::EndAll() {
+  if (!Exists()) return;
+  MomentEntityMgr& mgr = Instance();
+  for (auto& e : mgr.m_MomentEntity) e->ISEnd = true;
+  mgr.UpdateState(0, 0);
+}
+
 void MomentEntityMgr::UpdateState(int32_t, float milisecond) {
   for (size_t k = m_MomentEntity.size(); k-- > 0;) {
     MomentEntity* e = m_MomentEntity[k].get();

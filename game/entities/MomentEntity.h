@@ -36,6 +36,8 @@ class MomentEntityMgr : public tt::Singleton<MomentEntityMgr> {
   static std::shared_ptr<MomentEntity> CreateMomentEntity(int32_t id, float seconds, tt::Vector3 pos);
   // The Share-chain step: elapsed milliseconds.
   void UpdateState(int32_t i, float milisecond);
+  // Takes every banner down now.
+  static void EndAll();
 
  private:
   friend class tt::Singleton<MomentEntityMgr>;

@@ -55,5 +55,7 @@ int32_t HubObstacleBalls::BallValueOf(const game::EntityPhysic* e) const {
   return ball ? ball->m_Value : 0;
 }
 
-float HubObstacleBalls::GetScaleByValue(int32_t _value) const { return game::BallDataMgr::Get().GetScaleByValue(_value); }
+float HubObstacleBalls::GetScaleByValue(int32_t _value) const {
+  return game::BallDataMgr::Get().SafeScaleByValue(_value);
+}
 int32_t HubObstacleBalls::GetValueByID(int32_t _id) const { return game::BallDataMgr::Get().GetValueByID(_id); }

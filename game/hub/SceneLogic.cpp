@@ -1,6 +1,8 @@
 #include "game/hub/SceneLogic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Frame/app/CommonRoot.h"
 #include "engine/anim/Animator.h"
@@ -63,6 +65,33 @@ std::string SceneLogic::LabelText(tt::Component* label) {
   return {};
 }
 
+float SceneLogic::LabelAlpha(tt::Component* label) {
+  if (auto* mesh = dynamic_cast<tt::TextMesh*>(label)) return mesh->color.a;
+  if (auto* text = dynamic_cast<tt::Text*>(label)) return text->color().a;
+  return 0;
+}
+
+float SceneLogic::AlphaAt(float x) {
+  const float span = x < m_RightEndPos ? m_RightEndPos - m_Start : m_LeftEndPos - m_RightEndPos;
+  return std::clamp(1.0f - std::fabs(x - m_RightEndPos) / span, 0.0f, 1.0f);
+}
+
+void SceneLogic::FadeByPlace() {
+  const std::pair<tt::Transform*, tt::Component*> texts[] = {{TextLeft.get(), LeftStepLabel.get()},
+                                                              {TextRight.get(), RightStepLabel.get()}};
+  for (auto [t, label] : texts) {
+    if (!t) continue;
+    const float a = AlphaAt(AnchoredX(t));
+    if (auto* mesh = dynamic_cast<tt::TextMesh*>(label)) {
+      mesh->color.a = a;
+    } else if (auto* text = dynamic_cast<tt::Text*>(label)) {
+      tt::Color c = text->color();
+      c.a = a;
+      text->setColor(c);
+    }
+  }
+}
+
 int32_t SceneLogic::Steps() const { return level_ ? level_->m_Step : 0; }
 
 void SceneLogic::SceneInit(const std::string& _sceneName) {
@@ -107,6 +136,7 @@ void SceneLogic::SceneInit(const std::string& _sceneName) {
       TextRight = top->Find("TextRight");
       RightStepLabel = FindLabel(TextRight.get());
       SetLabel(RightStepLabel.get(), Steps());
+      FadeByPlace();
       if (tt::Transform* tube = top->Find("board_QueueCover/BallTube")) PipelineAnimatr = tube->gameObject()->GetComponent<tt::Animator>();
     }
   }
@@ -139,6 +169,7 @@ void SceneLogic::StepMove(float t) {
   if (std::fabs(dx) > std::fabs(gap)) return Arrive();
   SetAnchoredX(right, AnchoredX(right) + dx);
   SetAnchoredX(left, AnchoredX(left) + dx);
+  FadeByPlace();
   if (std::fabs(m_LeftEndPos - AnchoredX(right)) <= kArriveGap) return Arrive();
 }
 
@@ -148,6 +179,7 @@ void SceneLogic::Arrive() {
   std::swap(LeftStepLabel, RightStepLabel);
   SetAnchoredX(TextRight.get(), m_RightEndPos);
   SetAnchoredX(TextLeft.get(), m_Start);
+  FadeByPlace();
 }
 
 void SceneLogic::RefeshStepText() {

@@ -57,8 +57,13 @@ class SceneLogic : public GameLogicBase {
   // Counter texts: anchored x (a rectangle transform's anchored x, else local x).
   static float AnchoredX(tt::Transform* t);
   static void SetAnchoredX(tt::Transform* t, float x);
-  // The number a counter text shows ("" without a label).
+  // The number a counter text shows ("" without a label), and how opaque it is.
   static std::string LabelText(tt::Component* label);
+  static float LabelAlpha(tt::Component* label);
+  // A counter text's opacity at anchored x: there is no mask to cut the counter
+  // off, so a text is opaque at its rest place and fades out towards both ends of
+  // the roll. At rest one number shows; during a roll the two cross-fade.
+  static float AlphaAt(float x);
 
   tt::Ref<tt::GameObject> PropBG;
   tt::Ref<tt::Transform> TextLeft, TextRight;
@@ -81,6 +86,8 @@ class SceneLogic : public GameLogicBase {
   void ShowBall();
   int32_t Steps() const;
   static void SetLabel(tt::Component* label, int32_t value);
+  // Both counter texts take the opacity of their place.
+  void FadeByPlace();
 
   LevelLogic* level_ = nullptr;
   game::BallLogic* balls_ = nullptr;

@@ -1,5 +1,6 @@
 #include "Frame/audio/AudioMgr.h"
 #include "Frame/pools/PoolMgr.h"
+#include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/Log.h"
 #include "game/obstacles/Kinds.h"
 #include "game/obstacles/ObstacleLogic.h"
@@ -11,8 +12,14 @@ namespace game {
 namespace {
 constexpr int32_t kRocketBall = 11002;
 constexpr int32_t kTrophyBall = 12010;
-constexpr int32_t kBombItem = 12016;
 const tt::Vector3 kRocketTilt{-90, 0, 0};
+
+// The obstacle row of a held item; null when the item is no obstacle (or the
+// table is not read yet).
+Utils::Tables::RowPtr<TXTData::TObstacle> ObstacleRow(int32_t itemId) {
+  auto table = Utils::Tables::TXTReadMgr<TXTData::TObstacle>::Cached(std::string(TXTData::TObstacle::TableKey));
+  return table ? table->Find(itemId) : nullptr;
+}
 }  // namespace
 
 void IceObstacle::SplitRelevance(const std::string& _relevance) {
@@ -35,13 +42,16 @@ void IceObstacle::InitModel(const TXTData::TLevelPos& row) {
   EntityPhysic* content = nullptr;
   if (HoldsBall()) {
     content = ObstacleServices::Balls().CreateABall(m_BallID, m_Value);
+  } else if (auto kind = ObstacleRow(m_BallID); !kind) {
+    tt::Logger::Error("ice " + std::to_string(row.Index) + ": content " + std::to_string(m_BallID) +
+                      " is neither a ball nor an obstacle of Tables/Obstacles");
   } else if (ObstacleLogic* logic = ObstacleLogic::Get()) {
     TXTData::TLevelPos inner;
     inner.Index = row.Index;
     inner.ID = m_BallID;
     inner.HP = 1;
     inner.Pos = row.Pos;
-    inner.ObstacleType = static_cast<int32_t>(m_BallID == kBombItem ? ObstacleType::Bomb : ObstacleType::None);
+    inner.ObstacleType = static_cast<int32_t>(IceContentKind(kind->Type));
     content = logic->CreateObstalce(inner, false).get();
   }
   if (!content) return;
@@ -52,7 +62,7 @@ void IceObstacle::InitModel(const TXTData::TLevelPos& row) {
 
 void IceObstacle::InstantiateSuccess(tt::GameObject* _obj) {
   Obstacle::InstantiateSuccess(_obj);
-  const float s = ObstacleServices::Balls().GetScaleByValue(m_Value > 0 ? m_Value : 2);
+  const float s = ObstacleServices::Balls().GetScaleByValue(m_Value);
   SetLocalScale({s, s, s});
 }
 

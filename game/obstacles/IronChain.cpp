@@ -72,40 +72,35 @@ void ChildIronChain::Reset() {
 
 int32_t IronChainObstacle::BoardLayer() const { return AppLayers::Chain; }
 
+void IronChainObstacle::InitModel(const TXTData::TLevelPos& row) {
+  // Reset before the base starts the load: a pooled model may arrive inside it.
+  ReleaseLinks();
+  m_RelevanceObstacles.clear();
+  m_CheckCreate = CheckCreate::None;
+  timer = 0;
+  anchorsResolved_ = false;
+  letGo_ = false;
+  relevanceError_.clear();
+  if (!ObstacleRelevance::Chain(row.Relevance, anchorIndexes_, linkPoses_, relevanceError_)) {
+    anchorIndexes_.clear();
+    linkPoses_.clear();
+  }
+  Obstacle::InitModel(row);
+}
+
 void IronChainObstacle::InstantiateSuccess(tt::GameObject* _obj) {
   Obstacle::InstantiateSuccess(_obj);
-  m_RelevanceObstacles.clear();
-  m_ChildIronChains.clear();
-  timer = 0;
-  std::vector<int32_t> anchors;
-  std::vector<ObstacleRelevance::PartPose> links;
-  std::string error;
-  ObstacleLogic* logic = ObstacleLogic::Get();
-  bool ok = ObstacleRelevance::Chain(m_TLevelPos.Relevance, anchors, links, error);
-  if (ok && logic) {
-    for (int32_t index : anchors) {
-      EntityPhysic* anchor = logic->GetEntityPhysicByIndex(index);
-      if (!anchor) {
-        ok = false;
-        error = "anchor " + std::to_string(index) + " is outside the entity list";
-        break;
-      }
-      m_RelevanceObstacles.emplace_back(anchor);
-    }
-  } else if (ok) {
-    ok = false;
-    error = "no obstacle logic";
-  }
-  if (!ok) {
-    // Nothing to hold: the chain lets go at once and leaves after its time.
-    tt::Logger::Error("iron chain " + std::to_string(m_TLevelPos.Index) + ": " + error + " (\"" +
-                      m_TLevelPos.Relevance + "\")");
-    m_RelevanceObstacles.clear();
-    m_CheckCreate = CheckCreate::None;
+  if (letGo_) {
+    letGo_ = false;
     ActiveIronChain();
     return;
   }
-  for (const auto& l : links) {
+  BuildLinks();
+}
+
+void IronChainObstacle::BuildLinks() {
+  if (linkPoses_.empty() || !m_ChildIronChains.empty()) return;
+  for (const auto& l : linkPoses_) {
     auto link = PoolMgr::Get<ChildIronChain>(::PoolType::ChildIronChain);
     if (!link) continue;
     m_ChildIronChains.push_back(link);
@@ -113,6 +108,40 @@ void IronChainObstacle::InstantiateSuccess(tt::GameObject* _obj) {
     link->RemovePhysics();
   }
   m_CheckCreate = CheckCreate::Create;
+}
+
+void IronChainObstacle::ReleaseLinks() {
+  auto links = std::move(m_ChildIronChains);
+  m_ChildIronChains.clear();
+  for (auto& l : links) {
+    l->RemoveHingeJoint();
+    PoolMgr::Reset(l.get());
+  }
+}
+
+void IronChainObstacle::ResolveAnchors(const ObstacleLogic& logic) {
+  anchorsResolved_ = true;
+  m_RelevanceObstacles.clear();
+  std::string error = relevanceError_;
+  if (error.empty())
+    for (int32_t index : anchorIndexes_) {
+      EntityPhysic* anchor = logic.GetEntityPhysicByIndex(index);
+      if (!anchor) {
+        error = "anchor " + std::to_string(index) + " is outside the entity list";
+        break;
+      }
+      m_RelevanceObstacles.emplace_back(anchor);
+    }
+  if (error.empty()) return;
+  // Nothing to hold: the chain lets go at once and leaves after its time.
+  tt::Logger::Error("iron chain " + std::to_string(m_TLevelPos.Index) + ": " + error + " (\"" +
+                    m_TLevelPos.Relevance + "\")");
+  m_RelevanceObstacles.clear();
+  ReleaseLinks();
+  linkPoses_.clear();
+  m_CheckCreate = CheckCreate::None;
+  if (ModelReady) ActiveIronChain();
+  else letGo_ = true;
 }
 
 bool IronChainObstacle::PartsReady() const {
@@ -130,7 +159,7 @@ void IronChainObstacle::UpdateState(float _millisecond) {
   if (m_CheckCreate == CheckCreate::Success) {
     m_CheckCreate = CheckCreate::None;
     AssembleChain();
-  } else if (m_CheckCreate == CheckCreate::Create && ModelReady && PartsReady()) {
+  } else if (m_CheckCreate == CheckCreate::Create && anchorsResolved_ && ModelReady && PartsReady()) {
     m_CheckCreate = CheckCreate::Success;
   }
 }
@@ -159,7 +188,8 @@ void IronChainObstacle::AssembleChain() {
 }
 
 void IronChainObstacle::ResfeshIronChainState() {
-  if (m_ObstacleFSMState == ObstacleState::Reset || m_ObstacleFSMState == ObstacleState::WaitReset) return;
+  if (!anchorsResolved_ || m_ObstacleFSMState == ObstacleState::Reset || m_ObstacleFSMState == ObstacleState::WaitReset)
+    return;
   for (size_t i = m_RelevanceObstacles.size(); i-- > 0;) {
     EntityPhysic* anchor = m_RelevanceObstacles[i].get();
     // An anchor handed back to its pool has gone as surely as a dead one.
@@ -201,9 +231,7 @@ void IronChainObstacle::UpdateWaitReset(float _millisecond) {
   Obstacle::UpdateWaitReset(_millisecond);
   timer += _millisecond;
   if (timer < Times) return;
-  auto links = std::move(m_ChildIronChains);
-  m_ChildIronChains.clear();
-  for (auto& l : links) PoolMgr::Reset(l.get());
+  ReleaseLinks();
   timer = 0;
   ResetObstacle();
 }
@@ -212,13 +240,10 @@ void IronChainObstacle::Reset() {
   for (size_t i = m_RelevanceObstacles.size(); i-- > 0;)
     if (EntityPhysic* a = m_RelevanceObstacles[i].get()) a->TryRemoveJoint();
   m_RelevanceObstacles.clear();
-  auto links = std::move(m_ChildIronChains);
-  m_ChildIronChains.clear();
-  for (auto& l : links) {
-    l->RemoveHingeJoint();
-    PoolMgr::Reset(l.get());
-  }
+  ReleaseLinks();
   m_CheckCreate = CheckCreate::None;
+  anchorsResolved_ = false;
+  letGo_ = false;
   SetState(ObstacleState::Reset);
   Obstacle::Reset();
 }

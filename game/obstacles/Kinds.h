@@ -15,6 +15,8 @@ class CharacterJoint;
 
 namespace game {
 
+class ObstacleLogic;
+
 // Decorative: never hit (always reads as dead for attack sources).
 class CommonObstacle : public Obstacle {
  public:
@@ -176,7 +178,12 @@ class IronChainObstacle : public Obstacle {
   static constexpr float Times = 2000.0f;
 
   ::PoolType PoolType() const override { return ::PoolType::IronChainObstacle; }
+  void InitModel(const TXTData::TLevelPos& row) override;
   void InstantiateSuccess(tt::GameObject* _obj) override;
+  // Anchors are positions in the layout's entity list, so they are looked up once
+  // the whole layout is laid, whatever the order of the rows and whenever the
+  // chain's own model arrives. A chain without its two anchors lets go at once.
+  void ResolveAnchors(const ObstacleLogic& logic);
   void UpdateState(float _millisecond) override;
   void BeAttack(EntityPhysic*, int32_t) override {}
   void ResfeshIronChainState();
@@ -197,6 +204,15 @@ class IronChainObstacle : public Obstacle {
   void AssembleChain();
   void BeDestory();
   bool PartsReady() const;
+  void BuildLinks();
+  void ReleaseLinks();
+
+  // The layout row's Relevance, read in InitModel.
+  std::vector<int32_t> anchorIndexes_;
+  std::vector<ObstacleRelevance::PartPose> linkPoses_;
+  std::string relevanceError_;
+  bool anchorsResolved_ = false;
+  bool letGo_ = false;  // resolving failed: release as soon as the model is there
 };
 
 // --- rock ---

@@ -68,6 +68,10 @@ void ObstacleLogic::ReadLevelPosBack(const std::vector<Utils::Tables::RowPtr<TXT
     ObstacleServices::Balls().AddActiveBall(ball);
     if (auto sp = std::dynamic_pointer_cast<EntityPhysic>(ball->shared_from_this())) m_EntityPhysics.push_back(sp);
   }
+  // Chains name their anchors by entity-list position: only now is the list whole.
+  if (ObstacleBox* chains = Box(ObstacleType::IronChain))
+    for (auto& o : chains->m_Obstacles)
+      if (auto* chain = dynamic_cast<IronChainObstacle*>(o.get())) chain->ResolveAnchors(*this);
   ObstacleLoading = true;
 }
 

@@ -52,6 +52,8 @@ class IObstacleBalls {
   // Ball type id (11001 and up are special balls, 12010 the trophy) and value.
   virtual int32_t BallTypeOf(const EntityPhysic* ball) const { return 0; }
   virtual int32_t BallValueOf(const EntityPhysic* ball) const { return 0; }
+  // The size of a ball of `_value`; always positive: a value the ball table has no
+  // row for gets the size of the nearest one.
   virtual float GetScaleByValue(int32_t _value) const { return 1.0f; }
   virtual int32_t GetValueByID(int32_t _id) const { return 2; }
 };

@@ -58,3 +58,10 @@ constexpr PoolType ObstaclePoolType(int32_t kind) {
 // Ball item ids an ice block holds as a ball rather than an obstacle: ordinary
 // and special balls (below 11006) and the trophy ball.
 constexpr bool IceHoldsBall(int32_t itemId) { return itemId < 11006 || itemId == 12010; }
+
+// The kind an obstacle held in ice is built as, from the Type of its item's row in
+// "Tables/Obstacles": a bomb stays a live bomb, anything else is decorative and
+// only counts when it is a target of the level.
+constexpr ObstacleType IceContentKind(int32_t obstacleRowType) {
+  return static_cast<ObstacleType>(obstacleRowType) == ObstacleType::Bomb ? ObstacleType::Bomb : ObstacleType::None;
+}

@@ -528,6 +528,17 @@ void GameRunViewCtrl::CtrlUpdate(float ms) {
   if (GameRunView* v = _View(); v && ViewServices::Get().Running()) v->UpdateCelebration(ms);
   UpdateGuide(ms);
   views::ReportDragGuide(static_cast<int32_t>(m_Guide), static_cast<int32_t>(Guide::HaveFun));
+  if (tt::Input::GetKeyDown(tt::KeyCode::Escape) || tt::Input::GetKeyDown(tt::KeyCode::Back)) BackKey();
+}
+
+void GameRunViewCtrl::BackKey() {
+  // The phone's back key leaves the level as the exit button does, and only where
+  // that button could be pressed: in play, with the button shown (level 1 hides
+  // it) and no quit panel up yet.
+  GameRunView* v = _View();
+  if (!v || !ViewServices::Get().Running() || !v->exitBtn || !v->exitBtn->gameObject()->activeInHierarchy()) return;
+  if (auto* quit = UIManager<QuitViewCtrl>::ViewCtrl(); quit && quit->View && quit->View->IsOpen()) return;
+  ExitClick();
 }
 
 void GameRunViewCtrl::UpdateGuide(float ms) {

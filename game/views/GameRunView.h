@@ -174,6 +174,7 @@ class GameRunViewCtrl : public ViewCtrl {
   void SoundClick();
   void QuakeClick();
   void ExitClick();
+  void BackKey();
   void SkipClick();
   void UpdateGuide(float ms);
   std::shared_ptr<int> fillToken_ = std::make_shared<int>(0);

@@ -5,6 +5,7 @@
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
 #include "engine/core/Log.h"
+#include "game/entities/MomentEntity.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/StrengthLogic.h"
 #include "game/views/GameRunView.h"
@@ -88,9 +89,35 @@ void OneGoalViewCtrl::OpenSuccess() {
 
 // ================================ level complete ================================
 
+void LevelCompleteView::InitCommponent() {
+  views::LoadViewAtlases();
+  animator = Find<tt::Animator>("");
+  for (int i = 0; i < 3; ++i) stars[i] = Find<tt::Image>(Idx("Banner/Stars/s", i));
+}
+
+void LevelCompleteView::ShowStars(int32_t count) {
+  if (count == starsShown) return;
+  bool set = true;
+  for (int i = 0; i < 3; ++i)
+    if (stars[i]) set &= stars[i]->SetSpriteByName(i < count ? "Atlas_GameRun/star_lit" : "Atlas_GameRun/star_gray");
+  if (set) starsShown = count;  // else the atlas is still loading: again on the next tick
+}
+
+namespace {
+int32_t StarsNow() {
+  LevelLogic* level = ViewServices::Get().LevelPtr();
+  return level ? level->GetStar() : 0;
+}
+}  // namespace
+
 void LevelCompleteViewCtrl::OpenFrom(const tt::Objects& data) {
   m_AnimationState = AnimationState::None;
   timer = 0;
+  // The level is over: the banners of play make way, so nothing on the screen
+  // still counts targets or celebrates a combo beside "level complete".
+  UIManager<OneGoalViewCtrl>::CloseFrom();
+  UIManager<LastTenBallViewCtrl>::CloseFrom();
+  game::MomentEntityMgr::EndAll();
   ViewCtrl::OpenFrom(data);
 }
 
@@ -99,6 +126,7 @@ void LevelCompleteViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   NeedUpdate = true;
   auto* v = ViewAs<LevelCompleteView>();
+  if (v) v->ShowStars(StarsNow());
   if (v && v->animator) v->animator->SetTrigger("active");
   views::PlaySound(30066);
   m_AnimationState = AnimationState::Open;
@@ -107,6 +135,8 @@ void LevelCompleteViewCtrl::OpenSuccess() {
 }
 
 void LevelCompleteViewCtrl::CtrlUpdate(float ms) {
+  // The stars follow the score while the banner shows, as the HUD's bar does.
+  if (auto* v = ViewAs<LevelCompleteView>(); v && m_AnimationState == AnimationState::Open) v->ShowStars(StarsNow());
   timer += ms;
   if (timer <= kShowMs || m_AnimationState != AnimationState::Open) return;
   timer = 0;

@@ -65,8 +65,12 @@ class LevelCompleteView : public ViewBase {
   std::string _path() const override { return "LevelCompleteView"; }
   tt::Transform* _root() const override { return CommonRoot::TripleUIRoot.get(); }
   UIView _UIType() const override { return UIView::LevelCompleteView; }
-  void InitCommponent() override { animator = Find<tt::Animator>(""); }
+  void InitCommponent() override;
+  // Lights the first `count` star marks and shows the others unlit.
+  void ShowStars(int32_t count);
   tt::Animator* animator = nullptr;
+  std::array<tt::Image*, 3> stars{};
+  int32_t starsShown = -1;
 };
 class LevelCompleteViewCtrl : public ViewCtrl {
  public:

@@ -116,8 +116,8 @@ void MainViewCtrl::OpenSuccess() {
   RefreshPower();
   views::SetText(v->levelText, views::LevelTitle(user.GetLevel()));
   for (auto [rt, home] : {std::pair{v->heartBar, v->heartHome}, std::pair{v->goldBar, v->goldHome},
-                          std::pair{v->setBtn, v->setHome}, std::pair{v->bottom, v->bottomHome},
-                          std::pair{v->pigBtn, v->pigHome}}) {
+                          std::pair{v->privacyBtn, v->privacyHome}, std::pair{v->setBtn, v->setHome},
+                          std::pair{v->bottom, v->bottomHome}, std::pair{v->pigBtn, v->pigHome}}) {
     if (!rt) continue;
     tt::Tween::Kill(rt);
     rt->setAnchoredPosition(home);

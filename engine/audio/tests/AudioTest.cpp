@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <SDL.h>
+
+#include <cstring>
 #include <fstream>
 
 #include "engine/assets/Assets.h"
@@ -345,25 +348,36 @@ TEST_F(AudioTest, UpkeepAllocatesNothingOnceWarm) {
 }
 
 // The device path, on SDL's "disk" driver: real mixing into a file, no sound card.
-TEST_F(AudioTest, DeviceBackendPlaysThroughTheMixer) {
+TEST_F(AudioTest, DeviceBackendMixesWithoutClipping) {
   fs::path out = root_ / "mix.raw";
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   Audio::Init(true);
   ::unsetenv("SDL_AUDIODRIVER");
-  if (std::string(Audio::BackendName()) != "sdl_mixer") GTEST_SKIP() << "no SDL disk audio driver here";
+  if (std::string(Audio::BackendName()) != "sdl") GTEST_SKIP() << "no SDL disk audio driver here";
   AudioSource* src = NewSource();
   src->setClip(Clip("beep"));
   src->Play();
-  src->PlayOneShot(Clip("beep"));
+  // Eight square waves of a quarter of full scale at once: twice full scale summed.
+  for (int i = 0; i < 8; ++i) src->PlayOneShot(Clip("beep"));
   EXPECT_TRUE(src->isPlaying());
-  EXPECT_EQ(src->activeOneShots(), 1);
+  EXPECT_EQ(src->activeOneShots(), 8);
+  SDL_Delay(300);  // the disk driver writes in real time
   src->setVolume(0.3f);
   src->Stop();
   EXPECT_FALSE(src->isPlaying());
   EXPECT_EQ(src->activeOneShots(), 0);
   Audio::Init(false);  // closes the device
   EXPECT_STREQ(Audio::BackendName(), "null");
+
+  std::ifstream in(out, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  int peak = 0;
+  for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  EXPECT_GT(peak, 20000) << "the beeps were heard";
+  EXPECT_LT(peak, 32767) << "and never clipped";
 }
 
 }  // namespace

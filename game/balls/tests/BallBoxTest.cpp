@@ -2,6 +2,8 @@
 // partner time-out, and the sound handling of partners that leave or are reused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Frame/pools/PoolMgr.h"
 #include "game/balls/BallStates.h"
 #include "game/balls/tests/BallFixture.h"
@@ -206,6 +208,18 @@ TEST_F(BallBoxTest, PartnerWaitsHalfASecondThenIdlesAndPairsAgain) {
   auto c = Spawn(2, {1.8f, 0, 0});
   logic->OnPhysicsStep();
   EXPECT_NE(c->State(), BallState::BallIdle);  // b and c pair now
+}
+
+TEST_F(BallBoxTest, ADetourStartingAtItsMiddlePointSurvivesATickOfNoTime) {
+  auto a = Spawn(2, {0, 0, 0});
+  auto b = Spawn(2, {0.9f, 0, 0});
+  logic->OnPhysicsStep();
+  ASSERT_EQ(a->State(), BallState::Compounding);
+  a->FlyByBuffer = true;
+  a->BufferMiddlePos = a->m_MeshPos();
+  Tick(0);  // a paused frame: a step of 0 towards a point at distance 0
+  const tt::Vector3 p = a->m_MeshPos();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y;
 }
 
 TEST_F(BallBoxTest, TimedOutPartnerGetsItsPhysicsBack) {

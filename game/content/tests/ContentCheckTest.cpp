@@ -93,12 +93,20 @@ TEST_F(ContentTest, CheckerReportsBrokenLayouts) {
         head + "1|16002|1|12002|0,0,0|0,0,0|\n"
                "2|16009|1|12009|1,0,0|0,0,0|16002_1\n"  // content listed first: entities 1 and 2
                "9|16007|1|12007|0,2,0|0,0,0|2_3;16016_0,2,0_0,0,0\n"  // entity 3: itself
-               "3|16007|1|12007|0,1,0|0,0,0|0_12;16016_0,1,0_0,0,0\n"
+               "3|16007|1|12007|0,1,0|0,0,0|0_20;16016_0,1,0_0,0,0\n"
                "4|16007|1|12007|0,1,0|0,0,0|0_1\n"
                "5|16005|1|12005|2,0,0|0,0,0|16\n"
                "6|16004|2|12004|-2,0,0|0,0,0|16015_0,0\n"
                "7|16009|1|12009|3,0,0|0,0,0|17777_1\n"
-               "8|16008|3|12008|-3,0,0|0,0,0|\n");
+               "8|16008|3|12008|-3,0,0|0,0,0|\n"
+               "10|16009|1|12009|-1,2,0|0,0,0|16003_8\n"   // a bucket level 3 does not count
+               "11|16009|1|12009|-1,3,0|0,0,0|13000_8\n"   // a prop: neither ball nor obstacle
+               "12|16009|1|12009|-2,3,0|0,0,0|16012_8\n");  // a bomb: fine without a goal
+  // Level 4: a chain listed before the entities it holds.
+  write("DataTables/MapDataTables/DLevel_4.txt",
+        head + "1|16007|1|12007|0,1,0|0,0,0|1_2;16016_0,1,0_0,0,0\n"
+               "2|16002|1|12002|-1,0,0|0,0,0|\n"
+               "3|16001|1|12001|1,0,0|0,0,0|\n");
   // Level 3: an uncountable target, a rock target beyond what the rock can yield,
   // four targets in all.
   auto levels = [&] {
@@ -116,13 +124,18 @@ TEST_F(ContentTest, CheckerReportsBrokenLayouts) {
   EXPECT_GT(RunContentCheck(out), 0);
   const std::string report = out.str();
   for (const char* expected :
-       {"level 3 layout row 3: anchor 12 is outside the entity list (11 entities)",
+       {"level 3 layout row 3: anchor 20 is outside the entity list (15 entities)",
         "level 3 layout row 9: anchor 3 cannot hold a chain", "level 3 layout row 4: iron chain",
         "level 3 layout row 5: lock needs a ball number", "level 3 layout row 6: malformed flowerpot part",
         "level 3 layout row 7 ice content: item 17777", "level 3: goal asks 1 of item 16001, the layout can count 0",
         "level 3: goal asks 5 of item 16008, the layout can count 4", "level 3: 4 targets, at most 3",
-        "level 3: SpecialBallWeight needs at least two entries"})
+        "level 3: SpecialBallWeight needs at least two entries",
+        "level 3 layout row 2: ice content 16002 has no size (value 1 is no ball of Tables/Balls)",
+        "level 3 layout row 10: ice holds item 16003, which level 3 does not count as a target",
+        "level 3 layout row 11: ice holds item 13000, neither a ball nor an obstacle"})
     EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
   EXPECT_EQ(report.find("item 16002, the layout"), std::string::npos) << "a crate in ice counts: " << report;
+  for (const char* clean : {"row 12", "ice holds item 16002", "level 4 layout"})
+    EXPECT_EQ(report.find(clean), std::string::npos) << clean << "\n" << report;
   fs::remove_all(dst);
 }

@@ -1,11 +1,20 @@
 // Whole levels played headless by the bot, through touches on the HUD and panel
 // buttons, for fixed seeds.
+#include <cmath>
+
+#include "Frame/app/CommonRoot.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "game/balls/Ball.h"
+#include "game/balls/BallLogic.h"
+#include "game/balls/HelpBall.h"
 #include "game/flow/tests/FlowFixture.h"
 #include "game/hub/GameLogic.h"
 #include "game/hub/SceneLogic.h"
 #include "game/rules/LevelLogic.h"
+#include "game/views/GameRunView.h"
 #include "game/views/LevelPanels.h"
 
 namespace {
@@ -75,4 +84,37 @@ TEST_F(FlowTest, NewPlayerCannotBuyAndTheBotDeclines) {
   ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 20000));
   EXPECT_EQ(Result(), "fail");
   EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), 100);
+}
+
+TEST_F(FlowTest, TheGuideStaysVisibleWhileTheBallIsPushedAgainstAWall) {
+  Boot(2, false, 5);
+  ASSERT_TRUE(RunUntil(EGameState::Running, 60000));
+  game::BallLogic* balls = GameLogic::GetBallLogic();
+  GameRunViewCtrl* hud = UIManager<GameRunViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(RunUntil([&] { return hud->AllReady() && balls->canDrop && balls->m_CurrentBall && balls->m_HelpBall; }, 10000));
+  tt::Vector3 c[4];
+  static_cast<tt::RectTransform*>(hud->_View()->FindNode("Raycast"))->GetWorldCorners(c);
+  const tt::Vector2 press = tt::RectTransformUtility::WorldToScreenPoint(CommonRoot::UICamera.get(), (c[0] + c[2]) * 0.5f);
+  tt::ScriptedInput input;
+  for (float side : {1.0f, -1.0f}) {
+    SCOPED_TRACE(side);
+    input.Press(press);
+    RunFrames(1);
+    for (int i = 1; i <= 10; ++i) {  // 600 px: far past the wall
+      input.MoveTo({press.x + side * 60.0f * i, press.y});
+      RunFrames(1);
+    }
+    RunFrames(3);
+    const game::Ball& ball = *balls->m_CurrentBall;
+    const tt::Vector3 at = ball.m_MeshPos();
+    ASSERT_NEAR(std::fabs(at.x), 4.4f - ball.m_BallRadiu(), 1e-3f) << "held at the wall";
+    EXPECT_LT(balls->m_HelpBall->Pos().y, at.y - 2) << "the ghost sits down on the heap";
+    EXPECT_GT(balls->m_HelpLine->LocalScale().z, 2) << "and the line reaches it";
+    // Back to the middle, without dropping, for the other wall.
+    input.MoveTo(press);
+    RunFrames(2);
+    input.Cancel();
+    RunFrames(2);
+  }
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }

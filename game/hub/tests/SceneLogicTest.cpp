@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
+#include "Frame/assets/AddressAssetPath.h"
+#include "engine/anim/AnimComponents.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Files.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/Log.h"
 #include "game/hub/SceneLogic.h"
 #include "game/hub/tests/HubFixture.h"
@@ -94,6 +101,48 @@ TEST_F(SceneLogicTest, RollNeverDividesByAnEmptyRemainder) {
     EXPECT_TRUE(std::isfinite(X(scene.TextRight))) << c.rollMs;
     EXPECT_FLOAT_EQ(X(scene.TextRight), SceneLogic::m_RightEndPos) << c.rollMs;
     EXPECT_FLOAT_EQ(X(scene.TextLeft), SceneLogic::m_Start) << c.rollMs;
+  }
+}
+
+TEST_F(SceneLogicTest, EveryBoardSceneShowsOneCountInsideTheBoard) {
+  if (const char* root = std::getenv("TT_ASSET_ROOT")) tt::Files::SetAssetRoot(root);
+  tt::LinkRenderComponents();
+  tt::LinkPhysicsComponents();
+  tt::LinkAnimComponents();
+  tt::LinkAssetComponents();
+  auto alpha = [](const tt::Ref<tt::Component>& label) { return SceneLogic::LabelAlpha(label.get()); };
+  for (const char* name : {"Scene_-1", "Scene_1", "Scene_2", "Scene_3", "Scene_4"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    auto file = tt::Assets::GetScene(Utils::Address::AddressAssetPath::Format(
+                                         Utils::Address::AddressAssetPath::ScenePathHead, std::string("Maps/") + name),
+                                     error);
+    ASSERT_TRUE(file) << error;
+    std::vector<tt::GameObject*> roots;
+    ASSERT_TRUE(file->Instantiate(roots, error)) << error;
+    level.m_Step = 20;
+    scene.SceneInit(name);
+    ASSERT_TRUE(scene.RightStepLabel && scene.LeftStepLabel) << "both counter texts carry a label";
+    EXPECT_EQ(Shown(scene.RightStepLabel), "20");
+    EXPECT_FLOAT_EQ(alpha(scene.RightStepLabel), 1) << "the count shows";
+    EXPECT_FLOAT_EQ(alpha(scene.LeftStepLabel), 0) << "the parked text does not";
+    auto* mesh = dynamic_cast<tt::TextMesh*>(scene.RightStepLabel.get());
+    if (tt::Mesh* m = mesh ? mesh->drawMesh() : nullptr) {
+      EXPECT_GT(scene.TextRight->position().x - m->boundsRadius(), -4.4f) << "clear of the left wall";
+    }
+
+    Drop();
+    for (int i = 0; i < 4; ++i) scene.OnUpdate(0, 50);
+    ASSERT_TRUE(scene.Move);
+    EXPECT_GT(alpha(scene.RightStepLabel), 0.1f) << "mid-roll the two numbers cross-fade";
+    EXPECT_GT(alpha(scene.LeftStepLabel), 0.1f);
+    EXPECT_LT(alpha(scene.RightStepLabel), 0.9f);
+    for (int i = 0; i < 10 && scene.Move; ++i) scene.OnUpdate(0, 50);
+    EXPECT_EQ(Shown(scene.RightStepLabel), "19");
+    EXPECT_FLOAT_EQ(alpha(scene.RightStepLabel), 1);
+    EXPECT_FLOAT_EQ(alpha(scene.LeftStepLabel), 0);
+    for (tt::GameObject* r : roots) tt::GameObject::Destroy(r);
+    RunFrames(1);
   }
 }
 

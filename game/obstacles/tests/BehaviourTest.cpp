@@ -105,6 +105,26 @@ TEST_F(BehaviourTest, ChainReleaseRules) {
   }
 }
 
+TEST_F(BehaviourTest, AChainListedBeforeItsAnchorsHoldsThemOnEveryPlay) {
+  // The second play reuses the pooled chain, whose model then arrives at once,
+  // while the rows of its anchors are not laid yet.
+  for (int play = 1; play <= 2; ++play) {
+    SCOPED_TRACE(play);
+    Lay({Row(1, kChain, 1, ObstacleType::IronChain, {0, 0, 0}, "1_2;16016_-1,0,0_0,0,0&16016_1,0,0_0,0,0"),
+         Row(2, kCrate, 2, ObstacleType::WoodenCase, {-2, 0, 0}), Row(3, kIronCase, 1, ObstacleType::IRONCASE, {2, 0, 0})});
+    Run(100);
+    auto* chain = Get<IronChainObstacle>(ObstacleType::IronChain);
+    EXPECT_EQ(chain->m_RelevanceObstacles.size(), 2u);
+    EXPECT_EQ(chain->ObstacleFSMState(), ObstacleState::Idle) << "holding on";
+    EXPECT_TRUE(chain->m_ChildIronChains[1]->_CharacterJoint) << "assembled up to anchor B";
+    EXPECT_FALSE(log.Contains("iron chain", tt::LogLevel::Error));
+    Get(ObstacleType::WoodenCase)->BeAttack(nullptr, 2);
+    EXPECT_EQ(chain->ObstacleFSMState(), ObstacleState::WaitReset) << "lets go when the crate dies";
+    ticking = false;
+    logic->ResetAllObstacles();
+  }
+}
+
 TEST_F(BehaviourTest, MalformedChainsAreLoggedAndLetGo) {
   const char* texts[] = {"0_9;16016_0,0,0_0,0,0", "0_1", "0;16016_0,0,0_0,0,0", "0_1;"};
   for (const char* text : texts) {
@@ -147,6 +167,37 @@ TEST_F(BehaviourTest, IceDropsItsBallAndLeaves) {
   Run(320);
   EXPECT_EQ(Count(ObstacleType::Ice), 0u);
   EXPECT_EQ(ball->resets, 0) << "the freed ball belongs to the board now";
+}
+
+TEST_F(BehaviourTest, IceTakesItsSizeFromTheBallTableAndASafeOneWithoutARow) {
+  struct SizeCase {
+    const char* content;
+    float scale;
+  };
+  // Value 1 has no ball row: the nearest ball's size (2), never the table's -1.
+  const SizeCase cases[] = {{"10004_16", 1.29f}, {"16002_1", 0.9f}, {"", 0.9f}};
+  std::vector<TXTData::TLevelPos> rows;
+  for (int i = 0; i < 3; ++i) rows.push_back(Row(i + 1, kIce, 1, ObstacleType::Ice, {-3.0f + 3 * i, 0, 0}, cases[i].content));
+  Lay(rows);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].content);
+    const tt::Vector3 s = Get(ObstacleType::Ice, static_cast<size_t>(i))->LocalScale();
+    EXPECT_NEAR(s.x, cases[i].scale, 1e-4f);
+    EXPECT_FLOAT_EQ(s.y, s.x);
+    EXPECT_FLOAT_EQ(s.z, s.x);
+  }
+}
+
+TEST_F(BehaviourTest, IceContentKindComesFromTheObstacleTable) {
+  Lay({Row(1, kIce, 1, ObstacleType::Ice, {-2, 0, 0}, "16012_2"), Row(2, kIce, 1, ObstacleType::Ice, {2, 0, 0}, "13000_2")});
+  EXPECT_TRUE(log.Contains("ice 2: content 13000 is neither a ball nor an obstacle", tt::LogLevel::Error));
+  EXPECT_FALSE(Get<IceObstacle>(ObstacleType::Ice, 1)->m_IncludeEntity) << "an unknown content is not built";
+  ASSERT_TRUE(Get<IceObstacle>(ObstacleType::Ice, 0)->m_IncludeEntity);
+  EXPECT_EQ(Get<IceObstacle>(ObstacleType::Ice, 0)->m_IncludeEntity->PoolType(), ::PoolType::BombObstacle);
+  Get(ObstacleType::Ice, 0)->BeAttack(nullptr, 1);
+  ASSERT_EQ(Count(ObstacleType::Bomb), 1u) << "the freed bomb is a live bomb";
+  Get(ObstacleType::Bomb)->BeAttack(nullptr, 2);
+  EXPECT_EQ(Get(ObstacleType::Bomb)->ObstacleFSMState(), ObstacleState::WaitReset);
 }
 
 TEST_F(BehaviourTest, IceThatIsATargetFliesAndFreesItsContent) {

@@ -19,6 +19,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Components.h"
 #include "engine/assets/Template.h"
+#include "Frame/tables/TXTReadMgr.h"
+#include "game/balls/BallDataMgr.h"
 #include "game/entities/EffectMgr.h"
 #include "game/obstacles/Kinds.h"
 #include "game/obstacles/ObstacleLogic.h"
@@ -117,7 +119,7 @@ class ScriptedBalls : public IObstacleBalls {
   void ChangeValue(EntityPhysic* b, int32_t v) override { static_cast<FakeBall*>(b)->value = v; }
   int32_t BallTypeOf(const EntityPhysic* b) const override { return static_cast<const FakeBall*>(b)->type; }
   int32_t BallValueOf(const EntityPhysic* b) const override { return static_cast<const FakeBall*>(b)->value; }
-  float GetScaleByValue(int32_t v) const override { return v >= 8 ? 1.16f : 0.9f; }
+  float GetScaleByValue(int32_t v) const override { return BallDataMgr::Get().SafeScaleByValue(v); }
   int32_t GetValueByID(int32_t id) const override { return 1 << (id - 10000); }
 };
 
@@ -163,6 +165,11 @@ class ObstacleFixture : public tt::test::EngineTest {
     CommonRoot::Balls = root("Balls")->transform();
     CommonRoot::Obstacles = root("Obstacles")->transform();
     CommonRoot::EffectRoot3D = root("EffectRoot3D")->transform();
+
+    // The shipped ball sizes and obstacle rows, as a level finds them after boot.
+    BallDataMgr::Instance().ReadyBallData();
+    Utils::Tables::TXTReadMgr<TXTData::TObstacle>::GetData(std::string(TXTData::TObstacle::TableKey));
+    RunFrames(1);
 
     level = ScriptedLevel{};
     hud = ScriptedHud{};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/scene/Camera.h"
 #include "game/views/GameRunView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
@@ -166,6 +167,71 @@ TEST_F(HudTest, ExitOpensTheQuitPanelAndTheSettingsBarOnlyWhileRunning) {
   RunFor(600);
   Tap(v, "P_SetBar/Btn_Exit");
   ASSERT_NE(UIManager<QuitViewCtrl>::ViewCtrl(), nullptr);
+}
+
+TEST_F(HudTest, APressOnTheDropRowAimsWhereverItLandsAndNoControlSitsThere) {
+  // The strip a finger aims in: the drop row as a level's camera shows it, as tall
+  // as the largest ball, across the whole screen (a press anywhere aims).
+  tt::GameObject* camObj = tt::GameObject::Create("Board Camera");
+  camObj->transform()->setPosition({0, 0.5f, -30});
+  auto* cam = camObj->AddComponent<tt::Camera>();
+  cam->fieldOfView = 42;
+  const float maxRadius = 1.1f;
+  const float top = cam->WorldToScreenPoint({0, 5.5f + maxRadius, 0}).y;
+  const float bottom = cam->WorldToScreenPoint({0, 5.5f - maxRadius, 0}).y;
+  const float row = cam->WorldToScreenPoint({0, 5.5f, 0}).y;
+  UIManager<GameRunViewCtrl>::OpenFrom({true, true});  // the bands at home
+  RunFor(700);
+  ASSERT_TRUE(hud->AllReady());
+
+  std::vector<tt::Button*> buttons;
+  v->_ui->gameObject()->GetComponentsInChildren(buttons);
+  ASSERT_FALSE(buttons.empty());
+  for (tt::Button* button : buttons) {
+    auto* graphic = button->gameObject()->GetComponent<tt::Graphic>();
+    if (!button->gameObject()->activeInHierarchy() || !graphic || !graphic->raycastTarget) continue;
+    tt::Vector3 c[4];
+    static_cast<tt::RectTransform*>(button->transform())->GetWorldCorners(c);
+    const float y0 = tt::RectTransformUtility::WorldToScreenPoint(nullptr, c[0]).y;
+    const float y1 = tt::RectTransformUtility::WorldToScreenPoint(nullptr, c[2]).y;
+    const bool apart = std::fmax(y0, y1) < std::fmin(top, bottom) || std::fmin(y0, y1) > std::fmax(top, bottom);
+    EXPECT_TRUE(apart) << button->gameObject()->name() << " takes presses on the drop row";
+  }
+  // Tapping at either edge of the row drops; pressing there and dragging aims.
+  for (float edge : {60.0f, 1020.0f}) {
+    SCOPED_TRACE(edge);
+    const int drops = ball.drops;
+    input.Tap({edge, row});
+    RunFrames(3);
+    EXPECT_EQ(ball.drops, drops + 1);
+    EXPECT_TRUE(v->setclicked) << "the settings bar stayed closed";
+    const float before = ball.x;
+    PressAndMove({edge, row}, {540, row});
+    EXPECT_NE(ball.x, before);
+    Release();
+  }
+}
+
+TEST_F(HudTest, TheBackKeyLeavesLikeTheExitButtonWhereThatButtonCanBePressed) {
+  auto back = [this] {
+    tt::Input::KeyDown(tt::KeyCode::Escape);
+    RunFrames(1);
+    tt::Input::KeyUp(tt::KeyCode::Escape);
+    RunFrames(2);
+    auto* quit = UIManager<QuitViewCtrl>::ViewCtrl();
+    return quit && quit->View && quit->View->IsOpen();
+  };
+  state = "GameOver";
+  EXPECT_FALSE(back()) << "only in play";
+  state = "Running";
+  level->m_LevelID = 1;
+  hud->CheckCurrentLevel();  // the tutorial hides the exit button
+  EXPECT_FALSE(back()) << "not where the exit button is hidden";
+  level->m_LevelID = 7;
+  hud->CheckCurrentLevel();
+  EXPECT_TRUE(back());
+  EXPECT_TRUE(v->setclicked);
+  EXPECT_TRUE(v->mask->enabled()) << "the board dims as for the exit button";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Frame/store/JPropsDataMgr.h"
+#include "game/entities/MomentEntity.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/GameRunView.h"
 #include "game/views/LevelPanels.h"
@@ -259,6 +260,49 @@ TEST_F(ViewsTest, FailPanelButtonsLeaveOnceForRetryOrTheTown) {
   }
 }
 
+TEST_F(ViewsTest, TheOpeningBannerVeilsTheBoardWithoutHidingIt) {
+  views::PreloadViewAtlases();
+  state = "Loading";
+  UIManager<GoalsLandViewCtrl>::OpenFrom();
+  RunFrames(2);
+  auto* v = UIManager<GoalsLandViewCtrl>::ViewCtrl()->ViewAs<GoalsLandView>();
+  ASSERT_TRUE(v && v->blur);
+  RunFor(1500);  // the hold
+  EXPECT_NEAR(v->blur->color().a, 1, 1e-3) << "the veil's own timeline";
+  ASSERT_NE(v->blur->sprite(), nullptr);
+  const float seen = v->blur->color().a * v->blur->sprite()->color.a;
+  EXPECT_LT(seen, 0.7f) << "the board shows through";
+  EXPECT_GT(seen, 0.3f) << "and is veiled";
+}
+
+TEST_F(ViewsTest, LevelCompleteShowsTheStarsWonAndTakesThePlayBannersDown) {
+  level->m_ThreeStarGrade = 1000;
+  level->m_Score = 700;  // two stars: 0.6 of the grade reached, 1.0 not
+  UIManager<OneGoalViewCtrl>::OpenFrom();
+  UIManager<LastTenBallViewCtrl>::OpenFrom();
+  RunFrames(3);
+  ASSERT_TRUE(UIManager<OneGoalViewCtrl>::ViewCtrl()->View->IsOpen());
+  game::MomentEntityMgr::CreateMomentEntity(15001, 3, {});  // a combo banner up
+  ASSERT_EQ(game::MomentEntityMgr::Instance().m_MomentEntity.size(), 1u);
+
+  UIManager<LevelCompleteViewCtrl>::OpenFrom();
+  RunFrames(3);
+  EXPECT_FALSE(UIManager<OneGoalViewCtrl>::ViewCtrl()->View->IsOpen());
+  EXPECT_FALSE(UIManager<LastTenBallViewCtrl>::ViewCtrl()->View->IsOpen());
+  EXPECT_TRUE(game::MomentEntityMgr::Instance().m_MomentEntity.empty());
+  auto* v = UIManager<LevelCompleteViewCtrl>::ViewCtrl()->ViewAs<LevelCompleteView>();
+  ASSERT_NE(v, nullptr);
+  auto names = [v] {
+    std::vector<std::string> out;
+    for (tt::Image* s : v->stars) out.push_back(s ? s->spriteName() : "missing");
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"star_lit", "star_lit", "star_gray"}));
+  level->m_Score = 1000;  // the last merges reach three stars while it shows
+  RunFor(100);
+  EXPECT_EQ(names(), (std::vector<std::string>{"star_lit", "star_lit", "star_lit"}));
+}
+
 TEST_F(ViewsTest, WinPanelGivesAHeartBackAndContinuesToTheTownOnce) {
   JUserDataMgr::Instance().Data().Power = 2;
   UIManager<WinViewCtrl>::OpenFrom();
@@ -471,6 +515,24 @@ TEST_F(MainPlayTest, ASavedLevelWithoutARowCostsNoHeartAndPlayWorksAgain) {
     EXPECT_TRUE(log.Contains("has no row for level " + std::to_string(saved), tt::LogLevel::Error));
     EXPECT_FALSE(v->oneShotTaken()) << "the play button works again";
     EXPECT_NEAR(v->heartBar->anchoredPosition().y, v->heartHome.y, 0.5) << "the bands came back";
+  }
+}
+
+TEST_F(MainPlayTest, EveryBandIsHomeWhenTheScreenReopensWithoutSlidingIn) {
+  // A level left through the quit panel: the bands went out for play, and the
+  // town opens the screen again with DoComeBack false.
+  UIManager<MainViewCtrl>::ViewCtrl()->OpenGoalsPanel();
+  RunFor(400);
+  ASSERT_GT(v->privacyBtn->anchoredPosition().y, 1000);
+  UIManager<MainViewCtrl>::CloseFrom();
+  UIManager<MainViewCtrl>::OpenFrom({false});
+  RunFrames(3);
+  const std::pair<tt::RectTransform*, tt::Vector2> bands[] = {
+      {v->heartBar, v->heartHome}, {v->goldBar, v->goldHome}, {v->privacyBtn, v->privacyHome},
+      {v->setBtn, v->setHome}, {v->pigBtn, v->pigHome}};
+  for (auto [rt, home] : bands) {
+    EXPECT_EQ(rt->anchoredPosition(), home) << rt->gameObject()->name();
+    EXPECT_TRUE(rt->gameObject()->activeInHierarchy()) << rt->gameObject()->name();
   }
 }
 
