@@ -190,17 +190,28 @@ void UIPass::Shutdown() {
 #endif
 }
 
-Texture* UIPass::SpriteTexture(const Sprite* s) {
+Texture* UIPass::SpriteTexture(const Sprite* s, UVRect& uv) {
+  uv = {};
 #if TT_RENDER_UI
   if (!s) return white_.get();
   auto it = sprites_.find(s);
-  if (it != sprites_.end() && it->second.name == s->name && it->second.atlas == s->atlas && it->second.texture)
+  if (it != sprites_.end() && it->second.name == s->name && it->second.atlas == s->atlas && it->second.texture) {
+    uv = it->second.uv;
     return it->second.texture.get();
-  CachedSprite c{s->name, s->atlas, nullptr};
+  }
+  CachedSprite c{s->name, s->atlas, nullptr, {}};
   if (!s->file.empty()) c.texture = Texture::LoadAsset(s->file);
+  if (c.texture && s->rect.width > 0 && s->rect.height > 0) {
+    // A packed page: drawn small as often as large, so it gets mipmaps. Rows
+    // are stored bottom-up, the rectangle counts from the top.
+    c.texture->mipmaps = true;
+    const float tw = float(c.texture->width()), th = float(c.texture->height());
+    c.uv = {s->rect.x / tw, 1 - (s->rect.y + s->rect.height) / th, (s->rect.x + s->rect.width) / tw, 1 - s->rect.y / th};
+  }
   if (!c.texture) c.texture = RasteriseSprite(*s);
   if (!c.texture) c.texture = white_;
   Texture* t = c.texture.get();
+  uv = c.uv;
   sprites_[s] = std::move(c);
   return t;
 #else
@@ -268,7 +279,8 @@ Vector2 ToEdge(Vector2 c, float a) {
   return {c.x + dx * t, c.y + dy * t};
 }
 
-void RadialFill(std::vector<UIPass::Vert>& v, std::vector<uint32_t>& idx, const Frame& f, const UIDrawItem& it) {
+void RadialFill(std::vector<UIPass::Vert>& v, std::vector<uint32_t>& idx, const Frame& f, const UIDrawItem& it,
+                const UIPass::UVRect& uv) {
   Vector2 c{0.5f, 0.5f};
   float start = 0, total = 2 * Mathf::PI;
   const float q = 0.5f * Mathf::PI;
@@ -294,11 +306,11 @@ void RadialFill(std::vector<UIPass::Vert>& v, std::vector<uint32_t>& idx, const 
   const int steps = std::max(4, int(std::fabs(sweep) / (2 * Mathf::PI) * 64));
   uint32_t centre = uint32_t(v.size());
   Vector2 pc = f.At(c.x, c.y);
-  v.push_back({pc.x, pc.y, c.x, c.y, it.color.r, it.color.g, it.color.b, it.color.a});
+  v.push_back({pc.x, pc.y, uv.U(c.x), uv.V(c.y), it.color.r, it.color.g, it.color.b, it.color.a});
   for (int i = 0; i <= steps; ++i) {
     Vector2 e = ToEdge(c, start + sweep * i / steps);
     Vector2 p = f.At(e.x, e.y);
-    v.push_back({p.x, p.y, e.x, e.y, it.color.r, it.color.g, it.color.b, it.color.a});
+    v.push_back({p.x, p.y, uv.U(e.x), uv.V(e.y), it.color.r, it.color.g, it.color.b, it.color.a});
     if (i > 0) idx.insert(idx.end(), {centre, centre + i, centre + i + 1});
   }
 }
@@ -350,11 +362,12 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
     if (it.camera != camera || it.color.a <= 0.001f) continue;
     if (it.kind == UIDrawItem::Kind::Custom) continue;
     Texture* tex;
+    UVRect uv;
     if (it.kind == UIDrawItem::Kind::Text) {
       if (!font || !it.text || !it.lines) continue;
       tex = font->atlas().get();
     } else {
-      tex = SpriteTexture(it.sprite);
+      tex = SpriteTexture(it.sprite, uv);
     }
     if (tex != batchTex || it.clipped != batchClipped || (it.clipped && !(it.clip == batchClip))) {
       if (batchTex) Flush(batchTex, drawCalls, uploads);
@@ -369,7 +382,7 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
       const Sprite* s = it.sprite;
       if (it.imageType == ImageType::Filled && it.fillMethod != FillMethod::Horizontal &&
           it.fillMethod != FillMethod::Vertical) {
-        RadialFill(verts_, indices_, f, it);
+        RadialFill(verts_, indices_, f, it, uv);
       } else if (it.imageType == ImageType::Filled) {
         float a = Mathf::Clamp01(it.fillAmount);
         float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
@@ -377,7 +390,7 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
           (it.fillOrigin == 1 ? s0 : s1) = it.fillOrigin == 1 ? 1 - a : a;
         else
           (it.fillOrigin == 1 ? t0 : t1) = it.fillOrigin == 1 ? 1 - a : a;
-        if (a > 0) RectQuad(verts_, indices_, f, s0, t0, s1, t1, s0, t0, s1, t1, it.color);
+        if (a > 0) RectQuad(verts_, indices_, f, s0, t0, s1, t1, uv.U(s0), uv.V(t0), uv.U(s1), uv.V(t1), it.color);
       } else if (it.imageType == ImageType::Sliced && s && (s->border.x + s->border.y + s->border.z + s->border.w) > 0) {
         float rw = std::max(1.0f, Vector2::Distance(it.screen[0], it.screen[3]));
         float rh = std::max(1.0f, Vector2::Distance(it.screen[0], it.screen[1]));
@@ -389,8 +402,8 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
         const float vs[4] = {0, b / s->size.y, 1 - t / s->size.y, 1};
         for (int yi = 0; yi < 3; ++yi)
           for (int xi = 0; xi < 3; ++xi)
-            RectQuad(verts_, indices_, f, ss[xi], ts[yi], ss[xi + 1], ts[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1],
-                     it.color);
+            RectQuad(verts_, indices_, f, ss[xi], ts[yi], ss[xi + 1], ts[yi + 1], uv.U(us[xi]), uv.V(vs[yi]),
+                     uv.U(us[xi + 1]), uv.V(vs[yi + 1]), it.color);
       } else {
         float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
         if (it.preserveAspect && s && s->size.x > 0 && s->size.y > 0) {
@@ -406,7 +419,7 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
             t1 = 0.5f + k * 0.5f;
           }
         }
-        RectQuad(verts_, indices_, f, s0, t0, s1, t1, 0, 0, 1, 1, it.color);
+        RectQuad(verts_, indices_, f, s0, t0, s1, t1, uv.u0, uv.v0, uv.u1, uv.v1, it.color);
       }
       continue;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the UI canvas's draw list (engine/ui) over the 3-D scene: images with
-// sprites (PNG files or procedural shapes rasterised once), fills, nine-slices,
+// sprites (PNG files, or rectangles of packed atlas pages, or procedural shapes
+// rasterised once), fills, nine-slices,
 // texts from the shared glyph atlas, alpha and rectangle clipping. Quads go into
 // one reused vertex buffer and draw in batches split at texture and clip changes.
 #include <cstdint>
@@ -31,13 +32,20 @@ class UIPass {
   struct Vert {
     float x, y, u, v, r, g, b, a;
   };
+  // Where a sprite sits in its texture: unit coordinates map to [u0, u1] x [v0, v1].
+  struct UVRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    float U(float s) const { return u0 + (u1 - u0) * s; }
+    float V(float t) const { return v0 + (v1 - v0) * t; }
+  };
 
  private:
   struct CachedSprite {
     std::string name, atlas;
     std::shared_ptr<Texture> texture;
+    UVRect uv;
   };
-  Texture* SpriteTexture(const Sprite* s);
+  Texture* SpriteTexture(const Sprite* s, UVRect& uv);
   void Flush(Texture* tex, int& drawCalls, int& uploads);
 
   uint32_t program_ = 0;

@@ -93,6 +93,15 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const nlohmann::json& j, std:
       error = where + "bad \"color2\"";
       return nullptr;
     }
+    if (sj.contains("rect")) {
+      auto& r = sj["rect"];
+      if (!r.is_array() || r.size() != 4 || !r[0].is_number() || !r[1].is_number() || !r[2].is_number() ||
+          !r[3].is_number() || r[2].get<float>() <= 0 || r[3].get<float>() <= 0) {
+        error = where + "bad \"rect\"";
+        return nullptr;
+      }
+      s.rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+    }
     if (sj.contains("border")) {
       auto& b = sj["border"];
       if (!b.is_array() || b.size() != 4) {

@@ -3,8 +3,12 @@
 //   {"name": "Aims", "sprites": [
 //     {"name": "icon_heart", "size": [96, 96], "kind": "heart",
 //      "color": "#FF4060", "color2": "#FFFFFF", "border": [0, 0, 0, 0]},
-//     {"name": "Bottom", "size": [1080, 2348], "file": "Textures/tree_bottom.png"}]}
-// A sprite is drawn from its PNG `file` when it has one, else procedurally by `kind`
+//     {"name": "Bottom", "size": [1080, 2348], "file": "Textures/tree_bottom.png"},
+//     {"name": "btn_green", "size": [440, 140], "file": "Atlas/Atlas_Common.png",
+//      "rect": [0, 0, 440, 140], "border": [40, 40, 40, 40]}]}
+// A sprite is drawn from its PNG `file` when it has one (from the pixel rectangle
+// `rect` of it, x and y from the top-left, when the file is a packed page), else
+// procedurally by `kind`
 // ("rect", "roundrect", "circle", "ring", "heart", "star", "diamond", "triangle",
 // "coin", "chest", "bar") in `color` and `color2`. Headless runs need only names and
 // native sizes. Names are matched exactly (callers also test them with "contains").
@@ -26,6 +30,7 @@ struct Sprite {
   Color color = Color::white();
   Color color2 = Color::white();
   std::string file;    // PNG relative to the asset root, or empty
+  Rect rect{};         // pixels of `file` (top-left origin); empty: the whole file
   Vector4 border{};    // nine-slice borders: left, bottom, right, top
 };
 

@@ -56,10 +56,10 @@ TEST(ProceduralSprites, KindsCoverPlausibleAreas) {
   EXPECT_EQ(t->pixels()[3], 128);
 }
 
-class UIDrawTest : public test::EngineTest {
+class UIDrawTest : public test::ScratchAssetsTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    ScratchAssetsTest::SetUp();
     WindowOptions o;
     o.hidden = true;
     o.targetFps = 0;
@@ -169,6 +169,53 @@ TEST_F(UIDrawTest, ImagesFillsTextsAndClipsOverTheScene) {
   test::AllocationCounter allocs;
   Render::RenderNow();
   EXPECT_EQ(allocs.count(), 0);
+}
+
+// Two sprites cut from one packed page: each shows only its own rectangle (also
+// when nine-sliced), and both draw in one batch of the page's texture.
+TEST_F(UIDrawTest, SpritesOfAPackedPageShowTheirOwnRectangle) {
+  // A 64 x 32 page: red on the left half, blue on the right, a white 4-pixel frame
+  // around the blue half (its nine-slice border).
+  std::vector<uint8_t> page(64 * 32 * 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = &page[(size_t(y) * 64 + x) * 4];
+      bool right = x >= 32, frame = right && (x < 36 || x >= 60 || y < 4 || y >= 28);
+      p[0] = frame || !right ? 255 : 0;
+      p[1] = frame ? 255 : 0;
+      p[2] = right ? 255 : 0;
+      p[3] = 255;
+    }
+  std::filesystem::create_directories(root_ / "Atlas");
+  ASSERT_TRUE(WritePng((root_ / "Atlas/page.png").string(), page.data(), 64, 32));
+  auto atlas = std::make_shared<SpriteAtlas>("Page");
+  Sprite red, blue;
+  red.name = "red";
+  red.file = blue.file = "Atlas/page.png";
+  red.size = blue.size = {32, 32};
+  red.rect = {0, 0, 32, 32};
+  blue.name = "blue";
+  blue.rect = {32, 0, 32, 32};
+  blue.border = {4, 4, 4, 4};
+  atlas->Add(red);
+  atlas->Add(blue);
+  SpriteAtlases::Register(atlas);
+
+  auto* a = Node("Red", canvasObj, {-250, 0}, {300, 300})->AddComponent<Image>();
+  ASSERT_TRUE(a->SetSpriteByName("Page/red"));
+  auto* b = Node("Blue", canvasObj, {250, 0}, {400, 200})->AddComponent<Image>();
+  ASSERT_TRUE(b->SetSpriteByName("Page/blue"));
+  b->type = ImageType::Sliced;
+  Draw();
+  EXPECT_EQ(Render::stats().drawCalls, 1);
+  Color ra = At({-250, 0}), ba = At({250, 0}), edge = At({250 - 198, 0});
+  EXPECT_GT(ra.r, 0.9f);
+  EXPECT_LT(ra.b, 0.1f);
+  EXPECT_GT(ba.b, 0.9f);
+  EXPECT_LT(ba.r, 0.1f);
+  // The frame keeps its 4 pixels at the stretched edge instead of growing with it.
+  EXPECT_GT(edge.g, 0.9f);
+  EXPECT_LT(At({250 - 180, 0}).g, 0.1f);
 }
 
 }  // namespace

@@ -66,20 +66,25 @@ TEST(SpriteAtlasTest, ParsesSpritesAndRejectsBadFields) {
   std::string err;
   auto atlas = SpriteAtlas::FromText(
       R"({"name":"Atlas_GameRun","sprites":[{"name":"Hammer","size":[128,128],"kind":"circle","color":"#FFAA00"},
-          {"name":"MagicWand","file":"Textures/wand.png","color":[1,0.5,0,0.5]}]})",
+          {"name":"MagicWand","file":"Textures/wand.png","color":[1,0.5,0,0.5]},
+          {"name":"Drum","file":"Atlas/Atlas_GameRun.png","rect":[10,20,30,40]}]})",
       err);
   ASSERT_TRUE(atlas) << err;
-  EXPECT_EQ(atlas->spriteCount(), 2);
+  EXPECT_EQ(atlas->spriteCount(), 3);
   auto h = atlas->GetSprite("Hammer");
   ASSERT_TRUE(h);
   EXPECT_EQ(h->size, (Vector2{128, 128}));
   EXPECT_EQ(h->atlas, "Atlas_GameRun");
   EXPECT_FLOAT_EQ(h->color.g, 0xAA / 255.0f);
   EXPECT_EQ(atlas->GetSprite("MagicWand")->file, "Textures/wand.png");
+  EXPECT_EQ(atlas->GetSprite("MagicWand")->rect, Rect{});
+  EXPECT_EQ(atlas->GetSprite("Drum")->rect, (Rect{10, 20, 30, 40}));
   EXPECT_EQ(atlas->GetSprite("Hamme"), nullptr);  // exact names only
 
   for (const char* bad : {R"({"sprites":[]})", R"({"name":"A","sprites":[{"name":"x","size":[1]}]})",
                           R"({"name":"A","sprites":[{"name":"x","color":"#GG0000"}]})", R"({"name":"A","sprites":{}})",
+                          R"({"name":"A","sprites":[{"name":"x","rect":[0,0,0,4]}]})",
+                          R"({"name":"A","sprites":[{"name":"x","rect":[0,0,"4",4]}]})",
                           "not json"}) {
     err.clear();
     EXPECT_FALSE(SpriteAtlas::FromText(bad, err)) << bad;
