@@ -13,6 +13,7 @@ PACKAGES=(
   libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   xvfb xauth fonts-wqy-microhei fonts-dejavu-core fontconfig
   libpng-dev libfontconfig-dev
+  librsvg2-dev
 )
 
 missing=()

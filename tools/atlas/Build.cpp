@@ -1,0 +1,162 @@
+#include "tools/atlas/Build.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Files.h"
+#include "engine/render/Render.h"
+#include "tools/atlas/Pack.h"
+#include "tools/atlas/Svg.h"
+
+namespace atlas {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadText(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool DrawSvg(const SpriteSource& s, const fs::path& artDir, Image& out, int& w, int& h, std::string& error) {
+  std::string text;
+  if (!ReadText(artDir / s.svg, text)) {
+    error = "cannot read " + (artDir / s.svg).string();
+    return false;
+  }
+  w = s.width;
+  h = s.height;
+  if (!w || !h) {
+    // The size must be known before the placeholders are filled: read it from the
+    // source with the size placeholders standing for 1.
+    auto probe = s.vars;
+    probe.emplace("w", "1");
+    probe.emplace("h", "1");
+    std::string filled;
+    if (!FillPlaceholders(text, probe, filled, error) || !SvgSize(filled, w, h, error)) return false;
+  }
+  auto vars = s.vars;
+  vars["w"] = std::to_string(w);
+  vars["h"] = std::to_string(h);
+  std::string filled;
+  if (!FillPlaceholders(text, vars, filled, error)) return false;
+  return RasteriseSvg(filled, w, h, out, error);
+}
+
+}  // namespace
+
+bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, const fs::path& artDir,
+                const fs::path& assetDir, IconStudio* studio, BuildResult& result, std::string& error) {
+  result = {};
+  std::vector<SpriteSource> sprites = manifest.sprites;
+  if (manifest.bakeItems) {
+    // Each sprite bakes from the first row naming it; rows of unlisted sprites add one.
+    std::set<std::string> seen;
+    for (const ItemArt& row : items) {
+      if (!seen.insert(row.sprite).second) continue;
+      auto it = std::find_if(sprites.begin(), sprites.end(), [&](const SpriteSource& s) { return s.name == row.sprite; });
+      if (it == sprites.end()) {
+        SpriteSource s;
+        s.name = row.sprite;
+        s.width = manifest.itemWidth;
+        s.height = manifest.itemHeight;
+        sprites.push_back(s);
+        it = sprites.end() - 1;
+      }
+      if (it->bake) it->model = row.model;
+    }
+  }
+
+  struct Drawn {
+    const SpriteSource* src;
+    Image image;
+  };
+  std::vector<Drawn> drawn;
+  drawn.reserve(sprites.size());
+  for (const SpriteSource& s : sprites) {
+    Image img;
+    bool done = false;
+    // Rows naming the same sprite after the first try their own model when it draws nothing.
+    if (studio && !s.model.empty()) {
+      int w = s.width ? s.width : manifest.itemWidth, h = s.height ? s.height : manifest.itemHeight;
+      std::string why;
+      for (const ItemArt& row : items) {
+        if (row.sprite != s.name) continue;
+        if (studio->Bake(row.model, s.view, s.attach, w, h, img, why)) {
+          done = true;
+          ++result.bakedSprites;
+          break;
+        }
+      }
+      if (!done && s.svg.empty()) {
+        result.warnings.push_back(s.name + ": " + why);
+        continue;
+      }
+    }
+    if (!done && !s.svg.empty()) {
+      int w = 0, h = 0;
+      std::string why;
+      if (!DrawSvg(s, artDir, img, w, h, why)) {
+        error = manifest.name + " sprite " + s.name + ": " + why;
+        return false;
+      }
+      done = true;
+      ++result.svgSprites;
+    }
+    if (!done && !studio && !s.model.empty()) {
+      error = manifest.name + " sprite " + s.name + ": only its model can draw it, and nothing bakes without a display";
+      return false;
+    }
+    if (!done) {
+      result.warnings.push_back(s.name + ": no art (no SVG, no model that draws)");
+      continue;
+    }
+    drawn.push_back({&s, std::move(img)});
+  }
+
+  std::vector<const Image*> images;
+  for (const Drawn& d : drawn) images.push_back(&d.image);
+  PackOptions opts;
+  std::vector<Placement> at;
+  if (!Pack(images, opts, at, result.pageWidth, result.pageHeight)) {
+    error = manifest.name + ": the sprites do not fit one page";
+    return false;
+  }
+  Image page = Compose(images, at, result.pageWidth, result.pageHeight, opts);
+  const std::string pageFile = "Atlas/" + manifest.name + ".png";
+  std::string why;
+  if (!tt::WritePng((assetDir / pageFile).string(), page.rgba.data(), page.width, page.height, &why)) {
+    error = manifest.name + ": " + why;
+    return false;
+  }
+
+  nlohmann::ordered_json j;
+  j["name"] = manifest.name;
+  j["sprites"] = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const SpriteSource& s = *drawn[i].src;
+    const Image& img = drawn[i].image;
+    nlohmann::ordered_json sj;
+    sj["name"] = s.name;
+    sj["size"] = {img.width, img.height};
+    sj["file"] = pageFile;
+    sj["rect"] = {at[i].x, at[i].y, img.width, img.height};
+    if (s.border[0] || s.border[1] || s.border[2] || s.border[3])
+      sj["border"] = {s.border[0], s.border[1], s.border[2], s.border[3]};
+    j["sprites"].push_back(std::move(sj));
+  }
+  if (!tt::Files::WriteFileAtomic((assetDir / ("Atlas/" + manifest.name + ".spriteatlas")).string(), j.dump(1) + "\n")) {
+    error = manifest.name + ": cannot write the atlas file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace atlas

@@ -1,0 +1,62 @@
+#pragma once
+// What an atlas is made of. art/atlases/<Name>.json lists its sprites:
+//
+//   {"name": "Atlas_Common",
+//    "sprites": [
+//      {"name": "btn_green", "svg": "common/button.svg", "size": [440, 140],
+//       "border": [40, 40, 40, 40], "vars": {"top": "#6FE38A", "bottom": "#25A047"}},
+//      {"name": "icon_heart", "svg": "icons/heart.svg"}]}
+//
+// An SVG may hold "{{name}}" placeholders, filled from "vars" and from "w" and "h"
+// (the sprite's size), so one source serves a family of sprites. "size" defaults
+// to the SVG's own; "border" marks the nine-slice edges.
+//
+// With "bakeItems": true every row of the item table whose SpritePath is a sprite
+// of this atlas, and whose model (AssetPath) draws something, is baked from that
+// model instead ("view" tunes the angle; "bake": false keeps the SVG; "attach"
+// adds parts the game puts on at run time, such as a ball's number:
+// [{"prefab": "BallNumber/ballNumber_8", "under": "Model/Number"}]). Rows whose
+// sprite the manifest does not list get an "itemSize" icon when their model draws.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/atlas/Bake.h"
+
+namespace atlas {
+
+struct SpriteSource {
+  std::string name;
+  std::string svg;  // path under the art folder, or empty
+  int width = 0, height = 0;  // 0: the SVG's own
+  int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
+  std::map<std::string, std::string> vars;
+  bool bake = true;
+  BakeView view;
+  std::vector<Attachment> attach;
+  std::string model;  // catalogue key of the model to bake, set from the item table
+};
+
+struct Manifest {
+  std::string name;
+  bool bakeItems = false;
+  int itemWidth = 160, itemHeight = 160;
+  std::vector<SpriteSource> sprites;
+};
+
+// Parses a manifest. False with `error` naming the fault.
+bool ParseManifest(const std::string& text, Manifest& out, std::string& error);
+
+// Fills "{{key}}" from `vars`; an unknown key is an error.
+bool FillPlaceholders(const std::string& text, const std::map<std::string, std::string>& vars, std::string& out,
+                      std::string& error);
+
+// Rows of the item table: SpritePath -> model key ("Assets/AAAssets/Prefabs/" +
+// AssetPath + ".prefab"), every row in table order.
+struct ItemArt {
+  std::string sprite, model;
+};
+bool ReadItemArt(const std::string& tableText, std::vector<ItemArt>& out, std::string& error);
+
+}  // namespace atlas
