@@ -43,6 +43,15 @@ bool DrawSvg(const SpriteSource& s, const fs::path& artDir, Image& out, int& w, 
     if (!FillPlaceholders(text, probe, filled, error) || !SvgSize(filled, w, h, error)) return false;
   }
   auto vars = s.vars;
+  // "@path" values are fragments kept in their own files (glyphs shared by icons).
+  for (auto& [key, value] : vars) {
+    if (value.empty() || value[0] != '@') continue;
+    const std::string part = value.substr(1);
+    if (part.empty() || part[0] == '/' || part.find("..") != std::string::npos || !ReadText(artDir / part, value)) {
+      error = "cannot read the fragment " + part + " for {{" + key + "}}";
+      return false;
+    }
+  }
   vars["w"] = std::to_string(w);
   vars["h"] = std::to_string(h);
   std::string filled;

@@ -8,7 +8,8 @@
 //      {"name": "icon_heart", "svg": "icons/heart.svg"}]}
 //
 // An SVG may hold "{{name}}" placeholders, filled from "vars" and from "w" and "h"
-// (the sprite's size), so one source serves a family of sprites. "size" defaults
+// (the sprite's size), so one source serves a family of sprites; a value "@path"
+// is the text of that file under the art folder (a glyph fragment). "size" defaults
 // to the SVG's own; "border" marks the nine-slice edges.
 //
 // With "bakeItems": true every row of the item table whose SpritePath is a sprite

@@ -135,11 +135,12 @@ TEST_F(BuildTest, TheGameReadsBackEachSpriteFromThePage) {
   Write("art/svg/half.svg",
         "<svg xmlns='http://www.w3.org/2000/svg' width='{{w}}' height='{{h}}' viewBox='0 0 {{w}} {{h}}'>"
         "<rect width='{{w}}' height='{{h}}' fill='{{fill}}'/></svg>");
+  Write("art/svg/blue.txt", "#0000FF");
   Manifest m;
   std::string error;
   ASSERT_TRUE(ParseManifest(R"({"name":"Test","sprites":[
       {"name":"red","svg":"svg/half.svg","size":[30,20],"vars":{"fill":"#FF0000"}},
-      {"name":"blue","svg":"svg/half.svg","size":[50,10],"border":[4,4,4,4],"vars":{"fill":"#0000FF"}}]})",
+      {"name":"blue","svg":"svg/half.svg","size":[50,10],"border":[4,4,4,4],"vars":{"fill":"@svg/blue.txt"}}]})",
                             m, error));
   BuildResult r;
   ASSERT_TRUE(BuildAtlas(m, {}, dir / "art", dir / "assets", nullptr, r, error)) << error;
