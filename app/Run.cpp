@@ -132,8 +132,9 @@ int RunGame(const Options& o) {
       break;
     }
     if (!headless) tt::Platform::Present();
-    // The game sets "result" when a run should end (the bot is done).
-    if (auto r = tt::RunStats::All().find("result"); r != tt::RunStats::All().end())
+    // The game sets "result" when a run should end (the bot is done); a screenshot
+    // still to take keeps the run going, so the result panels can be pictured.
+    if (auto r = tt::RunStats::All().find("result"); o.screenshotFile.empty() && r != tt::RunStats::All().end())
       if (auto s = std::get_if<std::string>(&r->second); s && *s != "playing") {
         result = *s;
         break;
