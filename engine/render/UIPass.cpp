@@ -426,8 +426,11 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
     // Text: lines laid out by the UI, glyphs placed in the rectangle's frame.
     float rw = std::max(1e-3f, Vector2::Distance(it.screen[0], it.screen[3]));
     float rh = std::max(1e-3f, Vector2::Distance(it.screen[0], it.screen[1]));
-    const float k = it.fontSize / float(font->pixelSize());
-    const float lineH = it.lineHeight > 0 ? it.lineHeight : it.fontSize * 1.2f;
+    // Lines were laid out in the node's own units: a scaled node (a panel popping
+    // in, a pressed button) scales its glyphs with it.
+    const float scale = it.layoutSize.x > 0 ? rw / it.layoutSize.x : 1.0f;
+    const float k = it.fontSize * scale / float(font->pixelSize());
+    const float lineH = (it.lineHeight > 0 ? it.lineHeight : it.fontSize * 1.2f) * scale;
     const int nLines = int(it.lines->size());
     const float blockH = lineH * nLines;
     int col = int(it.alignment) % 3, row = int(it.alignment) / 3;
@@ -435,7 +438,8 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
     const std::string& text = *it.text;
     for (int li = 0; li < nLines; ++li) {
       const TextLine& line = (*it.lines)[li];
-      float x = col == 0 ? 0 : (col == 1 ? (rw - line.width) * 0.5f : rw - line.width);
+      const float lineW = line.width * scale;
+      float x = col == 0 ? 0 : (col == 1 ? (rw - lineW) * 0.5f : rw - lineW);
       float lineTop = top - li * lineH;
       size_t end = std::min<size_t>(text.size(), size_t(line.begin) + line.length);
       for (size_t i = line.begin; i < end;) {

@@ -301,6 +301,7 @@ void Text::AppendUIDraw(const UIDrawContext& ctx) {
   it.lines = &lines_;
   it.fontSize = applied_;
   it.lineHeight = TextMetrics::LineHeight(applied_) * lineSpacing;
+  it.layoutSize = {ctx.rect.width, ctx.rect.height};
   it.alignment = alignment_;
 }
 

@@ -64,6 +64,7 @@ struct UIDrawItem {
   const std::vector<TextLine>* lines = nullptr;
   float fontSize = 0;   // after best fit
   float lineHeight = 0;
+  Vector2 layoutSize;   // the local rectangle the lines were laid out in
   TextAnchor alignment = TextAnchor::UpperLeft;
   // Custom (particles, trails on UI objects): free for the drawer that made it.
   int customKind = 0;

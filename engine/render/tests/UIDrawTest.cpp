@@ -164,6 +164,32 @@ TEST_F(UIDrawTest, ImagesFillsTextsAndClipsOverTheScene) {
     }
   EXPECT_GT(white, 30);
 
+  // A text scales with its node: half the size, about a quarter of the glyph pixels.
+  auto whiteIn = [&](Vector2 c, Vector2 half) {
+    int n = 0;
+    for (float x = c.x - half.x; x < c.x + half.x; x += 2)
+      for (float y = c.y - half.y; y < c.y + half.y; y += 2) {
+        Color px = At({x, y});
+        n += px.r > 0.9f && px.g > 0.9f && px.b > 0.9f;
+      }
+    return n;
+  };
+  GameObject* big = Node("Big", canvasObj, {-250, -700}, {400, 120});
+  GameObject* small = Node("Small", canvasObj, {250, -700}, {400, 120});
+  small->transform()->setLocalScale({0.5f, 0.5f, 1});
+  for (GameObject* g : {big, small}) {
+    auto* t = g->AddComponent<Text>();
+    t->setText("WWWW");
+    t->setFontSize(90);
+    t->setAlignment(TextAnchor::MiddleCenter);
+    t->setColor(Color::white());
+  }
+  Draw();
+  int full = whiteIn({-250, -700}, {210, 70}), half = whiteIn({250, -700}, {210, 70});
+  EXPECT_GT(full, 100);
+  EXPECT_GT(half, full / 8);
+  EXPECT_LT(half, full / 2);
+
   // Once warm, a frame draws without allocating.
   for (int i = 0; i < 3; ++i) RunFrames(1);
   test::AllocationCounter allocs;
