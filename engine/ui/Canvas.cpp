@@ -6,8 +6,10 @@
 #include "engine/app/Engine.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
 
 namespace tt {
 
@@ -151,6 +153,7 @@ const UINodeComponents& UISystem::Components(GameObject* go, RectTransform* rt) 
   c.group = nullptr;
   c.raycaster = nullptr;
   c.mask = nullptr;
+  c.selectable = nullptr;
   c.drawables.clear();
   for (size_t i = 0; i < n; ++i) {
     Component* comp = go->componentAt(i);
@@ -159,6 +162,8 @@ const UINodeComponents& UISystem::Components(GameObject* go, RectTransform* rt) 
     else if (auto* m = dynamic_cast<RectMask2D*>(comp)) c.mask = c.mask ? c.mask : m;
     else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
       if (!c.graphic) c.graphic = gr;
+    } else if (auto* sel = dynamic_cast<Selectable*>(comp)) {
+      c.selectable = c.selectable ? c.selectable : sel;
     } else if (auto* d = dynamic_cast<IUIDrawable*>(comp)) {
       c.drawables.push_back(d);
     }
@@ -198,28 +203,52 @@ void UISystem::Walk(Transform* t, const Matrix4& parentWorld, const Rect& parent
   ctx.clipped = clipped;
   ctx.clip = clip;
 
+  // A held button draws (with its children) scaled about its centre.
+  const float press = comps.selectable && comps.selectable->enabled()
+                          ? comps.selectable->PressVisualScale(Time::unscaledTime())
+                          : 1.0f;
   bool visible = (root->layerMask >> go->layer()) & 1u;
   if (visible) {
     if (graphic) {
       size_t before = items_.size();
       graphic->AppendUIDraw(ctx);
-      if (items_.size() > before && hittable && graphic->raycastTarget)
-        hits_.push_back({int(before), graphic, root});
+      if (items_.size() > before && hittable && graphic->raycastTarget) {
+        const UIDrawItem& it = items_[before];
+        hits_.push_back({int(before), graphic, root, {it.screen[0], it.screen[1], it.screen[2], it.screen[3]},
+                         it.screenBounds});
+      }
+      if (press != 1.0f)
+        for (size_t i = before; i < items_.size(); ++i) ScaleAboutCentre(items_[i], press);
     }
     // Other drawables on the node (particles, trails): after its graphic.
     for (IUIDrawable* d : comps.drawables)
       if (auto* c = dynamic_cast<Component*>(d); c && c->enabled()) d->AppendUIDraw(ctx);
   }
 
+  if (press != 1.0f && rt) {
+    const Vector3 c{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f, 0};
+    world = world * Matrix4::Translate(c) * Matrix4::Scale({press, press, 1}) * Matrix4::Translate(-c);
+  }
   for (int i = 0; i < t->childCount(); ++i)
     Walk(t->GetChild(i), world, rect, alpha, hittable, clipped, clip, ctx, root);
+}
+
+void UISystem::ScaleAboutCentre(UIDrawItem& it, float s) {
+  Vector2 c = (it.screen[0] + it.screen[2]) * 0.5f;
+  Vector3 w = (it.world[0] + it.world[2]) * 0.5f;
+  for (int k = 0; k < 4; ++k) {
+    it.screen[k] = c + (it.screen[k] - c) * s;
+    it.world[k] = w + (it.world[k] - w) * s;
+  }
+  it.screenBounds = {c.x + (it.screenBounds.x - c.x) * s, c.y + (it.screenBounds.y - c.y) * s, it.screenBounds.width * s,
+                     it.screenBounds.height * s};
 }
 
 bool UISystem::HitsEntry(const HitEntry& e, Vector2 p) const {
   const UIDrawItem& it = items_[e.drawIndex];
   if (it.clipped && !it.clip.Contains(p)) return false;
-  if (!it.screenBounds.Contains(p)) return false;
-  return InQuad(it.screen, p);
+  if (!e.bounds.Contains(p)) return false;
+  return InQuad(e.quad, p);
 }
 
 bool UISystem::Raycast(Vector2 p, UIHit& hit) const {

@@ -100,9 +100,12 @@ class UISystem {
     int drawIndex;
     Ref<Graphic> graphic;
     const Canvas* canvas;
+    Vector2 quad[4];  // where the graphic takes hits (a pressed button draws smaller)
+    Rect bounds;
   };
   void Walk(Transform* t, const Matrix4& parentWorld, const Rect& parentRect, float alpha, bool hittable, bool clipped,
             Rect clip, UIDrawContext& ctx, const Canvas* root);
+  static void ScaleAboutCentre(UIDrawItem& item, float s);
   bool HitsEntry(const HitEntry& e, Vector2 screen) const;
   const UINodeComponents& Components(GameObject* go, RectTransform* rt);
   UINodeComponents scratch_;  // for plain-transform nodes, looked up every time

@@ -21,6 +21,7 @@ class Graphic;
 class CanvasGroup;
 class GraphicRaycaster;
 class RectMask2D;
+class Selectable;
 class IUIDrawable;
 
 // The UI components of one node, found once and reused by the UI pass until the
@@ -32,6 +33,7 @@ struct UINodeComponents {
   CanvasGroup* group = nullptr;
   GraphicRaycaster* raycaster = nullptr;
   RectMask2D* mask = nullptr;
+  Selectable* selectable = nullptr;  // buttons: their press scales the drawing
   std::vector<IUIDrawable*> drawables;  // other drawables (particles, trails)
 };
 

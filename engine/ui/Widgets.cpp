@@ -1,7 +1,9 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 
@@ -41,17 +43,37 @@ void Selectable::ApplyTint() {
 void Selectable::OnPointerDown(PointerEventData&) {
   if (!IsInteractable()) return;
   pressed_ = true;
+  pressedAt_ = Time::unscaledTime();
+  releasedAt_ = -1;
   ApplyTint();
 }
 
 void Selectable::OnPointerUp(PointerEventData&) {
+  if (pressed_) {
+    const float now = Time::unscaledTime();
+    depth_ = PressVisualScale(now);
+    releasedAt_ = now;
+  }
   pressed_ = false;
   ApplyTint();
 }
 
 void Selectable::OnDisable() {
   pressed_ = false;
+  releasedAt_ = -1;
   ApplyTint();
+}
+
+float Selectable::PressVisualScale(float now) const {
+  constexpr float kDownSeconds = 0.07f, kSpringSeconds = 0.45f;
+  if (pressed_) {
+    const float k = Mathf::Clamp01((now - pressedAt_) / kDownSeconds);
+    return 1 - (1 - pressScale) * k * (2 - k);  // ease out
+  }
+  const float t = now - releasedAt_;
+  if (releasedAt_ < 0 || t >= kSpringSeconds || t < 0) return 1;
+  // A damped spring from the released depth: one small overshoot, then rest.
+  return 1 - (1 - depth_) * std::exp(-t / 0.09f) * std::cos(t * 24.0f);
 }
 
 // ---- Button ----

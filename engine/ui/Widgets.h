@@ -54,6 +54,12 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   bool isPressed() const { return pressed_; }
+  // Feel of a press: the node (and what it holds) shrinks to `pressScale` while
+  // held and springs back with a small overshoot on release. 1 turns it off.
+  float pressScale = 0.92f;
+  // The scale a press gives the node's drawing at unscaled time `now`; its hit
+  // area keeps the full size, so a press near the edge still clicks.
+  float PressVisualScale(float now) const;
 
   void OnPointerDown(PointerEventData& e) override;
   void OnPointerUp(PointerEventData& e) override;
@@ -65,6 +71,9 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   void ApplyTint();
   bool interactable_ = true;
   bool pressed_ = false;
+  float pressedAt_ = 0;
+  float releasedAt_ = -1;  // < 0: no release spring running
+  float depth_ = 1;        // the scale reached when released
 };
 
 class Button : public Selectable, public IPointerClickHandler {

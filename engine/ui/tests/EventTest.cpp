@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/tests/UITestUtil.h"
 
@@ -112,6 +114,31 @@ TEST_F(ButtonTest, ATapClicksOnceAndHoldingShowsThePressedTint) {
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(btn->isPressed());
   EXPECT_EQ(img->tint(), btn->normalColor);
+}
+
+// A held button draws smaller, its label with it, but keeps its full hit area (a
+// press near its corner still clicks), and springs back to full size after release.
+TEST_F(ButtonTest, HoldingShrinksTheDrawingNotTheHitAreaAndReleaseSpringsBack) {
+  Image* label = Box("Label", img->gameObject(), {0, 0}, {100, 50});
+  auto width = [](const Graphic* g) {
+    for (const UIDrawItem& it : UISystem::Get().drawList())
+      if (it.graphic == g) return it.screenBounds.width;
+    return -1.0f;
+  };
+  input.Press(Screen({96, 46}));
+  RunFrames(6);
+  EXPECT_NEAR(width(img), 200 * btn->pressScale, 0.5f);
+  EXPECT_NEAR(width(label), 100 * btn->pressScale, 0.5f);
+  input.Release(Screen({96, 46}));
+  RunFrames(2);
+  EXPECT_EQ(clicks, 1);
+  float widest = 0;
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    widest = std::max(widest, width(img));
+  }
+  EXPECT_GT(widest, 200.0f);  // the overshoot
+  EXPECT_FLOAT_EQ(width(img), 200);
 }
 
 TEST_F(ButtonTest, PressAndReleaseInOneFrameStillClicks) {
