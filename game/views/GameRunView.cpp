@@ -86,6 +86,7 @@ void GameRunView::InitCommponent() {
   }
 
   m_LevelText = Find<tt::Text>("Top/LevelBG/Level");
+  m_ScoreText = Find<tt::Text>("Top/LevelBG/Score");
   for (int i = 0; i < _count; ++i) {
     m_targetIcon[i] = Find<tt::Image>("Top/EliminateTarget/targetRoot/" + Idx("Image", i));
     m_targetBg[i] = Find<tt::Image>("Top/EliminateTarget/bgRoot/" + Idx("bg", i));
@@ -257,6 +258,7 @@ void GameRunView::InitProgValue() {
   isPlay = false;
   for (tt::Image* s : starFill) views::SetActive(s, false);
   m_StartCount = StartCount::None;
+  m_Score.Reset(0, m_ScoreText);
 }
 
 void GameRunView::ProgressBar(float value) {
@@ -525,7 +527,12 @@ void GameRunViewCtrl::RefeshProp(int32_t id) {
 }
 
 void GameRunViewCtrl::CtrlUpdate(float ms) {
-  if (GameRunView* v = _View(); v && ViewServices::Get().Running()) v->UpdateCelebration(ms);
+  GameRunView* v = _View();
+  if (v && ViewServices::Get().Running()) v->UpdateCelebration(ms);
+  if (LevelLogic* level = ViewServices::Get().LevelPtr(); v && level) {
+    v->m_Score.SetTarget(level->m_Score);
+    v->m_Score.Update(ms, v->m_ScoreText);
+  }
   UpdateGuide(ms);
   views::ReportDragGuide(static_cast<int32_t>(m_Guide), static_cast<int32_t>(Guide::HaveFun));
   if (tt::Input::GetKeyDown(tt::KeyCode::Escape) || tt::Input::GetKeyDown(tt::KeyCode::Back)) BackKey();

@@ -12,6 +12,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
+#include "game/views/ViewKit.h"
 
 class GameRunView : public ViewBase {
  public:
@@ -39,6 +40,8 @@ class GameRunView : public ViewBase {
   std::array<tt::Transform*, _count> m_targetVfx{};
   std::array<tt::Vector3, _count> StartTargetWorldPos{};
   tt::Text* m_LevelText = nullptr;
+  tt::Text* m_ScoreText = nullptr;
+  views::RollingNumber m_Score;
 
   // Score bar.
   tt::Image* fillImg = nullptr;

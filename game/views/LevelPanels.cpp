@@ -505,6 +505,7 @@ void WinView::InitCommponent() {
   pigFull = Find<tt::Text>("Bg/Image/Full");
   pigNum = Find<tt::Text>("Bg/Image/Num");
   pig = Find<tt::Animator>("Bg/pigImg");
+  score = Find<tt::Text>("Bg/ScoreBg/Score");
   BindButton("Bg/ContinueBtn", WinMes::GoBuildView, true);
   for (int i = 0; i < views::kTargetSlots; ++i) {
     slots.icon[i] = RT(FindNode(Idx("Bg/item_Land/Settle_Item", i)));
@@ -542,6 +543,8 @@ void WinViewCtrl::OpenSuccess() {
   if (v->pig) v->pig->SetBool("PigFull", full);
   LevelLogic* level = ViewServices::Get().LevelPtr();
   m_starCount = level ? level->GetStar() : 0;
+  v->scoreRoll.Reset(0, v->score);
+  v->scoreRoll.SetTarget(level ? level->m_Score : 0);
   m_BoxState = 0;
   IsPlayOver = false;
   timer = 0;
@@ -566,6 +569,7 @@ void WinViewCtrl::ShowStar(int k) {
 }
 
 void WinViewCtrl::CtrlUpdate(float ms) {
+  if (WinView* v = _View()) v->scoreRoll.Update(ms, v->score);
   if (!IsPlayOver) return;
   timer += ms;
   if (m_BoxState == 1 || m_BoxState == 2) {

@@ -194,6 +194,8 @@ class WinView : public ViewBase {
   tt::Text* pigFull = nullptr;
   tt::Text* pigNum = nullptr;
   tt::Animator* pig = nullptr;
+  tt::Text* score = nullptr;
+  views::RollingNumber scoreRoll;  // counts up to the level's score while open
   TargetSlots slots;
 };
 class WinViewCtrl : public ViewCtrl {

@@ -1,5 +1,8 @@
 #include "game/views/ViewKit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/Assets.h"
 
 #include "Frame/assets/AddressAssetPath.h"
@@ -69,6 +72,27 @@ void SetEnabled(tt::Component* c, bool on) {
 }
 void SetText(tt::Text* t, const std::string& s) {
   if (t) t->setText(s);
+}
+
+void RollingNumber::Reset(int32_t value, tt::Text* text) {
+  shown_ = target_ = value;
+  written_ = -1;
+  Write(text);
+}
+
+void RollingNumber::Update(float ms, tt::Text* text) {
+  const double gap = target_ - shown_;
+  if (gap == 0) return;
+  const double step = std::max(std::fabs(gap) / kCatchUpSeconds, 30.0) * ms / 1000.0;
+  shown_ = std::fabs(gap) <= step ? target_ : shown_ + (gap > 0 ? step : -step);
+  Write(text);
+}
+
+void RollingNumber::Write(tt::Text* text) {
+  const int64_t v = static_cast<int64_t>(shown_);
+  if (!text || v == written_) return;
+  written_ = v;
+  text->setText(std::to_string(v));
 }
 
 std::array<tt::Vector2, kTargetSlots> HomePositions(const std::array<tt::RectTransform*, kTargetSlots>& slots) {

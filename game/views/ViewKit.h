@@ -43,6 +43,24 @@ void SetActive(tt::Component* c, bool on);  // the component's object
 void SetEnabled(tt::Component* c, bool on);
 void SetText(tt::Text* t, const std::string& s);
 
+// A score shown on a panel: counts up to its target, fast for a big gap and never
+// slower than 30 a second, and writes the text only when the shown number changes.
+class RollingNumber {
+ public:
+  static constexpr float kCatchUpSeconds = 0.45f;
+  void Reset(int32_t value, tt::Text* text);
+  void SetTarget(int32_t value) { target_ = value; }
+  int32_t target() const { return target_; }
+  int32_t shown() const { return static_cast<int32_t>(shown_); }
+  void Update(float ms, tt::Text* text);
+
+ private:
+  void Write(tt::Text* text);
+  double shown_ = 0;
+  int32_t target_ = 0;
+  int64_t written_ = -1;
+};
+
 // ---- target slots ----
 // Places up to three slots for `n` targets: one in the centre slot's place, two
 // symmetric about it by `d`, three at their own places; unused slots are hidden.

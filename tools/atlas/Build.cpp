@@ -130,6 +130,20 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
     drawn.push_back({&s, std::move(img)});
   }
 
+  if (!manifest.textureDir.empty()) {
+    std::error_code ec;
+    fs::create_directories(assetDir / manifest.textureDir, ec);
+    for (const Drawn& d : drawn) {
+      const std::string file = (assetDir / manifest.textureDir / (d.src->name + ".png")).string();
+      std::string why;
+      if (!tt::WritePng(file, d.image.rgba.data(), d.image.width, d.image.height, &why)) {
+        error = manifest.name + ": " + why;
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::vector<const Image*> images;
   for (const Drawn& d : drawn) images.push_back(&d.image);
   PackOptions opts;

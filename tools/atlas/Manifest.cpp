@@ -48,6 +48,14 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
   out = {};
   out.name = j["name"].get<std::string>();
   out.bakeItems = j.value("bakeItems", false);
+  if (j.contains("textureDir")) {
+    if (!j["textureDir"].is_string() || j["textureDir"].get<std::string>().empty() ||
+        j["textureDir"].get<std::string>()[0] == '/' || j["textureDir"].get<std::string>().find("..") != std::string::npos) {
+      error = "\"textureDir\" must be a folder inside the assets";
+      return false;
+    }
+    out.textureDir = j["textureDir"].get<std::string>();
+  }
   if (j.contains("itemSize")) {
     int s[2];
     if (!ReadInts(j["itemSize"], s, 2) || !s[0] || !s[1]) {

@@ -18,6 +18,9 @@
 // adds parts the game puts on at run time, such as a ball's number:
 // [{"prefab": "BallNumber/ballNumber_8", "under": "Model/Number"}]). Rows whose
 // sprite the manifest does not list get an "itemSize" icon when their model draws.
+//
+// "textureDir": "Materials/Textures/Banners" writes every sprite as its own PNG
+// there (for materials of 3-D things) instead of an atlas page.
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +44,9 @@ struct SpriteSource {
 
 struct Manifest {
   std::string name;
+  // When set, each sprite is written as its own PNG in this folder (under the
+  // asset root) instead of a packed page: textures for 3-D materials.
+  std::string textureDir;
   bool bakeItems = false;
   int itemWidth = 160, itemHeight = 160;
   std::vector<SpriteSource> sprites;

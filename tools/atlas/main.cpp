@@ -75,8 +75,11 @@ int main(int argc, char** argv) {
       continue;
     }
     for (const auto& w : r.warnings) std::fprintf(stderr, "tt_atlas: %s: %s\n", m.name.c_str(), w.c_str());
-    std::printf("%s: %d drawn, %d baked, page %d x %d\n", m.name.c_str(), r.svgSprites, r.bakedSprites, r.pageWidth,
-                r.pageHeight);
+    if (m.textureDir.empty())
+      std::printf("%s: %d drawn, %d baked, page %d x %d\n", m.name.c_str(), r.svgSprites, r.bakedSprites, r.pageWidth,
+                  r.pageHeight);
+    else
+      std::printf("%s: %d textures in %s\n", m.name.c_str(), r.svgSprites + r.bakedSprites, m.textureDir.c_str());
   }
   studio.Close();
   return failures ? 1 : 0;

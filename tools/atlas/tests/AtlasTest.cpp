@@ -163,6 +163,17 @@ TEST_F(BuildTest, TheGameReadsBackEachSpriteFromThePage) {
   }
   EXPECT_EQ(atlasFile->GetSprite("blue")->border.x, 4);
 
+  // Textures for materials: one PNG each, no page.
+  Manifest textures;
+  ASSERT_TRUE(ParseManifest(R"({"name":"Tex","textureDir":"Materials/Tex","sprites":[
+      {"name":"plate","svg":"svg/half.svg","size":[8,4],"vars":{"fill":"#00FF00"}}]})",
+                            textures, error));
+  ASSERT_TRUE(BuildAtlas(textures, {}, dir / "art", dir / "assets", nullptr, r, error)) << error;
+  auto plate = tt::Texture::FromPng(Read("assets/Materials/Tex/plate.png"), &error);
+  ASSERT_TRUE(plate) << error;
+  EXPECT_EQ(plate->width(), 8);
+  EXPECT_FALSE(fs::exists(dir / "assets/Atlas/Tex.png"));
+
   // A sprite only a model can draw fails without a display instead of vanishing.
   Manifest baked;
   ASSERT_TRUE(ParseManifest(R"({"name":"Baked","bakeItems":true,"sprites":[]})", baked, error));
