@@ -16,7 +16,7 @@ constexpr int kDefaultCapacity = 256;
 constexpr int kMaxCapacity = 100000;
 }  // namespace
 
-ParticleSystem::ParticleSystem() : random_(Random::Engine()()) {
+ParticleSystem::ParticleSystem() : random_(Random::EffectsEngine()()) {
   SetCapacity(kDefaultCapacity);
   anim_detail::TickList<ParticleSystem>::Add(this);
 }

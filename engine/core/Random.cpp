@@ -3,11 +3,17 @@
 namespace tt {
 
 namespace {
+constexpr uint64_t kEffectsSalt = 0x9E3779B97F4A7C15u;
 std::mt19937_64 g_rng{0x7475626Du};
-}
+std::mt19937_64 g_effects{0x7475626Du ^ kEffectsSalt};
+}  // namespace
 
-void Random::InitState(uint64_t seed) { g_rng.seed(seed); }
+void Random::InitState(uint64_t seed) {
+  g_rng.seed(seed);
+  g_effects.seed(seed ^ kEffectsSalt);
+}
 std::mt19937_64& Random::Engine() { return g_rng; }
+std::mt19937_64& Random::EffectsEngine() { return g_effects; }
 
 int Random::Range(int lo, int hi) {
   if (hi <= lo) return lo;

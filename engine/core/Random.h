@@ -13,6 +13,9 @@ class Random {
   static float Range(float minInclusive, float maxInclusive);
   static float value();  // [0, 1]
   static std::mt19937_64& Engine();
+  // A stream of its own for what only shows (particle systems), seeded with the
+  // game's seed: adding or removing an effect never shifts the game's draws.
+  static std::mt19937_64& EffectsEngine();
 };
 
 }  // namespace tt

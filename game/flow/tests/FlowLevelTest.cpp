@@ -49,7 +49,7 @@ TEST_P(BotLevelTest, PlaysTheLevelToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Seeds, BotLevelTest,
                          ::testing::Values(BotCase{1, 1, "win"}, BotCase{1, 2, "win"}, BotCase{1, 4, "win"},
                                            BotCase{2, 3, "win"}, BotCase{2, 1, "win"}, BotCase{3, 2, "win"},
-                                           BotCase{4, 12, "fail"}),
+                                           BotCase{4, 7, "fail"}),
                          CaseName);
 
 TEST_F(FlowTest, TutorialOpensItsStagesWithLocks) {
@@ -79,7 +79,7 @@ TEST_F(FlowTest, BotBuysTheExtraBallsWhenTheGoldAllows) {
 }
 
 TEST_F(FlowTest, NewPlayerCannotBuyAndTheBotDeclines) {
-  Boot(4, true, 12);
+  Boot(4, true, 7);
   ASSERT_TRUE(RunUntil(EGameState::WaitBuy, 300000));
   ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 20000));
   EXPECT_EQ(Result(), "fail");
