@@ -346,6 +346,9 @@ void Ball::CreateCompoundBall(int32_t value, tt::Vector3 pos) {
   ball->CheckTargetBall(false);
   ball->PlayActive();
   m_Logic->PlayEffect(EffectType::eff_heqiu, pos, tt::Quaternion::identity(), BallLogic::kEffectSeconds);
+  // Big merges and running combos get a stronger burst on top.
+  if (value >= BallLogic::kBigMergeValue || m_Logic->m_DoubleHit >= BallLogic::kBigMergeCombo)
+    m_Logic->PlayEffect(EffectType::eff_heqiu_big, pos, tt::Quaternion::identity(), BallLogic::kEffectSeconds);
 }
 
 bool Ball::CheckTargetBall(bool special) {

@@ -45,6 +45,9 @@ struct BallLogicHooks {
   std::function<tt::Vector3(int32_t slot)> EliminateTargetPos;
   std::function<void(bool)> SetLimitOperation;
   std::function<void()> DisposeFingerGuide;  // level 1's finger guide
+  // The points a merge scored, floating up from where it happened; `combo` is the
+  // merge's place in the running combo (1 for a lone merge).
+  std::function<void(tt::Vector3 pos, int32_t points, int32_t combo)> ShowPoints;
 
   // PrepareLogic.SubPrePareBall(out id).
   std::function<bool(int32_t& id)> SubPrePareBall;

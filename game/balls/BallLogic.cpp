@@ -313,8 +313,10 @@ void BallLogic::StartDoubleHit(tt::Vector3 pos, int32_t ballValue, int32_t score
   m_DoubleHit += 1;
   if (addEnergy && hooks.AddCompoundEnergy) hooks.AddCompoundEnergy(ballValue);
   if (m_LevelLogic) {
+    const int32_t bonus = HitSorceDataMgr::Instance().GetScoreByHit(m_DoubleHit);
     m_LevelLogic->AddScore(score);
-    m_LevelLogic->AddScore(HitSorceDataMgr::Instance().GetScoreByHit(m_DoubleHit));
+    m_LevelLogic->AddScore(bonus);
+    if (hooks.ShowPoints && (!hooks.HudExists || hooks.HudExists())) hooks.ShowPoints(pos, score + bonus, m_DoubleHit);
   }
 }
 

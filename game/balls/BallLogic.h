@@ -38,6 +38,9 @@ class BallLogic : public EntityLogicBase {
   static constexpr float kGuideSkin = 0.05f;
   static constexpr float kEffectSeconds = 1.0f;
   static constexpr float kBannerSeconds = 2.0f;
+  // A merge into this value or more, or the third merge of a combo on, bursts harder.
+  static constexpr int32_t kBigMergeValue = 128;
+  static constexpr int32_t kBigMergeCombo = 3;
 
   BallLogic();
   ~BallLogic() override;

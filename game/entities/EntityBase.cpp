@@ -39,6 +39,7 @@ constexpr std::array<std::string_view, kEffectTypeCount> kEffectNames = {
     "eff_Wallpaper_bomb",
     "eff_Flowerpot_bomb",
     "eff_Barrel_bomb",
+    "eff_heqiu_big",
 };
 
 // A never-set cached rotation is all zero; it means "no rotation".

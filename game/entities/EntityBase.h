@@ -63,8 +63,9 @@ enum class EffectType : int32_t {
   eff_Wallpaper_bomb = 20,
   eff_Flowerpot_bomb = 21,
   eff_Barrel_bomb = 22,
+  eff_heqiu_big = 23,  // over the merge burst for big merges and combos
 };
-inline constexpr int32_t kEffectTypeCount = 23;
+inline constexpr int32_t kEffectTypeCount = 24;
 
 // The value's name ("eff_heqiu"); "" outside the enum.
 std::string_view EffectTypeName(EffectType type);

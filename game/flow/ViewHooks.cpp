@@ -55,6 +55,9 @@ void WireViewHooks() {
     if (GameRunViewCtrl* hud = Hud()) hud->LimitOperation = on;
   };
   h.DisposeFingerGuide = [] { UIManager<FingerGuideViewCtrl>::DisposeFrom(); };
+  h.ShowPoints = [](tt::Vector3 pos, int32_t points, int32_t combo) {
+    if (GameRunViewCtrl* hud = Hud()) hud->ShowPoints(pos, points, combo);
+  };
 
   level->hooks.OpenLastTenBall = [] { UIManager<LastTenBallViewCtrl>::OpenFrom(); };
   level->hooks.OpenOneGoal = [] { UIManager<OneGoalViewCtrl>::OpenFrom(); };

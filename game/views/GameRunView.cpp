@@ -15,6 +15,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/ui/UINode.h"
+#include "game/balls/BallLogic.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/TScoreStarMgr.h"
@@ -689,6 +691,67 @@ void GameRunViewCtrl::ProgressBar(float scale) {
 }
 void GameRunViewCtrl::RefeshEliminateTarget(int index, int count) {
   if (GameRunView* v = _View()) v->RefeshEliminateTarget(index, count);
+}
+
+GameRunView::PointsText& GameRunView::NextPoints() {
+  PointsText& p = m_Points[static_cast<size_t>(m_NextPoints)];
+  m_NextPoints = (m_NextPoints + 1) % kPointsTexts;
+  if (p.node || !_ui) return p;
+  // Made on first use, on the view's present layer (closing the view hides them too).
+  const int layer = _ui->gameObject()->layer();
+  auto make = [&](const char* name, tt::Transform* parent, tt::Vector2 at) {
+    tt::GameObject* go = tt::CreateUINode(name);
+    go->setLayer(layer);
+    go->transform()->SetParent(parent, false);
+    auto* rt = static_cast<tt::RectTransform*>(go->transform());
+    rt->setSizeDelta({420, 110});
+    rt->setAnchoredPosition(at);
+    return go;
+  };
+  tt::GameObject* root = make("Points", _ui.get(), {0, 0});
+  p.node = static_cast<tt::RectTransform*>(root->transform());
+  for (bool shadow : {true, false}) {
+    tt::Text* t = make(shadow ? "Shadow" : "Text", p.node, shadow ? tt::Vector2{4, -5} : tt::Vector2{0, 0})
+                      ->AddComponent<tt::Text>();
+    t->setAlignment(tt::TextAnchor::MiddleCenter);
+    t->setWrap(false);
+    t->raycastTarget = false;
+    (shadow ? p.shadow : p.text) = t;
+  }
+  return p;
+}
+
+void GameRunView::ShowPoints(tt::Vector2 screen, int32_t points, bool big) {
+  PointsText& p = NextPoints();
+  if (!p.node) return;
+  tt::Tween::Kill(p.node);
+  tt::Tween::Kill(p.text);
+  tt::Tween::Kill(p.shadow);
+  const std::string label = "+" + std::to_string(points);
+  const float size = big ? 66.0f : 50.0f;
+  for (tt::Text* t : {p.shadow, p.text}) {
+    t->setText(label);
+    t->setFontSize(size);
+  }
+  p.text->setColor(big ? tt::Color::FromHex(0xFFB23A) : tt::Color::FromHex(0xFFF3A0));
+  p.shadow->setColor({0.16f, 0.08f, 0, 0.85f});
+  const tt::Vector2 from = screen - tt::Vector2{540, 960};
+  p.node->setAnchoredPosition(from);
+  views::SetScale(p.node, 0.4f);
+  p.node->gameObject()->SetActive(true);
+  views::ScaleTo(p.node, 1.0f, 0.25f).SetEase(tt::Ease::OutBack, 2.5f);
+  views::MoveTo(p.node, from + tt::Vector2{0, big ? 190.0f : 150.0f}, 0.9f).SetEase(tt::Ease::OutCubic);
+  tt::RectTransform* node = p.node;
+  for (tt::Text* t : {p.shadow, p.text})
+    views::FadeTo(t, 0, 0.35f).SetDelay(0.55f).OnComplete([node] { node->gameObject()->SetActive(false); });
+}
+
+void GameRunViewCtrl::ShowPoints(tt::Vector3 world, int32_t points, int32_t combo) {
+  GameRunView* v = _View();
+  tt::Camera* cam = CommonRoot::MainCamera.get();
+  if (!v || !cam || points <= 0) return;
+  const tt::Vector3 s = cam->WorldToScreenPoint(world);
+  v->ShowPoints({s.x, s.y}, points, combo >= game::BallLogic::kBigMergeCombo);
 }
 
 tt::Vector3 GameRunViewCtrl::EliminateTargetPos(int index) const {

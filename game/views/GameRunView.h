@@ -109,8 +109,21 @@ class GameRunView : public ViewBase {
   void MaskSecOpen();
   void MaskSecClose();
   void RecordTargetPositions();
+  // A merge's points float up from `screen` (design pixels) and fade; `big` for
+  // big merges and combos: larger and warmer.
+  void ShowPoints(tt::Vector2 screen, int32_t points, bool big);
 
  private:
+  struct PointsText {
+    tt::RectTransform* node = nullptr;
+    tt::Text* text = nullptr;
+    tt::Text* shadow = nullptr;
+  };
+  static constexpr int kPointsTexts = 8;
+  PointsText& NextPoints();
+  std::array<PointsText, kPointsTexts> m_Points{};
+  int m_NextPoints = 0;
+
   void PunchSetButton();
   void SetBarButtonsHittable(bool on);
 };
@@ -162,6 +175,8 @@ class GameRunViewCtrl : public ViewCtrl {
   void SkipBtnEnable(bool on);
   void EnergyLockEnable();
   void CheckCurrentLevel();
+  // The points of a merge at `world`, floating up over the board.
+  void ShowPoints(tt::Vector3 world, int32_t points, int32_t combo);
   tt::Transform* GetEnergy() const;
   void ShowHaveFun() { m_Guide = Guide::HaveFun; }
 

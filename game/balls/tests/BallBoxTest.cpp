@@ -2,6 +2,7 @@
 // partner time-out, and the sound handling of partners that leave or are reused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Frame/pools/PoolMgr.h"
@@ -144,6 +145,47 @@ TEST_F(BallBoxTest, EqualNumberedBallsMergeIntoDoubleAtThePartner) {
   Tick(25, 8);
   EXPECT_EQ(made->State(), BallState::BallIdle);
   EXPECT_TRUE(made->m_SphereColliderEnable());
+}
+
+// The merged ball pops in by squashing its model, never the body the colliders
+// follow; its points float up from where it formed; only big merges burst harder.
+TEST_F(BallBoxTest, AMergePopsTheModelNotTheBodyShowsItsPointsAndBigOnesBurstHarder) {
+  std::vector<int32_t> points;
+  logic->hooks.ShowPoints = [&](tt::Vector3, int32_t p, int32_t) { points.push_back(p); };
+  auto bigBursts = [&] {
+    return std::count_if(effects.begin(), effects.end(), [](const auto& e) { return e.type == EffectType::eff_heqiu_big; });
+  };
+  auto a = Spawn(8, {0, 0.6f, 0});
+  auto b = Spawn(8, {0.9f, 0, 0});
+  logic->OnPhysicsStep();
+  TickUntilSettled();
+  ASSERT_EQ(BoxSize(16), 1);
+  Ball* made = logic->GetBallBox(16)->GetAllActiveBall()[0].get();
+  for (int i = 0; i < 5 && !made->ModelReady; ++i) RunFrames(1);
+  ASSERT_TRUE(made->ModelReady);
+  tt::Transform* model = made->transform()->Find("Model");
+  ASSERT_NE(model, nullptr);
+  const tt::Vector3 body = made->transform()->localScale();
+  bool squashed = false;
+  for (int i = 0; i < 16; ++i) {
+    RunFrames(1);
+    const tt::Vector3 s = model->localScale();
+    squashed |= std::fabs(s.x - s.y) > 0.1f;
+    EXPECT_TRUE(Near(made->transform()->localScale(), body));
+  }
+  EXPECT_TRUE(squashed);
+  const tt::Vector3 rest = model->localScale();
+  EXPECT_NEAR(rest.x, rest.y, 1e-3f);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0], level->m_Score);
+  EXPECT_EQ(bigBursts(), 0);
+
+  auto c = Spawn(64, {-2, 0.6f, 0});
+  auto d = Spawn(64, {-2.9f, 0, 0});
+  logic->OnPhysicsStep();
+  TickUntilSettled();
+  EXPECT_EQ(BoxSize(128), 1);
+  EXPECT_EQ(bigBursts(), 1);
 }
 
 TEST_F(BallBoxTest, Two2048BallsMergeIntoOne2048WithScoreAndCombo) {

@@ -70,7 +70,7 @@ TEST_F(EffectTest, NamesFollowTheEnum) {
   EXPECT_EQ(EffectTypeName(EffectType::eff_heqiu), "eff_heqiu");
   EXPECT_EQ(EffectTypeName(EffectType::vfx_GenerateBuilding), "vfx_GenerateBuilding");
   EXPECT_EQ(EffectTypeName(EffectType::eff_Barrel_bomb), "eff_Barrel_bomb");
-  EXPECT_EQ(EffectTypeName(static_cast<EffectType>(23)), "");
+  EXPECT_EQ(EffectTypeName(static_cast<EffectType>(kEffectTypeCount)), "");
   EXPECT_EQ(EffectTypeName(static_cast<EffectType>(-1)), "");
 }
 
