@@ -1,5 +1,5 @@
 // Plays a level in a real window (Xvfb or SDL's off-screen window) and checks the
-// screenshot is a real frame, not a blank or uniform picture.
+// screenshot is a real frame, not a blank or uniform picture, with drawn icons.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -19,6 +20,32 @@ namespace {
 struct Rgb {
   int r, g, b;
 };
+
+// How a square of the picture (centre cx, cy, half side h, in pixels) is made up:
+// the share of its most common colour and how many colours cover at least 1 % of
+// it (4 bits a channel). A flat tile or disc standing in for an icon is mostly one
+// colour; a drawn icon mixes outline, shading and highlights.
+struct BoxLook {
+  double dominant = 0;
+  int colours = 0;
+};
+BoxLook LookOf(const tt::Texture& tex, int cx, int cy, int h) {
+  std::map<int, int> counts;
+  int total = 0;
+  for (int y = cy - h; y < cy + h; ++y)
+    for (int x = cx - h; x < cx + h; ++x) {
+      // Texture rows run bottom-up; the coordinates count from the top.
+      const uint8_t* p = &tex.pixels()[(static_cast<size_t>(tex.height() - 1 - y) * tex.width() + x) * 4];
+      ++counts[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
+      ++total;
+    }
+  BoxLook look;
+  for (const auto& [c, n] : counts) {
+    look.dominant = std::max(look.dominant, double(n) / total);
+    look.colours += n * 100 >= total;
+  }
+  return look;
+}
 
 std::string Shell(const std::string& cmd, int& code) {
   FILE* p = popen((cmd + " 2>&1").c_str(), "r");
@@ -38,7 +65,7 @@ TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
   fs::create_directories(dir);
   fs::path shot = dir / "shot.png";
   int code = 0;
-  std::string out = Shell("SDL_AUDIODRIVER=dummy " + std::string(TT_GAME_BINARY) + " --level 2 --bot --seed 1 --quiet --screenshot " +
+  std::string out = Shell("SDL_AUDIODRIVER=dummy " + std::string(TT_GAME_BINARY) + " --level 2 --bot --seed 1 --frame-ms 25 --quiet --screenshot " +
                               shot.string() + " --after-ms 8000 --data-dir " + dir.string(),
                           code);
   if (code != 0 && out.find("no window could be opened") != std::string::npos) GTEST_SKIP() << out;
@@ -80,7 +107,14 @@ TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
 
   // The side walls are light against the dark inner panel.
   auto luminance = [](Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
-  double wall = luminance(at(w * 11 / 100, h / 2)), panel = luminance(at(w / 2, h / 2));
+  // The panel is sampled above the heap and below the drop row, clear of banners.
+  auto patch = [&](int cx, int cy) {
+    double sum = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+      for (int x = cx - 4; x <= cx + 4; ++x) sum += luminance(at(x, y));
+    return sum / 81;
+  };
+  double wall = patch(w * 11 / 100, h / 2), panel = patch(w * 3 / 10, h * 38 / 100);
   EXPECT_GT(wall, panel + 60) << "wall " << wall << " panel " << panel;
 
   // The HUD band at the top differs from the board in the middle.
@@ -90,5 +124,18 @@ TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
     differing += std::abs(top.r - mid.r) + std::abs(top.g - mid.g) + std::abs(top.b - mid.b) > 40;
   }
   EXPECT_GT(differing, (w / 4) / 3);
+
+  // Where icons stand (the target slot, a locked prop slot, the settings button,
+  // the energy sphere), the picture shows drawn art, not a flat stand-in.
+  struct IconBox {
+    const char* what;
+    int cx, cy, half;
+  };
+  for (const IconBox& b : {IconBox{"target icon", 327, 75, 26}, IconBox{"locked prop slot", 69, 893, 30},
+                           IconBox{"settings button", 47, 265, 24}, IconBox{"energy sphere", 460, 893, 40}}) {
+    const BoxLook look = LookOf(*tex, b.cx, b.cy, b.half);
+    EXPECT_LT(look.dominant, 0.7) << b.what;
+    EXPECT_GE(look.colours, 8) << b.what;
+  }
   fs::remove_all(dir);
 }
