@@ -15,6 +15,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Sprite.h"
 #include "game/content/LayoutCheck.h"
 
 using namespace TXTData;
@@ -74,6 +75,58 @@ class Checker {
  private:
   std::ostream& out_;
 };
+
+// Every sprite a view template or an item row names is in its atlas, and every
+// atlas sprite's picture file is shipped.
+void CheckSprites(Checker& c, const std::shared_ptr<TXTTable<TItems>>& items) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::shared_ptr<tt::SpriteAtlas>> atlases;
+  for (const char* name : {"Aims", "Atlas_Common", "Atlas_GameRun", "Atlas_Main"}) {
+    const std::string key = AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, name);
+    std::string error;
+    auto asset = tt::Assets::LoadNow(key, error);
+    auto atlas = asset ? tt::SpriteAtlas::FromText(asset->bytes, error) : nullptr;
+    if (!atlas) {
+      c.Problem("atlas " + std::string(name) + ": " + error);
+      continue;
+    }
+    std::set<std::string> checkedFiles;
+    for (const auto& s : atlas->sprites())
+      if (!s->file.empty() && checkedFiles.insert(s->file).second && !fs::exists(tt::Files::AssetPath(s->file)))
+        c.Problem("atlas " + std::string(name) + ": no picture " + s->file);
+    atlases[name] = atlas;
+  }
+  auto has = [&](const std::string& ref) {
+    auto slash = ref.find('/');
+    if (slash == std::string::npos) return false;
+    auto it = atlases.find(ref.substr(0, slash));
+    return it != atlases.end() && it->second->GetSprite(ref.substr(slash + 1)) != nullptr;
+  };
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(tt::Files::AssetPath("Views"), ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->path().extension() != ".prefab") continue;
+    const std::string rel = fs::relative(it->path(), tt::Files::AssetRoot()).generic_string();
+    auto tpl = c.Template(tt::AssetCatalogue::PathToKey(rel), "view " + rel);
+    if (!tpl) continue;
+    std::vector<const nlohmann::json*> stack{&tpl->json()};
+    while (!stack.empty()) {
+      const nlohmann::json* node = stack.back();
+      stack.pop_back();
+      if (auto cs = node->find("components"); cs != node->end() && cs->is_array())
+        for (const auto& comp : *cs)
+          if (auto sp = comp.find("sprite"); sp != comp.end() && sp->is_string() && !has(sp->get<std::string>()))
+            c.Problem("view " + rel + " node " + node->value("name", std::string()) + ": no sprite " + sp->get<std::string>());
+      if (auto ch = node->find("children"); ch != node->end() && ch->is_array())
+        for (const auto& child : *ch) stack.push_back(&child);
+    }
+  }
+  // Item icons; buildings get theirs baked once they have models.
+  if (items)
+    for (const auto& row : items->rows)
+      if (!row->SpritePath.empty() && row->AssetPath.rfind("Builds/", 0) != 0 && !has("Aims/" + row->SpritePath))
+        c.Problem("item " + std::to_string(row->id) + ": no sprite Aims/" + row->SpritePath);
+}
 
 // "a_b;c_d" pairs; false on a malformed pair.
 bool Pairs(const std::string& text, std::vector<std::pair<int32_t, int32_t>>& out) {
@@ -168,6 +221,7 @@ int RunContentCheck(std::ostream& out) {
         c.Problem("item " + std::to_string(id) + ": building Type " + std::to_string(r->Type) + " is no footprint");
   }
   for (auto key : {AddressAssetPath::BallPath}) c.Template(std::string(key), "ball template");
+  CheckSprites(c, items);
 
   // Sounds: the ids the code plays, and their clips once the clips are shipped.
   std::set<int32_t> soundIds;

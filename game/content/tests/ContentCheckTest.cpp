@@ -70,6 +70,14 @@ TEST_F(ContentTest, CheckerReportsBrokenContent) {
   append("DataTables/MapDataTables/DLevel_2.txt", "90|11002|1|12015|0,0,0|0,0,0|0_2\n91|16009|1|12009|1,1,0|0,0,0|11003_0\n");
   append("DataTables/Tables/Items.txt", "77777|0|Nowhere/Missing|x\n");
   append("DataTables/Tables/Balls.txt", "99|4|abc|1|1|1|1|1\n");
+  append("DataTables/Tables/Items.txt", "77778|2|Obstacles/Rock|aim_nothing\n");
+  {
+    // A view naming a sprite its atlas does not have.
+    std::ifstream in(dst / "Views/QuitView.prefab");
+    std::string view((std::istreambuf_iterator<char>(in)), {});
+    view.replace(view.find("Atlas_Common/btn_red"), 20, "Atlas_Common/btn_ree");
+    std::ofstream(dst / "Views/QuitView.prefab") << view;
+  }
   tt::Files::SetAssetRoot(dst.string());
   std::ostringstream out;
   EXPECT_GT(RunContentCheck(out), 0);
@@ -77,6 +85,8 @@ TEST_F(ContentTest, CheckerReportsBrokenContent) {
   EXPECT_NE(report.find("special ball 11002 is not in the game yet"), std::string::npos) << report;
   EXPECT_NE(report.find("ice holds special ball 11003"), std::string::npos) << report;
   EXPECT_NE(report.find("item 77777"), std::string::npos) << report;
+  EXPECT_NE(report.find("item 77778: no sprite Aims/aim_nothing"), std::string::npos) << report;
+  EXPECT_NE(report.find("no sprite Atlas_Common/btn_ree"), std::string::npos) << report;
   EXPECT_NE(report.find("TBalls  里的字段 ：float Scale"), std::string::npos) << report;
   fs::remove_all(dst);
 }
