@@ -88,8 +88,13 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
     Image image;
   };
   std::vector<Drawn> drawn;
+  std::vector<const SpriteSource*> flats;
   drawn.reserve(sprites.size());
   for (const SpriteSource& s : sprites) {
+    if (!s.flat.empty()) {
+      flats.push_back(&s);
+      continue;
+    }
     Image img;
     bool done = false;
     // Rows naming the same sprite after the first try their own model when it draws nothing.
@@ -173,6 +178,14 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
     sj["rect"] = {at[i].x, at[i].y, img.width, img.height};
     if (s.border[0] || s.border[1] || s.border[2] || s.border[3])
       sj["border"] = {s.border[0], s.border[1], s.border[2], s.border[3]};
+    j["sprites"].push_back(std::move(sj));
+  }
+  for (const SpriteSource* s : flats) {
+    nlohmann::ordered_json sj;
+    sj["name"] = s->name;
+    sj["size"] = {s->width, s->height};
+    sj["kind"] = "rect";
+    sj["color"] = s->flat;
     j["sprites"].push_back(std::move(sj));
   }
   if (!tt::Files::WriteFileAtomic((assetDir / ("Atlas/" + manifest.name + ".spriteatlas")).string(), j.dump(1) + "\n")) {

@@ -93,6 +93,14 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
         return false;
       }
     }
+    if (sj.contains("flat")) {
+      if (!sj["flat"].is_string() || sj["flat"].get<std::string>().size() < 7 || sj["flat"].get<std::string>()[0] != '#' ||
+          !sj.contains("size")) {
+        error = where + "\"flat\" needs a \"#RRGGBB(AA)\" colour and a \"size\"";
+        return false;
+      }
+      s.flat = sj["flat"].get<std::string>();
+    }
     if (sj.contains("size")) {
       int z[2];
       if (!ReadInts(sj["size"], z, 2) || !z[0] || !z[1]) {
@@ -138,7 +146,7 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
                             a.value("under", std::string())});
       }
     }
-    if (s.svg.empty() && !out.bakeItems) {
+    if (s.svg.empty() && s.flat.empty() && !out.bakeItems) {
       error = where + "no \"svg\" and nothing to bake it from";
       return false;
     }

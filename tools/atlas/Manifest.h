@@ -19,6 +19,9 @@
 // [{"prefab": "BallNumber/ballNumber_8", "under": "Model/Number"}]). Rows whose
 // sprite the manifest does not list get an "itemSize" icon when their model draws.
 //
+// A sprite with "flat": "#RRGGBBAA" (and a "size") is one colour, drawn by the game
+// without a picture: veils and dimmers, which only tint what is behind them.
+//
 // "textureDir": "Materials/Textures/Banners" writes every sprite as its own PNG
 // there (for materials of 3-D things) instead of an atlas page.
 #include <map>
@@ -33,6 +36,7 @@ namespace atlas {
 struct SpriteSource {
   std::string name;
   std::string svg;  // path under the art folder, or empty
+  std::string flat;  // one colour, no picture (veils), or empty
   int width = 0, height = 0;  // 0: the SVG's own
   int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
   std::map<std::string, std::string> vars;

@@ -100,7 +100,8 @@ TEST(Manifest, RejectsWhatCannotBeBuilt) {
                           R"({"name":"A","sprites":[{"name":"x","svg":"../x.svg"}]})",
                           R"({"name":"A","sprites":[{"name":"x","svg":"x.svg"},{"name":"x","svg":"y.svg"}]})",
                           R"({"name":"A","sprites":[{"name":"x","svg":"x.svg","size":[0,4]}]})",
-                          R"({"name":"A","sprites":[{"name":"x","svg":"x.svg","vars":{"a":1}}]})"}) {
+                          R"({"name":"A","sprites":[{"name":"x","svg":"x.svg","vars":{"a":1}}]})",
+                          R"({"name":"A","sprites":[{"name":"x","flat":"#FFF"}]})"}) {
     error.clear();
     EXPECT_FALSE(ParseManifest(bad, m, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -140,7 +141,8 @@ TEST_F(BuildTest, TheGameReadsBackEachSpriteFromThePage) {
   std::string error;
   ASSERT_TRUE(ParseManifest(R"({"name":"Test","sprites":[
       {"name":"red","svg":"svg/half.svg","size":[30,20],"vars":{"fill":"#FF0000"}},
-      {"name":"blue","svg":"svg/half.svg","size":[50,10],"border":[4,4,4,4],"vars":{"fill":"@svg/blue.txt"}}]})",
+      {"name":"blue","svg":"svg/half.svg","size":[50,10],"border":[4,4,4,4],"vars":{"fill":"@svg/blue.txt"}},
+      {"name":"veil","flat":"#FFFFFF8C","size":[1080,1920]}]})",
                             m, error));
   BuildResult r;
   ASSERT_TRUE(BuildAtlas(m, {}, dir / "art", dir / "assets", nullptr, r, error)) << error;
@@ -162,6 +164,11 @@ TEST_F(BuildTest, TheGameReadsBackEachSpriteFromThePage) {
     EXPECT_EQ(px[3], 255) << name;
   }
   EXPECT_EQ(atlasFile->GetSprite("blue")->border.x, 4);
+  // A flat sprite is a colour the game draws without a picture.
+  auto veil = atlasFile->GetSprite("veil");
+  ASSERT_TRUE(veil);
+  EXPECT_TRUE(veil->file.empty());
+  EXPECT_NEAR(veil->color.a, 0x8C / 255.0f, 1e-3f);
 
   // Textures for materials: one PNG each, no page.
   Manifest textures;
