@@ -132,7 +132,7 @@ TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
     int cx, cy, half;
   };
   for (const IconBox& b : {IconBox{"target icon", 327, 75, 26}, IconBox{"locked prop slot", 69, 893, 30},
-                           IconBox{"settings button", 47, 265, 24}, IconBox{"energy sphere", 460, 893, 40}}) {
+                           IconBox{"settings button", 47, 180, 24}, IconBox{"energy sphere", 460, 893, 40}}) {
     const BoxLook look = LookOf(*tex, b.cx, b.cy, b.half);
     EXPECT_LT(look.dominant, 0.7) << b.what;
     EXPECT_GE(look.colours, 8) << b.what;
