@@ -34,14 +34,38 @@ void Mesh::MarkChanged() {
   boundsRadius_ = std::sqrt(r2);
 }
 
-void Mesh::Append(const Mesh& o, const Matrix4& m) {
-  uint32_t base = uint32_t(vertices.size());
+void Mesh::Append(const Mesh& o, const Matrix4& m, const Color& tint) {
+  const uint32_t base = uint32_t(vertices.size());
+  // Normals go by the inverse transpose of the upper 3 x 3 (m[col][row]).
+  const Matrix4 inv = m.Inverse();
+  auto normal = [&](Vector3 n) {
+    return Vector3{inv.m[0][0] * n.x + inv.m[0][1] * n.y + inv.m[0][2] * n.z,
+                   inv.m[1][0] * n.x + inv.m[1][1] * n.y + inv.m[1][2] * n.z,
+                   inv.m[2][0] * n.x + inv.m[2][1] * n.y + inv.m[2][2] * n.z}
+        .Normalized();
+  };
+  const bool tinted = !(tint == Color::white());
+  const uint32_t t = PackColor(tint);
+  auto mul = [&](uint32_t c) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      out |= ((((c >> shift) & 0xFFu) * ((t >> shift) & 0xFFu) + 127) / 255) << shift;
+    return out;
+  };
   for (const Vertex& v : o.vertices) {
     Vector3 p = m.MultiplyPoint3x4({v.px, v.py, v.pz});
-    Vector3 n = m.MultiplyVector({v.nx, v.ny, v.nz}).Normalized();
-    vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, v.u, v.v, v.rgba});
+    Vector3 n = normal({v.nx, v.ny, v.nz});
+    vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, v.u, v.v, tinted ? mul(v.rgba) : v.rgba});
   }
-  for (uint32_t i : o.indices) indices.push_back(base + i);
+  // A mirroring transform turns every triangle inside out: swap two corners back.
+  const Vector3 cx{m.m[0][0], m.m[0][1], m.m[0][2]}, cy{m.m[1][0], m.m[1][1], m.m[1][2]},
+      cz{m.m[2][0], m.m[2][1], m.m[2][2]};
+  const bool mirrored = Vector3::Dot(Vector3::Cross(cx, cy), cz) < 0;
+  for (size_t i = 0; i + 2 < o.indices.size(); i += 3) {
+    uint32_t a = base + o.indices[i], b = base + o.indices[i + 1], c = base + o.indices[i + 2];
+    if (mirrored) std::swap(b, c);
+    indices.insert(indices.end(), {a, b, c});
+  }
   MarkChanged();
 }
 
@@ -90,6 +114,21 @@ void Disc(Mesh& m, float radius, float y, bool up, int segments) {
     else
       m.indices.insert(m.indices.end(), {centre, a, b});
   }
+}
+
+// One flat triangle; its corners are reordered when needed so that it faces away
+// from `inside` (a point within the solid).
+void FlatTriangle(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 inside) {
+  Vector3 n = Vector3::Cross(b - a, c - a);
+  if (n.SqrMagnitude() < 1e-12f) return;
+  if (Vector3::Dot(n, a - inside) < 0) {
+    std::swap(b, c);
+    n = n * -1.0f;
+  }
+  n = n.Normalized();
+  uint32_t base = uint32_t(m.vertices.size());
+  for (Vector3 p : {a, b, c}) m.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, 0.5f + p.x, 0.5f + p.y});
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
 }
 
 }  // namespace
@@ -243,6 +282,117 @@ std::shared_ptr<Mesh> Quad(Vector2 size) {
                  {hx, hy, 0, 0, 0, -1, 1, 1},
                  {-hx, hy, 0, 0, 0, -1, 0, 1}};
   m->indices = {0, 2, 1, 0, 3, 2};
+  m->MarkChanged();
+  return m;
+}
+
+
+std::shared_ptr<Mesh> Cone(float radius, float radiusTop, float height, int segments) {
+  segments = std::max(segments, 3);
+  radius = std::max(radius, 0.0f);
+  radiusTop = std::max(radiusTop, 0.0f);
+  auto m = std::make_shared<Mesh>();
+  float h = height * 0.5f;
+  // The slant's outward normal in the (radius, y) plane.
+  float nr = height, ny = radius - radiusTop, len = std::sqrt(nr * nr + ny * ny);
+  if (len < 1e-6f) len = nr = 1, ny = 0;
+  Revolve(*m, {{radius, -h, nr / len, ny / len, 0}, {radiusTop, h, nr / len, ny / len, 1}}, segments);
+  if (radiusTop > 0) Disc(*m, radiusTop, h, true, segments);
+  if (radius > 0) Disc(*m, radius, -h, false, segments);
+  m->MarkChanged();
+  return m;
+}
+
+std::shared_ptr<Mesh> Prism(Vector3 size, float ridge) {
+  auto m = std::make_shared<Mesh>();
+  const Vector3 h = size * 0.5f;
+  const float rz = h.z * std::clamp(ridge, 0.0f, 1.0f);
+  const Vector3 a{-h.x, -h.y, -h.z}, b{h.x, -h.y, -h.z}, c{h.x, -h.y, h.z}, d{-h.x, -h.y, h.z};
+  const Vector3 r0{0, h.y, -rz}, r1{0, h.y, rz};
+  // Inside the solid whatever the ridge: a third of the way up the middle.
+  const Vector3 in{0, -h.y / 3, 0};
+  FlatTriangle(*m, a, b, r0, in);  // the -z end
+  FlatTriangle(*m, c, d, r1, in);  // the +z end
+  for (auto [p, q] : {std::pair{b, c}, std::pair{d, a}}) {  // the two slopes
+    Vector3 top0 = p.x > 0 ? r0 : r1, top1 = p.x > 0 ? r1 : r0;
+    FlatTriangle(*m, p, q, top1, in);
+    FlatTriangle(*m, p, top1, top0, in);
+  }
+  FlatTriangle(*m, a, c, b, in);
+  FlatTriangle(*m, a, d, c, in);
+  m->MarkChanged();
+  return m;
+}
+
+std::shared_ptr<Mesh> Star(int points, float radius, float innerRadius, float depth, float bulge) {
+  points = std::max(points, 3);
+  auto m = std::make_shared<Mesh>();
+  const int n = points * 2;
+  std::vector<Vector3> rim(n);
+  for (int i = 0; i < n; ++i) {
+    float a = 0.5f * Mathf::PI + kTau * i / n;  // the first point straight up
+    float r = i % 2 == 0 ? radius : innerRadius;
+    rim[i] = {r * std::cos(a), r * std::sin(a), 0};
+  }
+  const float h = depth * 0.5f;
+  const Vector3 front{0, 0, -h - bulge}, back{0, 0, h + bulge};
+  for (int i = 0; i < n; ++i) {
+    Vector3 p = rim[i], q = rim[(i + 1) % n];
+    Vector3 pf{p.x, p.y, -h}, qf{q.x, q.y, -h}, pb{p.x, p.y, h}, qb{q.x, q.y, h};
+    // Each wall faces away from the star's axis; the faces away from its middle.
+    Vector3 wallIn = (p + q) * 0.25f;
+    FlatTriangle(*m, front, pf, qf, Vector3{0, 0, 0});
+    FlatTriangle(*m, back, qb, pb, Vector3{0, 0, 0});
+    FlatTriangle(*m, pf, qf, qb, wallIn);
+    FlatTriangle(*m, pf, qb, pb, wallIn);
+  }
+  m->MarkChanged();
+  return m;
+}
+
+std::shared_ptr<Mesh> Lathe(const std::vector<Vector2>& profile, int segments) {
+  segments = std::max(segments, 3);
+  auto m = std::make_shared<Mesh>();
+  const size_t n = profile.size();
+  if (n < 2) return m;
+  auto same = [&](size_t i, size_t j) { return (profile[i] - profile[j]).SqrMagnitude() < 1e-12f; };
+  // A segment's outward normal in the (radius, y) plane, for a profile going up.
+  auto segmentNormal = [&](size_t i) {
+    Vector2 d = profile[i + 1] - profile[i];
+    return Vector2{d.y, -d.x}.Normalized();
+  };
+  float total = 0;
+  for (size_t i = 0; i + 1 < n; ++i) total += (profile[i + 1] - profile[i]).Magnitude();
+  std::vector<ProfilePoint> pts;
+  float run = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) run += (profile[i] - profile[i - 1]).Magnitude();
+    Vector2 nrm{0, 0};
+    if (i > 0 && !same(i, i - 1)) nrm = nrm + segmentNormal(i - 1);
+    if (i + 1 < n && !same(i, i + 1)) nrm = nrm + segmentNormal(i);
+    nrm = nrm.SqrMagnitude() > 1e-12f ? nrm.Normalized() : Vector2{1, 0};
+    pts.push_back({std::max(profile[i].x, 0.0f), profile[i].y, nrm.x, nrm.y, total > 0 ? run / total : 0});
+  }
+  Revolve(*m, pts, segments);
+  m->MarkChanged();
+  return m;
+}
+
+std::shared_ptr<Mesh> Faceted(const Mesh& src) {
+  auto m = std::make_shared<Mesh>();
+  m->vertices.reserve(src.indices.size());
+  m->indices.reserve(src.indices.size());
+  for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+    const Vertex* v[3] = {&src.vertices[src.indices[i]], &src.vertices[src.indices[i + 1]],
+                          &src.vertices[src.indices[i + 2]]};
+    Vector3 a{v[0]->px, v[0]->py, v[0]->pz}, b{v[1]->px, v[1]->py, v[1]->pz}, c{v[2]->px, v[2]->py, v[2]->pz};
+    Vector3 n = Vector3::Cross(b - a, c - a);
+    if (n.SqrMagnitude() < 1e-14f) continue;  // poles and seams
+    n = n.Normalized();
+    uint32_t base = uint32_t(m->vertices.size());
+    for (const Vertex* s : v) m->vertices.push_back({s->px, s->py, s->pz, n.x, n.y, n.z, s->u, s->v, s->rgba});
+    m->indices.insert(m->indices.end(), {base, base + 1, base + 2});
+  }
   m->MarkChanged();
   return m;
 }

@@ -37,8 +37,10 @@ class Mesh {
   Vector3 boundsCenter() const { return boundsCenter_; }
   float boundsRadius() const { return boundsRadius_; }
 
-  // Appends `other` transformed by `m` (normals by its rotation part).
-  void Append(const Mesh& other, const Matrix4& m);
+  // Appends `other` transformed by `m`: normals by its inverse transpose, so a
+  // squashed sphere stays lit like an ellipsoid, and a mirroring `m` keeps the
+  // triangles facing out. `tint` multiplies the vertex colours.
+  void Append(const Mesh& other, const Matrix4& m, const Color& tint = Color::white());
 
   // GPU handles, owned by the renderer (released when the mesh dies).
   uint32_t gpuVao = 0, gpuVbo = 0, gpuIbo = 0;
@@ -63,6 +65,23 @@ std::shared_ptr<Mesh> Torus(float radius = 0.5f, float tube = 0.15f, int segment
 std::shared_ptr<Mesh> RoundedBox(Vector3 size = {1, 1, 1}, float corner = 0.1f, int cornerSegments = 4);
 // A quad in the xy plane facing -z (towards the default camera).
 std::shared_ptr<Mesh> Quad(Vector2 size = {1, 1});
+// A frustum along y, `radius` at the bottom and `radiusTop` at the top (0: a
+// cone). Few segments make pyramids, their corners on the x and z axes.
+std::shared_ptr<Mesh> Cone(float radius = 0.5f, float radiusTop = 0.0f, float height = 2.0f, int segments = 32);
+// A prism over a size.x by size.z base, size.y high, its ridge along z: `ridge` is
+// the ridge's share of size.z (1: a gable roof, 0: a pyramid, between: a hip
+// roof). Flat faces.
+std::shared_ptr<Mesh> Prism(Vector3 size = {1, 1, 1}, float ridge = 1.0f);
+// A star in the xy plane, its first point up, `depth` thick along z. Each face
+// rises `bulge` towards its centre, so every arm shows a lit and a shaded facet.
+std::shared_ptr<Mesh> Star(int points = 5, float radius = 0.5f, float innerRadius = 0.25f, float depth = 0.2f,
+                           float bulge = 0.1f);
+// A surface of revolution around y through profile points (radius, y) listed
+// bottom to top. Begin and end on the axis for a closed solid; a point given twice
+// in a row is a sharp edge (the normals do not blend across it).
+std::shared_ptr<Mesh> Lathe(const std::vector<Vector2>& profile, int segments = 32);
+// A copy with one normal per triangle: the low-poly faceted look.
+std::shared_ptr<Mesh> Faceted(const Mesh& m);
 }  // namespace Shapes
 
 }  // namespace tt

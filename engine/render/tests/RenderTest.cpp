@@ -28,6 +28,13 @@ using test::EngineTest;
 
 // ---- meshes ----
 
+// A box stretched along x and mirrored in it, as a template part may place one.
+std::shared_ptr<Mesh> MirroredBox() {
+  auto m = std::make_shared<Mesh>();
+  m->Append(*Shapes::Box({1, 1, 1}), Matrix4::TRS({}, Quaternion::identity(), {-2, 1, 1}));
+  return m;
+}
+
 struct ShapeCase {
   const char* name;
   std::shared_ptr<Mesh> mesh;
@@ -43,6 +50,14 @@ TEST(Shapes, FacesPointOutwardAndNormalsAreUnit) {
       {"torus", Shapes::Torus(0.5f, 0.15f, 24, 10), 0.65f},
       {"roundedBox", Shapes::RoundedBox({1, 1, 1}, 0.2f, 3), std::sqrt(3.0f) * 0.3f + 0.2f},
       {"quad", Shapes::Quad({2, 1}), std::sqrt(1.25f)},
+      {"cone", Shapes::Cone(0.5f, 0, 2, 24), std::sqrt(1.25f)},
+      {"square frustum", Shapes::Cone(0.5f, 0.25f, 1, 4), std::sqrt(0.5f)},
+      {"gable prism", Shapes::Prism({1, 1, 2}, 1), std::sqrt(1.5f)},
+      {"pyramid prism", Shapes::Prism({1, 1, 2}, 0), std::sqrt(1.5f)},
+      {"star", Shapes::Star(5, 0.5f, 0.25f, 0.2f, 0.1f), 0.5485f},
+      {"lathe vase", Shapes::Lathe({{0, 0}, {0.4f, 0}, {0.4f, 0}, {0.5f, 0.6f}, {0.25f, 1}, {0, 1}}, 24), 0.6403f},
+      {"faceted sphere", Shapes::Faceted(*Shapes::Sphere(0.5f, 12, 6)), 0.5f},
+      {"mirrored, squashed box", MirroredBox(), std::sqrt(1 + 0.25f + 0.25f)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,6 +90,11 @@ TEST(Shapes, ClosedShapesAreWatertight) {
       {"sphere", Shapes::Sphere(0.5f, 16, 8)},          {"box", Shapes::Box({1, 2, 3})},
       {"cylinder", Shapes::Cylinder(0.5f, 2, 16)},      {"capsule", Shapes::Capsule(0.5f, 2, 16, 4)},
       {"torus", Shapes::Torus(0.5f, 0.15f, 16, 8)},     {"roundedBox", Shapes::RoundedBox({1, 2, 1}, 0.2f, 2)},
+      {"cone", Shapes::Cone(0.5f, 0, 2, 16)},           {"frustum", Shapes::Cone(0.5f, 0.2f, 1, 5)},
+      {"hip prism", Shapes::Prism({1, 1, 2}, 0.4f)},   {"pyramid prism", Shapes::Prism({1, 1, 1}, 0)},
+      {"star", Shapes::Star(6, 0.5f, 0.3f, 0.2f, 0.05f)},
+      {"lathe", Shapes::Lathe({{0, 0}, {0.4f, 0}, {0.4f, 0}, {0.5f, 0.6f}, {0, 1}}, 12)},
+      {"faceted sphere", Shapes::Faceted(*Shapes::Sphere(0.5f, 12, 6))},
   };
   for (const auto& [name, mesh] : cases) {
     SCOPED_TRACE(name);
@@ -110,6 +130,62 @@ TEST(Shapes, AppendTransformsPositionsAndNormals) {
     EXPECT_NEAR(v.nz, 1, 1e-5f);  // turned around to face +z
   }
   EXPECT_NEAR(m.boundsRadius(), std::sqrt(2.0f), 1e-4f);
+}
+
+TEST(Shapes, AppendLightsSquashedPartsAsTheirShapeAndTintsThem) {
+  // A sphere squashed to an ellipsoid: every normal is the ellipsoid's gradient.
+  Mesh m;
+  const Vector3 axes{2, 1, 0.5f};
+  m.Append(*Shapes::Sphere(1, 16, 8), Matrix4::TRS({}, Quaternion::identity(), axes), Color{1, 0.5f, 0, 1});
+  for (const Vertex& v : m.vertices) {
+    Vector3 g = Vector3{v.px / (axes.x * axes.x), v.py / (axes.y * axes.y), v.pz / (axes.z * axes.z)}.Normalized();
+    ASSERT_GT(Vector3::Dot(g, {v.nx, v.ny, v.nz}), 0.999f) << v.px << "," << v.py << "," << v.pz;
+  }
+  // White vertices take the tint; a second tint multiplies.
+  EXPECT_EQ(m.vertices[0].rgba, PackColor({1, 0.5f, 0, 1}));
+  Mesh twice;
+  twice.Append(m, Matrix4::Identity(), Color{0.5f, 1, 1, 1});
+  EXPECT_EQ(twice.vertices[0].rgba, PackColor({0.5f, 0.5f, 0, 1}));
+}
+
+TEST(Shapes, RoofsStarsAndLathesHaveTheirShape) {
+  auto topZ = [](const Mesh& m, float y) {
+    float z = 0;
+    for (const Vertex& v : m.vertices)
+      if (std::fabs(v.py - y) < 1e-5f) z = std::max(z, std::fabs(v.pz));
+    return z;
+  };
+  // The ridge: its share of the depth, down to a single apex.
+  EXPECT_NEAR(topZ(*Shapes::Prism({2, 1, 4}, 1), 0.5f), 2, 1e-5f);
+  EXPECT_NEAR(topZ(*Shapes::Prism({2, 1, 4}, 0.5f), 0.5f), 1, 1e-5f);
+  EXPECT_NEAR(topZ(*Shapes::Prism({2, 1, 4}, 0), 0.5f), 0, 1e-5f);
+
+  // A star: the first point straight up, the faces rising by the bulge.
+  auto star = Shapes::Star(5, 1, 0.4f, 0.2f, 0.15f);
+  float top = -1, nearest = 1;
+  for (const Vertex& v : star->vertices) {
+    if (v.py > top) top = v.py;
+    if (v.pz < nearest) nearest = v.pz;
+    if (std::fabs(v.py - 1) < 1e-5f) {
+      EXPECT_NEAR(v.px, 0, 1e-5f);
+    }
+  }
+  EXPECT_NEAR(top, 1, 1e-5f);
+  EXPECT_NEAR(nearest, -0.25f, 1e-5f);
+
+  // A lathe point given twice is a sharp edge; a single one blends its neighbours.
+  auto cup = Shapes::Lathe({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0.5f, 1.5f}}, 8);
+  std::set<std::tuple<long, long>> rimNormals, shoulderNormals;
+  for (const Vertex& v : cup->vertices) {
+    if (std::fabs(v.px - 1) > 1e-5f || std::fabs(v.pz) > 1e-5f) continue;  // the +x column
+    auto n = std::tuple{std::lround(v.nx * 100), std::lround(v.ny * 100)};
+    (v.py < 0.5f ? rimNormals : shoulderNormals).insert(n);
+  }
+  EXPECT_EQ(rimNormals, (std::set<std::tuple<long, long>>{{0, -100}, {100, 0}}));
+  ASSERT_EQ(shoulderNormals.size(), 1u);
+  auto [nx, ny] = *shoulderNormals.begin();
+  EXPECT_GT(nx, 0);
+  EXPECT_GT(ny, 0);  // between the wall's (1, 0) and the slope's (0.7, 0.7)
 }
 
 // ---- materials ----
