@@ -218,6 +218,15 @@ bool Vec3(const nlohmann::json& j, const char* key, Vector3& out, std::string& e
   return true;
 }
 
+// A part's "color": its vertex colour, multiplied with the material's.
+bool Tint(const nlohmann::json& j, Color& out, std::string& error) {
+  auto it = j.find("color");
+  if (it == j.end()) return true;
+  if (ParseColorValue(*it, out)) return true;
+  error = "bad part color " + it->dump();
+  return false;
+}
+
 std::shared_ptr<Material> MaterialProp(const nlohmann::json& props, std::string& error, bool& present) {
   auto it = props.find("material");
   present = it != props.end();
@@ -243,19 +252,51 @@ bool ParseAnchor(const std::string& s, TextAnchor& out) {
 
 }  // namespace
 
+namespace {
+
+// [[r, y], ...]: at least two points, each two finite numbers.
+bool Profile(const nlohmann::json& p, std::vector<Vector2>& out, std::string& error) {
+  auto it = p.find("profile");
+  bool ok = it != p.end() && it->is_array() && it->size() >= 2;
+  for (size_t i = 0; ok && i < it->size(); ++i) {
+    const auto& pt = (*it)[i];
+    ok = pt.is_array() && pt.size() == 2 && pt[0].is_number() && pt[1].is_number();
+    if (ok) out.push_back({pt[0].get<float>(), pt[1].get<float>()});
+  }
+  if (!ok) error = "profile must be [[radius, y], ...] with at least two points";
+  return ok;
+}
+
+}  // namespace
+
 std::shared_ptr<Mesh> MeshFromJson(const nlohmann::json& p, std::string& error) {
   std::string shape = p.value("shape", std::string("sphere"));
   float radius = 0.5f, height = 2.0f, tube = 0.15f, corner = 0.1f;
-  int segments = 32, rings = 16, sides = 12, cornerSegments = 4;
+  float radiusTop = 0.0f, ridge = 1.0f, depth = 0.2f, bulge = 0.1f;
+  int segments = 32, rings = 16, sides = 12, cornerSegments = 4, points = 5;
   Vector3 size{1, 1, 1};
   if (!Num(p, "radius", radius, error) || !Num(p, "height", height, error) || !Num(p, "tube", tube, error) ||
       !Num(p, "corner", corner, error) || !Int(p, "segments", segments, error) || !Int(p, "rings", rings, error) ||
       !Int(p, "sides", sides, error) || !Int(p, "cornerSegments", cornerSegments, error) ||
-      !Vec3(p, "size", size, error))
+      !Vec3(p, "size", size, error) || !Num(p, "radiusTop", radiusTop, error) || !Num(p, "ridge", ridge, error) ||
+      !Num(p, "depth", depth, error) || !Num(p, "bulge", bulge, error) || !Int(p, "points", points, error))
     return nullptr;
-  char key[256];
-  std::snprintf(key, sizeof key, "%s r%g h%g t%g c%g s%d r%d d%d k%d %g,%g,%g", shape.c_str(), radius, height, tube,
-                corner, segments, rings, sides, cornerSegments, size.x, size.y, size.z);
+  float innerRadius = radius * 0.5f;
+  if (!Num(p, "innerRadius", innerRadius, error)) return nullptr;
+  std::vector<Vector2> profile;
+  if (shape == "lathe" && !Profile(p, profile, error)) return nullptr;
+  auto flat = p.find("flat");
+  const bool faceted = flat != p.end() && flat->is_boolean() && flat->get<bool>();
+
+  char buf[320];
+  std::snprintf(buf, sizeof buf, "%s r%g h%g t%g c%g s%d r%d d%d k%d %g,%g,%g rt%g rg%g dp%g bl%g pt%d ir%g%s",
+                shape.c_str(), radius, height, tube, corner, segments, rings, sides, cornerSegments, size.x, size.y,
+                size.z, radiusTop, ridge, depth, bulge, points, innerRadius, faceted ? " flat" : "");
+  std::string key = buf;
+  for (Vector2 v : profile) {
+    std::snprintf(buf, sizeof buf, " %g,%g", v.x, v.y);
+    key += buf;
+  }
   auto& cache = MeshCache::Instance().byKey;
   if (auto it = cache.find(key); it != cache.end())
     if (auto m = it->second.lock()) return m;
@@ -274,10 +315,19 @@ std::shared_ptr<Mesh> MeshFromJson(const nlohmann::json& p, std::string& error) 
     m = Shapes::RoundedBox(size, corner, cornerSegments);
   else if (shape == "quad")
     m = Shapes::Quad({size.x, size.y});
+  else if (shape == "cone")
+    m = Shapes::Cone(radius, radiusTop, height, segments);
+  else if (shape == "prism")
+    m = Shapes::Prism(size, ridge);
+  else if (shape == "star")
+    m = Shapes::Star(points, radius, innerRadius, depth, bulge);
+  else if (shape == "lathe")
+    m = Shapes::Lathe(profile, segments);
   else {
     error = "unknown shape \"" + shape + "\"";
     return nullptr;
   }
+  if (faceted) m = Shapes::Faceted(*m);
   cache[key] = m;
   return m;
 }
@@ -287,7 +337,8 @@ void LinkRenderComponents() {
   if (done) return;
   done = true;
   ComponentRegistry::Register("Mesh", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
-    // Parts: [{"shape": ..., "position": [..], "rotation": [euler], ...}] merged into one mesh.
+    // Parts: [{"shape": ..., "position": [..], "rotation": [euler], "scale": [..],
+    // "color": "#rrggbb"}] merged into one mesh; a part's colour tints its vertices.
     std::shared_ptr<Mesh> mesh;
     if (auto parts = p.find("parts"); parts != p.end()) {
       if (!parts->is_array() || parts->empty()) {
@@ -299,13 +350,21 @@ void LinkRenderComponents() {
         auto piece = MeshFromJson(part, error);
         if (!piece) return nullptr;
         Vector3 pos{}, rot{}, scale{1, 1, 1};
-        if (!Vec3(part, "position", pos, error) || !Vec3(part, "rotation", rot, error) || !Vec3(part, "scale", scale, error))
+        Color tint = Color::white();
+        if (!Vec3(part, "position", pos, error) || !Vec3(part, "rotation", rot, error) ||
+            !Vec3(part, "scale", scale, error) || !Tint(part, tint, error))
           return nullptr;
-        mesh->Append(*piece, Matrix4::TRS(pos, Quaternion::Euler(rot), scale));
+        mesh->Append(*piece, Matrix4::TRS(pos, Quaternion::Euler(rot), scale), tint);
       }
     } else {
       mesh = MeshFromJson(p, error);
-      if (!mesh) return nullptr;
+      Color tint = Color::white();
+      if (!mesh || !Tint(p, tint, error)) return nullptr;
+      if (!(tint == Color::white())) {  // the cached shape stays white
+        auto tinted = std::make_shared<Mesh>();
+        tinted->Append(*mesh, Matrix4::Identity(), tint);
+        mesh = std::move(tinted);
+      }
     }
     auto* f = obj->AddComponent<MeshFilter>();
     f->mesh = std::move(mesh);

@@ -318,7 +318,57 @@ TEST_F(RenderSceneTest, TemplateComponentsFromJson) {
   ASSERT_TRUE(composed) << err;
   EXPECT_GT(composed->mesh->vertices.size(), 24u);
 
+  // New shapes, flat shading and part colours; distinct parameters never share.
+  struct ShapeJson {
+    const char* json;
+    size_t vertices;  // 0: any
+  } shapes[] = {
+      {R"({"type":"Mesh","shape":"cone","radius":0.5,"radiusTop":0.2,"segments":4})", 0},
+      {R"({"type":"Mesh","shape":"prism","size":[2,1,3],"ridge":0.5})", 0},
+      {R"({"type":"Mesh","shape":"star","points":6,"radius":0.5,"innerRadius":0.3,"depth":0.1,"bulge":0})", 0},
+      {R"({"type":"Mesh","shape":"lathe","profile":[[0,0],[0.5,0],[0.3,1],[0,1]],"segments":6})", 0},
+      // 6 faces of 2 triangles, 3 corners each.
+      {R"({"type":"Mesh","shape":"box","flat":true})", 36},
+  };
+  std::set<Mesh*> seen;
+  for (const auto& c : shapes) {
+    SCOPED_TRACE(c.json);
+    GameObject* g = GameObject::Create("shape");
+    auto* f = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(g, nlohmann::json::parse(c.json), err));
+    ASSERT_TRUE(f) << err;
+    EXPECT_FALSE(f->mesh->indices.empty());
+    if (c.vertices) {
+      EXPECT_EQ(f->mesh->vertices.size(), c.vertices);
+    }
+    EXPECT_TRUE(seen.insert(f->mesh.get()).second);
+  }
+  GameObject* thin = GameObject::Create("thin");
+  auto* cone = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(
+      thin, nlohmann::json::parse(R"({"type":"Mesh","shape":"cone","radius":0.5,"radiusTop":0.1,"segments":4})"), err));
+  ASSERT_TRUE(cone);
+  EXPECT_FALSE(seen.count(cone->mesh.get()));
+
+  GameObject* painted = GameObject::Create("painted");
+  auto coloured = nlohmann::json::parse(R"({"type":"Mesh","parts":[
+      {"shape":"box","color":"#ff0000"}, {"shape":"box","position":[0,2,0]}]})");
+  auto* pf = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(painted, coloured, err));
+  ASSERT_TRUE(pf) << err;
+  EXPECT_EQ(pf->mesh->vertices.front().rgba, PackColor({1, 0, 0, 1}));
+  EXPECT_EQ(pf->mesh->vertices.back().rgba, PackColor(Color::white()));
+  GameObject* single = GameObject::Create("single");
+  auto* sf = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(
+      single, nlohmann::json::parse(R"({"type":"Mesh","shape":"box","color":[0,0,1]})"), err));
+  ASSERT_TRUE(sf) << err;
+  EXPECT_EQ(sf->mesh->vertices.front().rgba, PackColor({0, 0, 1, 1}));
+  // The shared white box is untouched by the tinted copy.
+  auto* plain = static_cast<MeshFilter*>(
+      (*ComponentRegistry::Find("Mesh"))(GameObject::Create("plain"), nlohmann::json::parse(R"({"type":"Mesh","shape":"box"})"), err));
+  EXPECT_EQ(plain->mesh->vertices.front().rgba, PackColor(Color::white()));
+
   const char* bad[] = {R"({"type":"Mesh","shape":"teapot"})", R"({"type":"Mesh","radius":"big"})",
+                       R"({"type":"Mesh","shape":"lathe","profile":[[0,0]]})",
+                       R"({"type":"Mesh","shape":"lathe","profile":[[0,0],[1,"x"]]})",
+                       R"({"type":"Mesh","parts":[{"shape":"box","color":"#12"}]})",
                        R"({"type":"MeshRenderer","material":{"shader":"nope"}})",
                        R"({"type":"TextMesh","text":"8","anchor":"Middle"})", R"({"type":"Light","color":"red"})"};
   for (const char* b : bad) {
