@@ -103,7 +103,7 @@ class Studio {
     }
     // The board's light, as the game's start scene sets it.
     GameObject* light = GameObject::Create("Sheet Light");
-    light->transform()->setLocalEulerAngles({50, -30, 0});
+    light_ = light->transform();
     auto* l = light->AddComponent<Light>();
     l->color = Color::FromHex(0xFFF6EA);
     l->intensity = 0.9f;
@@ -132,6 +132,9 @@ class Studio {
 
   // The town camera: orthographic, looking down at 45 degrees from -x, -z.
   void TownCamera(Vector3 target, float orthographicSize) {
+    // The town scene has no light of its own yet: one from the camera's left, so
+    // both walls it sees are lit, the -z ones more.
+    light_->setLocalEulerAngles({50, 30, 0});
     camera_->orthographic = true;
     camera_->orthographicSize = orthographicSize;
     camera_->nearClipPlane = 1;
@@ -143,6 +146,7 @@ class Studio {
   }
   // The board camera, its vertical field of view narrowed to magnify.
   void BoardCamera(Vector2 center, float fieldOfView) {
+    light_->setLocalEulerAngles({50, -30, 0});  // the start scene's light
     camera_->orthographic = false;
     camera_->fieldOfView = fieldOfView;
     camera_->nearClipPlane = 0.3f;
@@ -238,6 +242,7 @@ class Studio {
     return "Assets/AAAssets/Prefabs/" + prefab + ".prefab";
   }
   Camera* camera_ = nullptr;
+  Transform* light_ = nullptr;
   std::vector<GameObject*> shot_;
   bool open_ = false;
 };
@@ -350,15 +355,19 @@ class SheetMaker {
       lo = {std::min(lo.x, p.i * kCell - 1.2f), 0, std::min(lo.z, p.j * kCell - 1.2f)};
       hi = {std::max(hi.x, (p.i + m->footprintW) * kCell - 1.2f), 0, std::max(hi.z, (p.j + m->footprintH) * kCell - 1.2f)};
       if (placing && p.path == "Builds/House_14005") {
-        if (GameObject* arrow = s_.Instance("Builds/Arrow", error))
+        if (GameObject* arrow = s_.Instance("Builds/Arrow", error)) {
           arrow->transform()->setLocalPosition(g->transform()->position() + Vector3{0, 1, 0});
+          placed.push_back(arrow);
+        }
       }
     }
     if (placed.empty()) return true;
     if (placing)
       for (auto [i, j] : kFreeCells)
-        if (GameObject* cell = s_.Instance("Builds/FreeCell", error))
+        if (GameObject* cell = s_.Instance("Builds/FreeCell", error)) {
           cell->transform()->setLocalPosition({i * kCell + 0.3f, 0, j * kCell - 0.3f});
+          placed.push_back(cell);
+        }
     Vector3 centre = (lo + hi) * 0.5f;
     Ground(s_, centre, 60);
     s_.TownCamera(centre, 20);
@@ -375,10 +384,10 @@ class SheetMaker {
         r.h = y1 - r.y;
       }
     }
-    r.y = std::max(0, r.y - 60);
-    r.h += 60;
-    s_.Label(placing ? "Town at 540 x 960: the first series around the town hall, one being placed"
-                     : "Town at 540 x 960: the second series",
+    r.y = std::max(0, r.y - 50);
+    r.h += 50;
+    r = Studio::Clamp(r);
+    s_.Label(placing ? "Town at 540 x 960: first series, one being placed" : "Town at 540 x 960: second series",
              r.x + 12, r.y + 12);
     Image tile;
     if (!s_.Shoot(r, tile, error)) return false;
@@ -445,46 +454,53 @@ class SheetMaker {
   // 1080 x 1920 and halved, as a half-size window shows it).
   bool Board(std::string& error) {
     layout_.NewRow();
-    GameObject* back = s_.Track(GameObject::Create("Backdrop"));
-    back->transform()->setLocalPosition({0, -0.5f, 1.2f});
-    back->AddComponent<MeshFilter>()->mesh = Shapes::Quad({8.8f, 12});
-    auto* br = back->AddComponent<MeshRenderer>();
-    auto bm = Material::LoadAsset("Materials/Board/Backdrop.mat");
-    br->setSharedMaterial(bm ? bm : std::make_shared<Material>(ShaderKind::Unlit, Color::FromHex(0x2A3570)));
-    // A numbered ball of the same value beside each row, for scale.
+    // A level's board behind them (its own camera left out).
+    std::string why;
+    std::vector<GameObject*> roots;
+    auto board = Assets::GetScene("Assets/AAAssets/Scenes/Maps/Scene_2.scene", why);
+    if (board && board->Instantiate(roots, why))
+      for (GameObject* r : roots) {
+        if (r->name() == "Camera")
+          GameObject::DestroyImmediate(r);
+        else
+          s_.Track(r);
+      }
+    // Each value twice over: a numbered ball for scale, then the specials, four
+    // to a row.
     const int rowValues[] = {16, 512};
     auto specials = Group("Specials/", false);
-    for (int row = 0; row < 2; ++row) {
-      int v = rowValues[row];
-      float y = 4.2f - row * 2.4f, step = 8.4f / float(specials.size() + 1);
+    int slot = 0;
+    for (int v : rowValues) {
       std::string e;
+      auto place = [&](int k) { return Vector3{-3.15f + 2.1f * float(k % 4), 4.6f - 1.9f * float(k / 4), 0}; };
+      float sc = scales_.count(v) ? scales_[v] : 1.0f;
       if (GameObject* ball = s_.Instance("Balls/Ball_" + std::to_string(v), e)) {
-        float sc = scales_.count(v) ? scales_[v] : 1.0f;
-        ball->transform()->setLocalPosition({-4.2f + step * 0.5f, y, 0});
+        ball->transform()->setLocalPosition(place(slot));
         ball->transform()->setLocalScale({sc, sc, sc});
         auto tpl = Assets::GetTemplate("Assets/AAAssets/Prefabs/BallNumber/ballNumber_" + std::to_string(v) + ".prefab", e);
-        if (Transform* slot = ball->transform()->Find("Model/Number"); slot && tpl)
-          if (GameObject* label = tpl->Instantiate(e)) label->transform()->SetParent(slot, false);
+        if (Transform* number = ball->transform()->Find("Model/Number"); number && tpl)
+          if (GameObject* label = tpl->Instantiate(e)) label->transform()->SetParent(number, false);
       }
-      for (size_t k = 0; k < specials.size(); ++k)
-        if (!Special(specials[k]->path, v, {-4.2f + step * (k + 1.5f), y, 0}, error)) return false;
+      ++slot;
+      for (const Model* m : specials)
+        if (!Special(m->path, v, place(slot++), error)) return false;
+      slot = (slot + 3) / 4 * 4;
     }
     auto props = Group("Props/", false);
     for (size_t k = 0; k < props.size(); ++k) {
       GameObject* g = s_.Instance(props[k]->path, error);
       if (!g) return false;
-      g->transform()->setLocalPosition({-3.3f + 2.2f * float(k), -1.6f, 0});
+      g->transform()->setLocalPosition({-3.3f + 2.2f * float(k), -3.3f, 0});
     }
     auto markers = Group("Props/", true);
     for (size_t k = 0; k < markers.size(); ++k) {
       GameObject* g = s_.Instance(markers[k]->path, error);
       if (!g) return false;
       bool line = markers[k]->path.find("Line") != std::string::npos;
-      g->transform()->setLocalPosition({line ? 0.0f : -2.5f + 5.0f * float(k > 1), line ? -5.2f : -3.9f, 0});
+      g->transform()->setLocalPosition({line ? 0.0f : -2.5f + 5.0f * float(k > 1), line ? -5.7f : -4.9f, 0});
     }
     s_.BoardCamera({0, 0.5f}, 42);
-    s_.Label("On the board at 540 x 960: numbered ball, then each special; props; markers (point, line, magic)", 24,
-             180, 44);
+    s_.Label("Board at 540 x 960", 24, 180, 44);
     Image full;
     if (!s_.Shoot({0, 160, Screen::width, 1700}, full, error)) return false;
     layout_.Add(Half(full));
