@@ -53,6 +53,8 @@ void Blit(Image& dst, const Image& src, int x0, int y0) {
       std::copy_n(src.At(0, y), size_t(std::min(src.w, dst.w - x0)) * 4, dst.At(x0, y0 + y));
 }
 
+std::string PrefabKey(const std::string& path) { return "Assets/AAAssets/Prefabs/" + path + ".prefab"; }
+
 // Screen rectangle in framebuffer pixels, rows from the top.
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -157,7 +159,7 @@ class Studio {
   }
 
   GameObject* Instance(const std::string& prefab, std::string& error) {
-    auto tpl = Assets::GetTemplate(std::string(AssetCatalogueKey(prefab)), error);
+    auto tpl = Assets::GetTemplate(PrefabKey(prefab), error);
     GameObject* g = tpl ? tpl->Instantiate(error) : nullptr;
     if (g) shot_.push_back(g);
     return g;
@@ -235,12 +237,7 @@ class Studio {
     shot_.clear();
   }
 
-  Camera* camera() const { return camera_; }
-
  private:
-  static std::string AssetCatalogueKey(const std::string& prefab) {
-    return "Assets/AAAssets/Prefabs/" + prefab + ".prefab";
-  }
   Camera* camera_ = nullptr;
   Transform* light_ = nullptr;
   std::vector<GameObject*> shot_;
@@ -263,7 +260,6 @@ class Layout {
     x_ = kGap;
     rowH_ = 0;
   }
-  int y() const { return y_; }
 
  private:
   void Grow(int height) {
@@ -432,7 +428,7 @@ class SheetMaker {
     if (path == "Specials/Rocket") g->transform()->setLocalEulerAngles({-90, 0, 0});
     if (Transform* slot = g->transform()->Find("Model/Number")) {
       std::string e;
-      auto tpl = Assets::GetTemplate("Assets/AAAssets/Prefabs/BallNumber/ballNumber_" + std::to_string(value) + ".prefab", e);
+      auto tpl = Assets::GetTemplate(PrefabKey("BallNumber/ballNumber_" + std::to_string(value)), e);
       if (GameObject* label = tpl ? tpl->Instantiate(e) : nullptr) {
         label->transform()->SetParent(slot, false);
         label->transform()->setRotation(Quaternion::identity());  // its KeepUpright
@@ -477,7 +473,7 @@ class SheetMaker {
       if (GameObject* ball = s_.Instance("Balls/Ball_" + std::to_string(v), e)) {
         ball->transform()->setLocalPosition(place(slot));
         ball->transform()->setLocalScale({sc, sc, sc});
-        auto tpl = Assets::GetTemplate("Assets/AAAssets/Prefabs/BallNumber/ballNumber_" + std::to_string(v) + ".prefab", e);
+        auto tpl = Assets::GetTemplate(PrefabKey("BallNumber/ballNumber_" + std::to_string(v)), e);
         if (Transform* number = ball->transform()->Find("Model/Number"); number && tpl)
           if (GameObject* label = tpl->Instantiate(e)) label->transform()->SetParent(number, false);
       }

@@ -64,21 +64,7 @@ TEST(Descriptions, FaultsAreRefusedWithTheirLine) {
       {"palette\n  blue 00FF00\nend\n", "NAME #RRGGBB"},
       {"end\n", "\"end\" outside a block"},
       {"render everything\n", "unknown statement \"render\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    Library lib;
-    std::vector<std::string> errors;
-    EXPECT_FALSE(ParseAll(c.text, lib, errors));
-    EXPECT_NE(Joined(errors).find(c.error), std::string::npos) << Joined(errors);
-  }
-}
-
-TEST(Descriptions, EveryNameMustBeDefinedAndDefsMustEnd) {
-  struct Case {
-    const char* text;
-    const char* error;
-  } cases[] = {
+      // names that must be defined somewhere, and defs that must end
       {"model A/B\n  node Model material paint\n    use nothing\nend\n", "test.models:3: no def named nothing"},
       {"model A/B\n  node Model material paint\n    box 1 1 1 color mauve\nend\n", "unknown colour \"mauve\""},
       {"def d\n  box 1 1 1 color tint\nend\nmodel A/B\n  node Model material paint\n    use d tint=nope\nend\n",
@@ -94,12 +80,16 @@ TEST(Descriptions, EveryNameMustBeDefinedAndDefsMustEnd) {
     EXPECT_FALSE(ParseAll(c.text, lib, errors));
     EXPECT_NE(Joined(errors).find(c.error), std::string::npos) << Joined(errors);
   }
-  // A "# " starts a comment; "#RRGGBB" is a colour.
+}
+
+TEST(Descriptions, CommentsEndALineButColoursDoNot) {
   Library lib;
   std::vector<std::string> errors;
   EXPECT_TRUE(ParseAll("model A/B  # a comment\n  node Model material paint\n    box 1 1 1 color #00FF00 # green\nend\n",
                        lib, errors))
       << Joined(errors);
+  ASSERT_EQ(lib.models.size(), 1u);
+  EXPECT_EQ(lib.models[0].nodes[0].parts[0].color, "#00FF00");
 }
 
 Matrix4 PartMatrix(const OrderedJson& part) {
