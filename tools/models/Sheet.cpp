@@ -187,7 +187,8 @@ class Studio {
     }
   }
 
-  // Where the instance's vertices land on the screen, with a margin.
+  // Where the instance's vertices land on the screen, with a margin; empty (no
+  // width) when it draws nothing.
   Rect ScreenRect(GameObject* root, int margin) const {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (Renderer* r : Renderer::All()) {
@@ -402,6 +403,7 @@ class SheetMaker {
       Ground(s_, {}, 40);
       s_.TownCamera({0, 1, 0}, 10);
       Rect r = s_.ScreenRect(g, 16);
+      if (r.w == 0) return DrawsNothing(m, error);
       r.y -= 34;
       r.h += 34;
       r.w = std::max(r.w, 200);
@@ -412,6 +414,11 @@ class SheetMaker {
       layout_.Add(tile);
     }
     return true;
+  }
+  bool DrawsNothing(const Model& m, std::string& error) {
+    s_.Clear();
+    error = m.path + " draws nothing on the sheet";
+    return false;
   }
   static std::string FootprintText(const Model& m) {
     if (m.footprintW == 0) return "";
@@ -514,6 +521,7 @@ class SheetMaker {
           float zoom = special ? 4.0f : 2.0f;
           s_.BoardCamera({0, 0}, 2 * std::atan(std::tan(21 * Mathf::Deg2Rad) / zoom) * Mathf::Rad2Deg);
           Rect r = s_.ScreenRect(g, 20);
+          if (r.w == 0) return DrawsNothing(*m, error);
           r.y -= 36;
           r.h += 36;
           r.w = std::max(r.w, 240);

@@ -6,12 +6,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Files.h"
 #include "engine/render/Components.h"
+#include "engine/render/Texture.h"
 #include "game/link/Link.h"
 #include "testkit/TestKit.h"
 #include "tools/models/Build.h"
+#include "tools/models/Sheet.h"
 
 namespace tt::models {
 namespace {
@@ -301,6 +305,24 @@ TEST_F(CommittedModelsTest, EveryModelTemplateInstantiatesWithMeshes) {
     }
     GameObject::DestroyImmediate(g);
   }
+}
+
+// The sheet draws every model (it fails naming one that draws nothing).
+TEST_F(CommittedModelsTest, ContactSheetDrawsEveryModel) {
+  game::LinkModules();
+  auto path = (std::filesystem::temp_directory_path() / "tt_models_sheet.png").string();
+  std::string error;
+  if (!DrawContactSheet(lib_, path, error)) {
+    if (error.find("no display") != std::string::npos) GTEST_SKIP() << error;
+    FAIL() << error;
+  }
+  auto bytes = Files::ReadFile(path);
+  ASSERT_TRUE(bytes);
+  auto img = Texture::FromPng(*bytes, &error);
+  ASSERT_TRUE(img) << error;
+  EXPECT_EQ(img->width(), 2160);
+  EXPECT_GT(img->height(), 3000);  // two towns, 20 buildings, the board and 13 close-ups
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
 }
 
 }  // namespace
