@@ -250,11 +250,7 @@ bool ParseAnchor(const std::string& s, TextAnchor& out) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
-// [[r, y], ...]: at least two points, each two finite numbers.
+// [[r, y], ...]: at least two points of two numbers each.
 bool Profile(const nlohmann::json& p, std::vector<Vector2>& out, std::string& error) {
   auto it = p.find("profile");
   bool ok = it != p.end() && it->is_array() && it->size() >= 2;

@@ -286,7 +286,6 @@ std::shared_ptr<Mesh> Quad(Vector2 size) {
   return m;
 }
 
-
 std::shared_ptr<Mesh> Cone(float radius, float radiusTop, float height, int segments) {
   segments = std::max(segments, 3);
   radius = std::max(radius, 0.0f);
@@ -339,7 +338,7 @@ std::shared_ptr<Mesh> Star(int points, float radius, float innerRadius, float de
   for (int i = 0; i < n; ++i) {
     Vector3 p = rim[i], q = rim[(i + 1) % n];
     Vector3 pf{p.x, p.y, -h}, qf{q.x, q.y, -h}, pb{p.x, p.y, h}, qb{q.x, q.y, h};
-    // Each wall faces away from the star's axis; the faces away from its middle.
+    // The front and back turn away from the middle, each wall away from the axis.
     Vector3 wallIn = (p + q) * 0.25f;
     FlatTriangle(*m, front, pf, qf, Vector3{0, 0, 0});
     FlatTriangle(*m, back, qb, pb, Vector3{0, 0, 0});

@@ -247,6 +247,13 @@ Matrix4 NodeMatrix(const OrderedJson& node) {
   return Matrix4::TRS(v[0], Quaternion::Euler(v[1]), v[2]);
 }
 
+// The extent of a Model node's vertices in its own frame.
+struct Extent {
+  Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  float radius = 0;  // the farthest vertex from the origin
+  bool empty() const { return hi.x < lo.x; }
+};
+
 bool MeasureInto(const OrderedJson& node, const Matrix4& m, const std::vector<std::string>& skip, Extent& e,
                  std::string& error) {
   if (auto comps = node.find("components"); comps != node.end())
@@ -385,11 +392,6 @@ void MergeModel(OrderedJson& existing, const OrderedJson& generated) {
   existing = Canonical(existing);
 }
 
-bool Measure(const OrderedJson& model, const std::vector<std::string>& skip, Extent& out, std::string& error) {
-  out = Extent{};
-  return MeasureInto(model, Matrix4::Identity(), skip, out, error);
-}
-
 bool LoadLibrary(const std::string& artDir, Library& lib, std::vector<std::string>& errors) {
   const size_t before = errors.size();
   std::vector<std::filesystem::path> files;
@@ -452,9 +454,10 @@ bool BuildOutputs(const Library& lib, const std::string& assetRoot, std::vector<
     OrderedJson generated;
     if (!GenerateModel(lib, model, layer, generated, errors)) continue;
 
+    // Its size, the road strip left out.
     Extent e;
     std::string why;
-    if (!Measure(generated, {"Road"}, e, why)) {
+    if (!MeasureInto(generated, Matrix4::Identity(), {"Road"}, e, why)) {
       errors.push_back(model.where + ": " + why);
       continue;
     }

@@ -35,15 +35,6 @@ bool GenerateModel(const Library& lib, const Model& model, const std::string& la
 // node (animators, effects, behaviours someone added) stays where it is.
 void MergeModel(OrderedJson& existing, const OrderedJson& generated);
 
-// The extent of a Model node's vertices in its own frame (its own transform
-// left out), without the nodes named in `skip`.
-struct Extent {
-  Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-  float radius = 0;  // farthest vertex from the origin
-  bool empty() const { return hi.x < lo.x; }
-};
-bool Measure(const OrderedJson& model, const std::vector<std::string>& skip, Extent& out, std::string& error);
-
 // Reads and checks every *.models file of `artDir`, in name order.
 bool LoadLibrary(const std::string& artDir, Library& lib, std::vector<std::string>& errors);
 
