@@ -121,10 +121,9 @@ void CheckSprites(Checker& c, const std::shared_ptr<TXTTable<TItems>>& items) {
         for (const auto& child : *ch) stack.push_back(&child);
     }
   }
-  // Item icons; buildings get theirs baked once they have models.
   if (items)
     for (const auto& row : items->rows)
-      if (!row->SpritePath.empty() && row->AssetPath.rfind("Builds/", 0) != 0 && !has("Aims/" + row->SpritePath))
+      if (!row->SpritePath.empty() && !has("Aims/" + row->SpritePath))
         c.Problem("item " + std::to_string(row->id) + ": no sprite Aims/" + row->SpritePath);
 }
 

@@ -50,6 +50,14 @@ Bounds DrawnBounds(tt::GameObject* instance) {
 
 }  // namespace
 
+tt::Quaternion ModelRotation(const BakeView& view) {
+  // About x a positive angle takes the top away from the camera (+z); about y it
+  // brings the +x side towards it.
+  using tt::Quaternion, tt::Vector3;
+  return Quaternion::AngleAxis(-view.pitch, Vector3::right()) * Quaternion::AngleAxis(view.yaw, Vector3::up()) *
+         Quaternion::Euler(view.pose);
+}
+
 bool IconStudio::Open(std::string& error) {
   if (open_) return true;
   tt::WindowOptions w;
@@ -87,26 +95,33 @@ void IconStudio::Close() {
   open_ = false;
 }
 
-bool IconStudio::Bake(const std::string& key, const BakeView& view, const std::vector<Attachment>& attach, int width,
-                      int height, Image& out, std::string& error) {
+bool IconStudio::Bake(const std::string& key, const BakeRecipe& recipe, int width, int height, Image& out,
+                      std::string& error) {
   auto tpl = tt::Assets::GetTemplate(key, error);
   if (!tpl) return false;
   tt::GameObject* instance = tpl->Instantiate(error);
   if (!instance) return false;
-  for (const Attachment& a : attach) {
+  auto fail = [&](std::string why) {
+    error = std::move(why);
+    tt::GameObject::DestroyImmediate(instance);
+    return false;
+  };
+  for (const Attachment& a : recipe.attach) {
     tt::Transform* parent = a.under.empty() ? instance->transform() : instance->transform()->Find(a.under);
-    auto part = parent ? tt::Assets::GetTemplate(a.prefab, error) : nullptr;
+    if (!parent) return fail("no node " + a.under + " to attach " + a.prefab + " to");
+    auto part = tt::Assets::GetTemplate(a.prefab, error);
     tt::GameObject* obj = part ? part->Instantiate(error) : nullptr;
-    if (!obj) {
-      if (!parent) error = "no node " + a.under + " to attach " + a.prefab + " to";
-      tt::GameObject::DestroyImmediate(instance);
-      return false;
-    }
+    if (!obj) return fail(error);
     obj->transform()->SetParent(parent, false);
   }
-  instance->transform()->setLocalEulerAngles({view.pitch, view.yaw, 0});
+  for (const std::string& path : recipe.exclude) {
+    tt::Transform* t = instance->transform()->Find(path);
+    if (!t) return fail("no node " + path + " to leave out");
+    t->gameObject()->SetActive(false);
+  }
+  instance->transform()->setLocalRotation(ModelRotation(recipe.view));
   Image big;
-  const bool ok = Draw(instance, view, big, error);
+  const bool ok = Draw(instance, recipe.view, big, error);
   tt::GameObject::DestroyImmediate(instance);
   if (!ok) return false;
   out = Resample(big, width, height);

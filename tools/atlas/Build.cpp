@@ -66,20 +66,25 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
   result = {};
   std::vector<SpriteSource> sprites = manifest.sprites;
   if (manifest.bakeItems) {
-    // Each sprite bakes from the first row naming it; rows of unlisted sprites add one.
+    // Rows of sprites the manifest does not list add one, drawn as their style says.
     std::set<std::string> seen;
+    for (const SpriteSource& s : sprites) seen.insert(s.name);
     for (const ItemArt& row : items) {
       if (!seen.insert(row.sprite).second) continue;
-      auto it = std::find_if(sprites.begin(), sprites.end(), [&](const SpriteSource& s) { return s.name == row.sprite; });
-      if (it == sprites.end()) {
-        SpriteSource s;
-        s.name = row.sprite;
-        s.width = manifest.itemWidth;
-        s.height = manifest.itemHeight;
-        sprites.push_back(s);
-        it = sprites.end() - 1;
+      SpriteSource s;
+      s.name = row.sprite;
+      s.width = manifest.itemWidth;
+      s.height = manifest.itemHeight;
+      for (const ItemStyle& st : manifest.itemStyles) {
+        if (row.model.rfind(st.models, 0) != 0) continue;
+        if (st.width) {
+          s.width = st.width;
+          s.height = st.height;
+        }
+        s.recipe = st.recipe;
+        break;
       }
-      if (it->bake) it->model = row.model;
+      sprites.push_back(std::move(s));
     }
   }
 
@@ -95,24 +100,27 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
       flats.push_back(&s);
       continue;
     }
+    // The templates it may bake from, in order: its own, else every item row naming
+    // it (a later row serves when an earlier one draws nothing).
+    std::vector<std::string> models;
+    if (s.bake && !s.model.empty()) models.push_back(s.model);
+    if (s.bake && s.model.empty() && manifest.bakeItems)
+      for (const ItemArt& row : items)
+        if (row.sprite == s.name) models.push_back(row.model);
     Image img;
     bool done = false;
-    // Rows naming the same sprite after the first try their own model when it draws nothing.
-    if (studio && !s.model.empty()) {
+    if (studio && !models.empty()) {
       int w = s.width ? s.width : manifest.itemWidth, h = s.height ? s.height : manifest.itemHeight;
       std::string why;
-      for (const ItemArt& row : items) {
-        if (row.sprite != s.name) continue;
-        if (studio->Bake(row.model, s.view, s.attach, w, h, img, why)) {
-          done = true;
-          ++result.bakedSprites;
-          break;
-        }
-      }
+      for (const std::string& model : models)
+        if ((done = studio->Bake(model, s.recipe, w, h, img, why))) break;
+      if (done) ++result.bakedSprites;
       if (!done && s.svg.empty()) {
         result.warnings.push_back(s.name + ": " + why);
         continue;
       }
+      // An item row's model may not draw yet; a model named for the sprite must.
+      if (!done && !s.model.empty()) result.warnings.push_back(s.name + ": " + why + " (its SVG serves)");
     }
     if (!done && !s.svg.empty()) {
       int w = 0, h = 0;
@@ -124,7 +132,7 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
       done = true;
       ++result.svgSprites;
     }
-    if (!done && !studio && !s.model.empty()) {
+    if (!done && !studio && !models.empty()) {
       error = manifest.name + " sprite " + s.name + ": only its model can draw it, and nothing bakes without a display";
       return false;
     }

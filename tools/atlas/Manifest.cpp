@@ -8,6 +8,8 @@ namespace atlas {
 
 namespace {
 
+constexpr const char* kPrefabRoot = "Assets/AAAssets/Prefabs/";
+
 bool ReadView(const nlohmann::json& j, BakeView& v, std::string& error) {
   if (!j.is_object()) {
     error = "\"view\" is not an object";
@@ -21,6 +23,14 @@ bool ReadView(const nlohmann::json& j, BakeView& v, std::string& error) {
     }
     *field = j[key].get<float>();
   }
+  if (j.contains("pose")) {
+    const auto& p = j["pose"];
+    if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
+      error = "\"view\": pose is not three angles";
+      return false;
+    }
+    v.pose = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+  }
   return true;
 }
 
@@ -33,7 +43,51 @@ bool ReadInts(const nlohmann::json& j, int* out, size_t n) {
   return true;
 }
 
+bool ReadSize(const nlohmann::json& j, int& w, int& h) {
+  int z[2];
+  if (!ReadInts(j, z, 2) || !z[0] || !z[1]) return false;
+  w = z[0];
+  h = z[1];
+  return true;
+}
+
+bool IsInnerPath(const std::string& p) { return !p.empty() && p[0] != '/' && p.find("..") == std::string::npos; }
+
+// "view", "attach" and "exclude" of a sprite or an item style.
+bool ReadRecipe(const nlohmann::json& j, BakeRecipe& r, std::string& error) {
+  if (j.contains("view") && !ReadView(j["view"], r.view, error)) return false;
+  if (j.contains("attach")) {
+    if (!j["attach"].is_array()) {
+      error = "\"attach\" is not an array";
+      return false;
+    }
+    for (const auto& a : j["attach"]) {
+      if (!a.is_object() || !a.contains("prefab") || !a["prefab"].is_string()) {
+        error = "an attachment without a \"prefab\"";
+        return false;
+      }
+      r.attach.push_back({PrefabKey(a["prefab"].get<std::string>()), a.value("under", std::string())});
+    }
+  }
+  if (j.contains("exclude")) {
+    if (!j["exclude"].is_array()) {
+      error = "\"exclude\" is not an array";
+      return false;
+    }
+    for (const auto& e : j["exclude"]) {
+      if (!e.is_string() || e.get<std::string>().empty()) {
+        error = "\"exclude\" holds a child path that is not a name";
+        return false;
+      }
+      r.exclude.push_back(e.get<std::string>());
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string PrefabKey(const std::string& path) { return kPrefabRoot + path + ".prefab"; }
 
 bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
   auto j = nlohmann::json::parse(text, nullptr, false);
@@ -49,21 +103,40 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
   out.name = j["name"].get<std::string>();
   out.bakeItems = j.value("bakeItems", false);
   if (j.contains("textureDir")) {
-    if (!j["textureDir"].is_string() || j["textureDir"].get<std::string>().empty() ||
-        j["textureDir"].get<std::string>()[0] == '/' || j["textureDir"].get<std::string>().find("..") != std::string::npos) {
+    if (!j["textureDir"].is_string() || !IsInnerPath(j["textureDir"].get<std::string>())) {
       error = "\"textureDir\" must be a folder inside the assets";
       return false;
     }
     out.textureDir = j["textureDir"].get<std::string>();
   }
-  if (j.contains("itemSize")) {
-    int s[2];
-    if (!ReadInts(j["itemSize"], s, 2) || !s[0] || !s[1]) {
-      error = "bad \"itemSize\"";
+  if (j.contains("itemSize") && !ReadSize(j["itemSize"], out.itemWidth, out.itemHeight)) {
+    error = "bad \"itemSize\"";
+    return false;
+  }
+  if (j.contains("itemStyles")) {
+    if (!j["itemStyles"].is_array()) {
+      error = "\"itemStyles\" is not an array";
       return false;
     }
-    out.itemWidth = s[0];
-    out.itemHeight = s[1];
+    for (const auto& sj : j["itemStyles"]) {
+      ItemStyle st;
+      if (!sj.is_object() || !sj.contains("models") || !sj["models"].is_string() ||
+          !IsInnerPath(sj["models"].get<std::string>())) {
+        error = "an item style without a \"models\" folder";
+        return false;
+      }
+      st.models = kPrefabRoot + sj["models"].get<std::string>();
+      const std::string where = "item style " + sj["models"].get<std::string>() + ": ";
+      if (sj.contains("size") && !ReadSize(sj["size"], st.width, st.height)) {
+        error = where + "bad \"size\"";
+        return false;
+      }
+      if (!ReadRecipe(sj, st.recipe, error)) {
+        error = where + error;
+        return false;
+      }
+      out.itemStyles.push_back(std::move(st));
+    }
   }
   if (!j.contains("sprites") || !j["sprites"].is_array()) {
     error = "\"sprites\" is not an array";
@@ -88,7 +161,7 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
         return false;
       }
       s.svg = sj["svg"].get<std::string>();
-      if (s.svg.empty() || s.svg[0] == '/' || s.svg.find("..") != std::string::npos) {
+      if (!IsInnerPath(s.svg)) {
         error = where + "\"svg\" must be a path inside the art folder";
         return false;
       }
@@ -101,14 +174,9 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
       }
       s.flat = sj["flat"].get<std::string>();
     }
-    if (sj.contains("size")) {
-      int z[2];
-      if (!ReadInts(sj["size"], z, 2) || !z[0] || !z[1]) {
-        error = where + "bad \"size\"";
-        return false;
-      }
-      s.width = z[0];
-      s.height = z[1];
+    if (sj.contains("size") && !ReadSize(sj["size"], s.width, s.height)) {
+      error = where + "bad \"size\"";
+      return false;
     }
     if (sj.contains("border") && !ReadInts(sj["border"], s.border, 4)) {
       error = where + "bad \"border\"";
@@ -128,25 +196,18 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
       }
     }
     if (sj.contains("bake")) s.bake = sj["bake"].is_boolean() && sj["bake"].get<bool>();
-    if (sj.contains("view") && !ReadView(sj["view"], s.view, error)) {
+    if (sj.contains("model")) {
+      if (!sj["model"].is_string() || !IsInnerPath(sj["model"].get<std::string>())) {
+        error = where + "\"model\" must be a template path under Prefabs";
+        return false;
+      }
+      s.model = PrefabKey(sj["model"].get<std::string>());
+    }
+    if (!ReadRecipe(sj, s.recipe, error)) {
       error = where + error;
       return false;
     }
-    if (sj.contains("attach")) {
-      if (!sj["attach"].is_array()) {
-        error = where + "\"attach\" is not an array";
-        return false;
-      }
-      for (const auto& a : sj["attach"]) {
-        if (!a.is_object() || !a.contains("prefab") || !a["prefab"].is_string()) {
-          error = where + "an attachment without a \"prefab\"";
-          return false;
-        }
-        s.attach.push_back({"Assets/AAAssets/Prefabs/" + a["prefab"].get<std::string>() + ".prefab",
-                            a.value("under", std::string())});
-      }
-    }
-    if (s.svg.empty() && s.flat.empty() && !out.bakeItems) {
+    if (s.svg.empty() && s.flat.empty() && s.model.empty() && !out.bakeItems) {
       error = where + "no \"svg\" and nothing to bake it from";
       return false;
     }
@@ -213,7 +274,7 @@ bool ReadItemArt(const std::string& tableText, std::vector<ItemArt>& out, std::s
   while (std::getline(in, line)) {
     auto f = split(line);
     if (int(f.size()) <= std::max(asset, sprite) || f[sprite].empty() || f[asset].empty()) continue;
-    out.push_back({f[sprite], "Assets/AAAssets/Prefabs/" + f[asset] + ".prefab"});
+    out.push_back({f[sprite], PrefabKey(f[asset])});
   }
   return true;
 }

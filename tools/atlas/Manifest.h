@@ -16,8 +16,16 @@
 // of this atlas, and whose model (AssetPath) draws something, is baked from that
 // model instead ("view" tunes the angle; "bake": false keeps the SVG; "attach"
 // adds parts the game puts on at run time, such as a ball's number:
-// [{"prefab": "BallNumber/ballNumber_8", "under": "Model/Number"}]). Rows whose
-// sprite the manifest does not list get an "itemSize" icon when their model draws.
+// [{"prefab": "BallNumber/ballNumber_8", "under": "Model/Number"}]; "exclude"
+// leaves child nodes out: ["Model/Road"]). Rows whose sprite the manifest does not
+// list get an "itemSize" icon when their model draws, drawn as the first of
+// "itemStyles" whose "models" folder holds their model says:
+//
+//   "itemStyles": [{"models": "Builds/", "size": [192, 192],
+//                   "view": {"pitch": 30, "yaw": 45}, "exclude": ["Model/Road"]}]
+//
+// In any atlas, "model": "Props/Hammer" bakes a sprite from that template (its
+// SVG serves when it draws nothing).
 //
 // A sprite with "flat": "#RRGGBBAA" (and a "size") is one colour, drawn by the game
 // without a picture: veils and dimmers, which only tint what is behind them.
@@ -41,9 +49,15 @@ struct SpriteSource {
   int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
   std::map<std::string, std::string> vars;
   bool bake = true;
-  BakeView view;
-  std::vector<Attachment> attach;
-  std::string model;  // catalogue key of the model to bake, set from the item table
+  BakeRecipe recipe;
+  std::string model;  // catalogue key of the template it bakes from; empty: its item rows'
+};
+
+// How the icons of item rows the manifest does not list are drawn, by model folder.
+struct ItemStyle {
+  std::string models;  // catalogue key prefix of the models it covers
+  int width = 0, height = 0;  // 0: the manifest's itemSize
+  BakeRecipe recipe;
 };
 
 struct Manifest {
@@ -53,6 +67,7 @@ struct Manifest {
   std::string textureDir;
   bool bakeItems = false;
   int itemWidth = 160, itemHeight = 160;
+  std::vector<ItemStyle> itemStyles;
   std::vector<SpriteSource> sprites;
 };
 
@@ -63,8 +78,11 @@ bool ParseManifest(const std::string& text, Manifest& out, std::string& error);
 bool FillPlaceholders(const std::string& text, const std::map<std::string, std::string>& vars, std::string& out,
                       std::string& error);
 
-// Rows of the item table: SpritePath -> model key ("Assets/AAAssets/Prefabs/" +
-// AssetPath + ".prefab"), every row in table order.
+// The catalogue key of the template at `path` under Prefabs ("Props/Hammer").
+std::string PrefabKey(const std::string& path);
+
+// Rows of the item table: SpritePath -> model key (PrefabKey(AssetPath)), every
+// row in table order.
 struct ItemArt {
   std::string sprite, model;
 };

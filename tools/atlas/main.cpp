@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!only.empty() && std::find(only.begin(), only.end(), m.name) == only.end()) continue;
-    if (m.bakeItems && !noBake && !studioOpen) {
+    const bool bakes =
+        m.bakeItems || std::any_of(m.sprites.begin(), m.sprites.end(), [](const auto& s) { return !s.model.empty(); });
+    if (bakes && !noBake && !studioOpen) {
       if (!studio.Open(error)) {
         std::fprintf(stderr, "tt_atlas: cannot bake models: %s\n", error.c_str());
         return 1;

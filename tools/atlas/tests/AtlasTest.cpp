@@ -1,13 +1,17 @@
-// The atlas builder without a display: SVG sources drawn, packed and listed so the
-// game's sprite atlas reads them back to the right pixels.
+// The atlas builder: SVG sources drawn, packed and listed so the game's sprite
+// atlas reads them back to the right pixels; models baked by the game's renderer
+// (those tests skip without a display).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/render/Texture.h"
 #include "engine/ui/Sprite.h"
+#include "game/link/Link.h"
+#include "testkit/TestKit.h"
 #include "tools/atlas/Build.h"
 #include "tools/atlas/Pack.h"
 #include "tools/atlas/Svg.h"
@@ -95,13 +99,33 @@ TEST(Manifest, RejectsWhatCannotBeBuilt) {
       << error;
   EXPECT_EQ(m.sprites[0].width, 4);
   EXPECT_EQ(m.sprites[0].vars.at("top"), "#fff");
+  // A sprite of any atlas may name its model; item styles cover model folders.
+  ASSERT_TRUE(ParseManifest(R"({"name":"A","itemStyles":[{"models":"Builds/","size":[96,80],
+                               "view":{"pitch":40,"pose":[-90,0,0]},"exclude":["Model/Road"]}],
+                               "sprites":[{"name":"Hammer","model":"Props/Hammer","exclude":["Model/Swing"]}]})",
+                            m, error))
+      << error;
+  EXPECT_EQ(m.sprites[0].model, "Assets/AAAssets/Prefabs/Props/Hammer.prefab");
+  EXPECT_EQ(m.sprites[0].recipe.exclude, std::vector<std::string>{"Model/Swing"});
+  ASSERT_EQ(m.itemStyles.size(), 1u);
+  EXPECT_EQ(m.itemStyles[0].models, "Assets/AAAssets/Prefabs/Builds/");
+  EXPECT_EQ(m.itemStyles[0].width, 96);
+  EXPECT_EQ(m.itemStyles[0].recipe.view.pitch, 40);
+  EXPECT_EQ(m.itemStyles[0].recipe.view.yaw, BakeView{}.yaw);
+  EXPECT_EQ(m.itemStyles[0].recipe.view.pose.x, -90);
   for (const char* bad : {R"({"sprites":[]})", R"({"name":"A"})", R"({"name":"A","sprites":[{"svg":"x.svg"}]})",
                           R"({"name":"A","sprites":[{"name":"x"}]})",
                           R"({"name":"A","sprites":[{"name":"x","svg":"../x.svg"}]})",
                           R"({"name":"A","sprites":[{"name":"x","svg":"x.svg"},{"name":"x","svg":"y.svg"}]})",
                           R"({"name":"A","sprites":[{"name":"x","svg":"x.svg","size":[0,4]}]})",
                           R"({"name":"A","sprites":[{"name":"x","svg":"x.svg","vars":{"a":1}}]})",
-                          R"({"name":"A","sprites":[{"name":"x","flat":"#FFF"}]})"}) {
+                          R"({"name":"A","sprites":[{"name":"x","flat":"#FFF"}]})",
+                          R"({"name":"A","sprites":[{"name":"x","model":"../x"}]})",
+                          R"({"name":"A","sprites":[{"name":"x","model":"X","exclude":"Model/Road"}]})",
+                          R"({"name":"A","sprites":[{"name":"x","model":"X","exclude":[""]}]})",
+                          R"({"name":"A","sprites":[{"name":"x","model":"X","view":{"pose":[1,2]}}]})",
+                          R"({"name":"A","itemStyles":[{"size":[9,9]}],"sprites":[]})",
+                          R"({"name":"A","itemStyles":[{"models":"Builds/","size":[0,9]}],"sprites":[]})"}) {
     error.clear();
     EXPECT_FALSE(ParseManifest(bad, m, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -112,6 +136,30 @@ TEST(Manifest, RejectsWhatCannotBeBuilt) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].model, "Assets/AAAssets/Prefabs/Obstacles/WoodenCase.prefab");
   EXPECT_FALSE(ReadItemArt("id|Type\n1|2\n", items, error));
+}
+
+TEST(BakeView, UprightsStayUprightAndTheTopTipsTowardsTheCamera) {
+  // The icon camera looks along +z from -z.
+  for (auto [pitch, yaw] : std::vector<std::pair<float, float>>{{14, -24}, {40, -45}, {0, 0}, {30, 60}, {-10, 90}}) {
+    BakeView v;
+    v.pitch = pitch;
+    v.yaw = yaw;
+    const tt::Vector3 up = ModelRotation(v) * tt::Vector3::up();
+    const float p = pitch * float(M_PI) / 180;
+    EXPECT_NEAR(up.x, 0, 1e-5f) << pitch << " " << yaw;
+    EXPECT_NEAR(up.y, std::cos(p), 1e-5f) << pitch << " " << yaw;
+    EXPECT_NEAR(up.z, -std::sin(p), 1e-5f) << pitch << " " << yaw;
+  }
+  // A negative yaw turns the -x side towards the camera (the town camera's view).
+  BakeView town;
+  town.pitch = 0;
+  town.yaw = -45;
+  EXPECT_LT((ModelRotation(town) * tt::Vector3{-1, 0, 0}).z, -0.7f);
+  // The pose comes first: a model whose nose is +z, stood up as the game does.
+  BakeView rocket;
+  rocket.pitch = rocket.yaw = 0;
+  rocket.pose = {-90, 0, 0};
+  EXPECT_NEAR((ModelRotation(rocket) * tt::Vector3::forward()).y, 1, 1e-5f);
 }
 
 class BuildTest : public ::testing::Test {
@@ -186,6 +234,75 @@ TEST_F(BuildTest, TheGameReadsBackEachSpriteFromThePage) {
   ASSERT_TRUE(ParseManifest(R"({"name":"Baked","bakeItems":true,"sprites":[]})", baked, error));
   EXPECT_FALSE(BuildAtlas(baked, {{"aim_x", "Assets/AAAssets/Prefabs/X.prefab"}}, dir / "art", dir / "assets", nullptr, r,
                           error));
+}
+
+// Icons baked from the committed models by the game's renderer.
+class StudioTest : public tt::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    game::LinkModules();
+    std::string error;
+    if (!studio.Open(error)) GTEST_SKIP() << error;
+    out = fs::temp_directory_path() / ("tt_atlas_bake_" + std::to_string(getpid()));
+    fs::create_directories(out / "Atlas");
+  }
+  void TearDown() override {
+    studio.Close();
+    fs::remove_all(out);
+    EngineTest::TearDown();
+  }
+  IconStudio studio;
+  fs::path out;
+};
+
+TEST_F(StudioTest, ExcludedNodesLeaveThePictureAndItsFraming) {
+  const std::string house = PrefabKey("Builds/House_14001");
+  BakeRecipe r;
+  Image whole, noRoad;
+  std::string error;
+  ASSERT_TRUE(studio.Bake(house, r, 64, 64, whole, error)) << error;
+  r.exclude = {"Model/Road"};
+  ASSERT_TRUE(studio.Bake(house, r, 64, 64, noRoad, error)) << error;
+  EXPECT_NE(whole.rgba, noRoad.rgba);
+  r.exclude = {"Model/Road", "Model/Build"};
+  EXPECT_FALSE(studio.Bake(house, r, 64, 64, noRoad, error));
+  EXPECT_NE(error.find("draws nothing"), std::string::npos) << error;
+  r.exclude = {"Model/Porch"};
+  EXPECT_FALSE(studio.Bake(house, r, 64, 64, noRoad, error));
+  EXPECT_NE(error.find("Model/Porch"), std::string::npos) << error;
+}
+
+TEST_F(StudioTest, StylesAndNamedModelsChooseWhatEachSpriteBakes) {
+  Manifest m;
+  std::string error;
+  ASSERT_TRUE(ParseManifest(R"({"name":"Icons","bakeItems":true,"itemSize":[32,32],
+      "itemStyles":[{"models":"Builds/","size":[48,40],"view":{"pitch":40,"yaw":-45},"exclude":["Model/Road"]},
+                    {"models":"Builds/","size":[8,8]}],
+      "sprites":[{"name":"hammer","model":"Props/Hammer","size":[24,24]},
+                 {"name":"lost","svg":"lost.svg","model":"Props/Nothing"}]})",
+                            m, error))
+      << error;
+  std::ofstream(out / "lost.svg") << Box("#00FF00", 16, 16);
+  BuildResult r;
+  const std::vector<ItemArt> items = {{"build_14001", PrefabKey("Builds/House_14001")},
+                                      {"aim_woodencase", PrefabKey("Obstacles/WoodenCase")}};
+  ASSERT_TRUE(BuildAtlas(m, items, out, out, &studio, r, error)) << error;
+  EXPECT_EQ(r.bakedSprites, 3);
+  // A named model that does not draw is reported; its SVG serves.
+  EXPECT_EQ(r.svgSprites, 1);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0].rfind("lost: ", 0), 0u) << r.warnings[0];
+  std::ifstream in(out / "Atlas/Icons.spriteatlas", std::ios::binary);
+  auto atlasFile = tt::SpriteAtlas::FromText(std::string(std::istreambuf_iterator<char>(in), {}), error);
+  ASSERT_TRUE(atlasFile) << error;
+  for (auto [name, w, h] : std::vector<std::tuple<const char*, int, int>>{
+           {"build_14001", 48, 40}, {"aim_woodencase", 32, 32}, {"hammer", 24, 24}, {"lost", 16, 16}}) {
+    auto s = atlasFile->GetSprite(name);
+    ASSERT_TRUE(s) << name;
+    EXPECT_EQ(int(s->size.x), w) << name;
+    EXPECT_EQ(int(s->size.y), h) << name;
+  }
 }
 
 }  // namespace
