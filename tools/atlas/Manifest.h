@@ -14,7 +14,8 @@
 //
 // With "bakeItems": true every row of the item table whose SpritePath is a sprite
 // of this atlas, and whose model (AssetPath) draws something, is baked from that
-// model instead ("view" tunes the angle; "bake": false keeps the SVG; "attach"
+// model instead ("view" tunes the angle: pitch, yaw, pose and margin as BakeView
+// has them; "bake": false keeps the SVG; "attach"
 // adds parts the game puts on at run time, such as a ball's number:
 // [{"prefab": "BallNumber/ballNumber_8", "under": "Model/Number"}]; "exclude"
 // leaves child nodes out: ["Model/Road"]). Rows whose sprite the manifest does not
@@ -22,7 +23,7 @@
 // "itemStyles" whose "models" folder holds their model says:
 //
 //   "itemStyles": [{"models": "Builds/", "size": [192, 192],
-//                   "view": {"pitch": 30, "yaw": 45}, "exclude": ["Model/Road"]}]
+//                   "view": {"pitch": 40, "yaw": -45}, "exclude": ["Model/Road"]}]
 //
 // In any atlas, "model": "Props/Hammer" bakes a sprite from that template (its
 // SVG serves when it draws nothing).
