@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "bench/kit/FullBoard.h"
@@ -19,6 +20,12 @@
 namespace {
 
 using namespace tt;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // args: window width, height, present (0/1)
 void BM_FullBoard(benchmark::State& state) {
@@ -42,11 +49,15 @@ void BM_FullBoard(benchmark::State& state) {
   Render::Finish();
   if (const char* dir = std::getenv("TT_BENCH_SHOTS"); dir && present)
     Render::SaveScreenshot(std::string(dir) + "/board_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+  // All threads' CPU time too: the rasteriser's workers do most of the work, and
+  // unlike the wall time it hardly depends on what else the machine runs.
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     Render::RenderNow();
     if (present) Platform::Present();
     Render::Finish();
   }
+  state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpu0) * 1e3 / double(state.iterations());
   const RenderStats& s = Render::stats();
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["objects"] = s.objects;

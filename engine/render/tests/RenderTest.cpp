@@ -396,9 +396,12 @@ TEST_F(RenderSceneTest, TextMeshRebuildsOnlyOnChangeAndHonoursAnchor) {
     minY = std::min(minY, v.py);
     maxY = std::max(maxY, v.py);
   }
-  EXPECT_NEAR(minX, 0, 1e-4f);
-  EXPECT_NEAR(minY, 0, 0.3f);
-  EXPECT_NEAR(maxY, 1, 0.3f);
+  // The block starts at the origin; each glyph's cell reaches its distance
+  // field's margin beyond it.
+  const float margin = Font::kDistanceSpread / Font::Default()->lineHeight();
+  EXPECT_NEAR(minX, -margin, 1e-4f);
+  EXPECT_NEAR(minY, -margin, 0.3f);
+  EXPECT_NEAR(maxY, 1 + margin, 0.3f);
 
   int builds = t->rebuildCount();
   test::AllocationCounter allocs;
@@ -570,9 +573,9 @@ TEST_F(GLRenderTest, ClosingTheWindowFallsBackToNullAndReopeningRestoresGL) {
 TEST_F(GLRenderTest, WarmFramesAllocateNothing) {
   DemoScene::Build(150);
   for (int i = 0; i < 3; ++i) Render::RenderNow();
-  const int calls = Render::stats().drawCalls;
-  EXPECT_GT(calls, 150);
-  EXPECT_LT(calls, 400);
+  // Draws go by batch (a material and mesh, or all labels), not by object.
+  EXPECT_GT(Render::stats().objects, 300);
+  EXPECT_LT(Render::stats().drawCalls, 30);
   test::AllocationCounter allocs;
   for (int i = 0; i < 5; ++i) Render::RenderNow();
   EXPECT_EQ(allocs.count(), 0);
