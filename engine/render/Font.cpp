@@ -17,7 +17,7 @@ namespace tt {
 namespace {
 constexpr int kAtlasSize = 2048;
 constexpr int kDistanceAtlasSize = 1024;
-constexpr int kDistanceOversample = 4;
+constexpr int kDistanceOversample = 2;
 constexpr int kDefaultPixelSize = 64;
 constexpr int kPadding = 2;  // keeps bilinear samples of neighbours apart
 
@@ -238,6 +238,12 @@ const Glyph& Font::Lookup(Atlas& atlas, uint32_t cp, bool (Font::*rasterise)(uin
 }
 
 const Glyph& Font::Get(uint32_t cp) { return Lookup(coverage_, cp, &Font::Rasterise); }
-const Glyph& Font::GetDistance(uint32_t cp) { return Lookup(distance_, cp, &Font::RasteriseDistance); }
+const Glyph& Font::GetDistance(uint32_t cp) {
+  // The digits all at once: every ball number is made of them, and a field costs
+  // about a millisecond, too much to pay mid-level one new digit at a time.
+  if (distance_.glyphs.empty())
+    for (uint32_t digit = '0'; digit <= '9'; ++digit) Lookup(distance_, digit, &Font::RasteriseDistance);
+  return Lookup(distance_, cp, &Font::RasteriseDistance);
+}
 
 }  // namespace tt

@@ -832,6 +832,7 @@ void GLRenderer::DrawRun(const Run& run, const Matrix4& vp, Vector3 camPos) {
   gl::DrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, GLsizei(run.instances));
   ++stats.drawCalls;
   stats.objects += int(run.count);
+  if (impostor) stats.spheres += int(run.count);
 }
 
 bool GLRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
