@@ -123,6 +123,7 @@ std::unique_ptr<Font> Font::Open(const std::string& path, int pixelSize) {
   font->path_ = path;
   font->coverage_.texture = std::make_shared<Texture>(kAtlasSize, kAtlasSize, Texture::Format::Alpha8);
   font->coverage_.texture->mipmaps = true;  // UI texts are drawn well below the raster size
+  font->coverage_.texture->rowUpdates = true;
   // A distance field minifies cleanly without mipmaps (the shader's edge follows
   // the pixel footprint).
   font->distance_.texture = std::make_shared<Texture>(kDistanceAtlasSize, kDistanceAtlasSize, Texture::Format::Alpha8);

@@ -397,9 +397,10 @@ DrawItem MakeDrawItem(Mesh* mesh, const Material* m, const PropertyList* block, 
 
 namespace {
 
-// Mip levels kept below the full image: enough for texts drawn at a sixteenth of
-// their raster size, and the changed rows of an image a multiple of 16 high map
-// onto whole rows at every level.
+// Mip levels kept below the full image of a texture updated by rows: enough for
+// texts drawn at a sixteenth of their raster size, and the changed rows of an
+// image a multiple of 16 high map onto whole rows at every level. Other
+// mipmapped textures keep the whole chain.
 constexpr int kMipLevels = 4;
 
 // Box-filters rows [y0, y1) of level 0 (both multiples of 2^kMipLevels) down
@@ -444,16 +445,14 @@ void UploadTexture(Texture& t, int& uploads) {
   const bool alpha = t.format() == Texture::Format::Alpha8;
   const GLenum internal = alpha ? GL_R8 : GL_RGBA8, format = alpha ? GL_RED : GL_RGBA;
   constexpr int kAlign = 1 << kMipLevels;
-  const bool rowMips = t.mipmaps && t.width() % kAlign == 0 && t.height() % kAlign == 0;
+  const bool rowMips = t.mipmaps && t.rowUpdates && t.width() % kAlign == 0 && t.height() % kAlign == 0;
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (!t.gpuTexture) {
     gl::GenTextures(1, &t.gpuTexture);
     gl::BindTexture(GL_TEXTURE_2D, t.gpuTexture);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GLint(internal), t.width(), t.height(), 0, format, GL_UNSIGNED_BYTE, t.pixels().data());
-    if (t.mipmaps) {
-      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipLevels);
-      gl::GenerateMipmap(GL_TEXTURE_2D);
-    }
+    if (rowMips) gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipLevels);
+    if (t.mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
   } else {
     gl::BindTexture(GL_TEXTURE_2D, t.gpuTexture);
     int y0 = std::clamp(t.dirtyBegin, 0, t.height()), y1 = std::clamp(t.dirtyEnd, y0, t.height());
@@ -816,7 +815,7 @@ void GLRenderer::DrawRun(const Run& run, const Matrix4& vp, Vector3 camPos) {
     const float perLine = font ? font->lineHeight() / (2.0f * Font::kDistanceSpread) : 0;
     const float face = std::clamp(0.5f - dilate * perLine, 0.02f, 0.98f);
     const float outer = std::clamp(face - std::max(outline, 0.0f) * perLine, 0.02f, face);
-    gl::Uniform4f(p.textShape, face, outer, 0, 0);
+    gl::Uniform4f(p.textShape, face, outer, outer < face ? 1.0f : 0.0f, 0);
     gl::Uniform4f(p.outlineColor, oc.r, oc.g, oc.b, oc.a);
   }
   gl::BindVertexArray(mesh.gpuVao);

@@ -118,19 +118,21 @@ uniform sampler2D uMainTex;
 uniform vec3 uCameraPos;
 uniform float uTime;
 uniform vec4 uLocalBounds; // mesh centre xyz, radius w
-uniform vec4 uTextShape;   // face edge, outline edge (distance units), -, -
+uniform vec4 uTextShape;   // face edge, outline edge (distance units), 1 with an outline, -
 uniform vec4 uOutlineColor;
 out vec4 fragColor;
 
 void main() {
 #if defined(SHADER_TEXT)
   // Signed distance: 0.5 on the glyph's edge. The face and the outline are two
-  // edges of one field, each smoothed over about a pixel's footprint.
+  // edges of one field, each smoothed over one pixel's footprint.
   float d = texture(uMainTex, vUV).r;
-  float aa = max(fwidth(d) * 0.75, 1e-3);
+  float aa = max(length(vec2(dFdx(d), dFdy(d))) * 0.5, 1e-3);
   float face = smoothstep(uTextShape.x - aa, uTextShape.x + aa, d);
   float cover = smoothstep(uTextShape.y - aa, uTextShape.y + aa, d);
-  vec4 c = mix(uOutlineColor, vColor, face);
+  // The ring fades with its text; a text without one keeps its own colour to the edge.
+  vec4 ring = mix(vColor, vec4(uOutlineColor.rgb, uOutlineColor.a * vColor.a), uTextShape.z);
+  vec4 c = mix(ring, vColor, face);
   fragColor = vec4(c.rgb, c.a * cover);
 #elif defined(SHADER_UNLIT)
 #if defined(SHADER_FILL)

@@ -20,7 +20,9 @@ TEST(DistanceField, ADiscsFieldIsItsRadiusLessTheDistanceFromItsCentre) {
     for (int x = 0; x < n; ++x) {
       const float truth = radius - std::hypot(x - c, y - c);
       worst = std::max(worst, std::fabs(d[y * n + x] - truth));
-      if (std::fabs(truth) > 1) EXPECT_EQ(d[y * n + x] > 0, truth > 0) << x << "," << y;
+      if (std::fabs(truth) > 1) {
+        EXPECT_EQ(d[y * n + x] > 0, truth > 0) << x << "," << y;
+      }
     }
   // A pixel grid holds the edge to within a pixel.
   EXPECT_LT(worst, 1.0f);

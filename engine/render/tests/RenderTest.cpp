@@ -689,6 +689,19 @@ TEST_F(GLRenderTest, OutlinedTextsDrawTheirRingAroundTheFace) {
   EXPECT_EQ(plain.second, 0);
   EXPECT_NEAR(ringed.first, plain.first, plain.first / 20);  // the face keeps its edge
   EXPECT_GT(ringed.second, plain.first / 4);
+
+  // A text faded out leaves nothing behind, ring or edge, with or without an outline.
+  text->color = Color{1, 1, 1, 0};
+  for (auto material : {outlined, std::make_shared<Material>(ShaderKind::Text)}) {
+    text->setSharedMaterial(material);
+    Render::RenderNow();
+    std::vector<uint8_t> img;
+    int w, h;
+    ASSERT_TRUE(Render::ReadPixels(img, w, h));
+    int touched = 0;
+    for (size_t i = 0; i < img.size(); i += 4) touched += std::abs(img[i] - 128) > 3 || std::abs(img[i + 2] - 128) > 3;
+    EXPECT_EQ(touched, 0);
+  }
 }
 
 TEST_F(GLRenderTest, ClosingTheWindowFallsBackToNullAndReopeningRestoresGL) {
