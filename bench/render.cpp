@@ -2,7 +2,8 @@
 // their numbers on 30 obstacles, the level's frame, panel and backdrop) drawn
 // from the real templates, at a phone-sized window and at the design resolution,
 // with and without the buffer swap. Counters: draw calls, renderers drawn,
-// program switches per frame.
+// program switches, balls drawn as sphere impostors per frame, and cpu_ms: the
+// CPU time of all threads per frame (the rasteriser's workers included).
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/bench/bench_render
 // TT_BENCH_SHOTS=DIR also writes DIR/board_<w>x<h>.png of each size (to compare
 // the look before and after a renderer change).
@@ -62,6 +63,7 @@ void BM_FullBoard(benchmark::State& state) {
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["objects"] = s.objects;
   state.counters["programs"] = s.programSwitches;
+  state.counters["spheres"] = s.spheres;
   state.counters["balls"] = board.balls();
   Platform::Close();
 }

@@ -76,6 +76,9 @@ struct Run {
   uint32_t instance = 0, instances = 0;  // in the frame's instance buffer
 };
 
+// The one instance of a merged run: its vertices are in world space, tinted.
+constexpr Instance kUntransformed{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 1, 0}};
+
 constexpr GLuint kInstanceLocation = 4;
 constexpr size_t kInstanceStride = sizeof(Instance);
 
@@ -658,13 +661,7 @@ void GLRenderer::BuildRuns(std::vector<DrawItem>& items, bool opaque) {
     run.instance = uint32_t(instances_.size());
     if (head.merge) {
       run.mesh = Merge(sorted_, run);
-      Instance identity{};
-      const Matrix4 id = Matrix4::Identity();
-      std::memcpy(identity.model, &id.m[0][0], sizeof identity.model);
-      identity.normal[0] = identity.normal[4] = identity.normal[8] = 1;
-      std::fill(std::begin(identity.color), std::end(identity.color), 1.0f);
-      identity.params[2] = 1;
-      instances_.push_back(identity);
+      instances_.push_back(kUntransformed);
     } else {
       run.mesh = head.mesh;
       for (uint32_t k = i; k < end; ++k) {
