@@ -190,10 +190,10 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, std::strin
   if (auto it = j.find("doubleSided"); it != j.end()) m->doubleSided = it->is_boolean() && it->get<bool>();
   if (auto it = j.find("shading"); it != j.end()) {
     if (!it->is_string() || (*it != "vertex" && *it != "pixel")) {
-      error = "shading must be \"vertex\" or \"pixel\"";
+      error = "shading must be \"pixel\" or \"vertex\"";
       return nullptr;
     }
-    m->pixelLit = *it == "pixel";
+    m->vertexLit = *it == "vertex";
   }
   if (auto it = j.find("tiling"); it != j.end() && it->is_array() && it->size() == 2)
     m->textureScale = {(*it)[0].get<float>(), (*it)[1].get<float>()};

@@ -93,11 +93,11 @@ class Material {
   Vector2 textureScale{1, 1}, textureOffset{0, 0};
   float smoothness = 0.5f;  // specular tightness and strength of Lit
   bool doubleSided = false;
-  // Lit meshes other than round spheres take their light per vertex ("shading":
-  // "vertex", the default): flat faces seen from afar look the same at a fraction
-  // of the cost. "shading": "pixel" keeps it per pixel (curved glossy parts seen
-  // up close).
-  bool pixelLit = false;
+  // Lit: light computed per vertex ("shading": "vertex") instead of per pixel
+  // (the default). For the static parts of the board (its frame, the obstacles):
+  // flat faces seen from afar take the same light at a fraction of the cost; a
+  // curved glossy surface would lose its highlight.
+  bool vertexLit = false;
   // Opaque queue below 2500, transparent from 2500; later draws over earlier.
   int renderQueue = 2000;
   PropertyList properties;
@@ -111,7 +111,7 @@ class Material {
   bool transparent() const { return renderQueue >= 2500; }
 
   // {"shader": "Lit", "color": "#ff8800" | [r, g, b, a], "texture": "Textures/x.png",
-  //  "smoothness": 0.5, "queue": 3000, "doubleSided": false, "shading": "vertex" | "pixel",
+  //  "smoothness": 0.5, "queue": 3000, "doubleSided": false, "shading": "pixel" | "vertex",
   //  "floats": {"_Fill": 1}, "ints": {"_Lighting": 0}, "colors": {"_OutlineColor": "#1A1530"}}
   static std::shared_ptr<Material> FromJson(const nlohmann::json& j, std::string& error);
   // A material file under the asset root, loaded once per path.

@@ -33,9 +33,9 @@ namespace {
 // take the variant that never discards, so hidden pixels cost nothing. Lit round
 // spheres are drawn exactly on one square each (LitSphere): the same shading, a
 // true outline, and two triangles in place of hundreds of pixel-sized ones, which
-// a software rasteriser shades several times over. Other Lit meshes are mostly
-// flat faces seen from afar, where light computed per vertex (LitVertex) is the
-// light per pixel at a fraction of the cost.
+// a software rasteriser shades several times over. Materials of the board's
+// static parts ask for light per vertex (LitVertex): on flat faces seen from
+// afar it is the light per pixel at a fraction of the cost.
 enum class Prog : uint8_t { Lit, LitVertex, LitSphere, Unlit, UnlitFill, Blend, Text, Energy, Count };
 
 // Whether a column-major world matrix scales all three axes alike (spheres stay round).
@@ -604,11 +604,11 @@ void GLRenderer::Collect(Camera* cam, const Frustum& frustum, Vector3 camPos, Ve
 }
 
 // The exact sphere for round spheres seen in perspective at an even scale (else
-// their triangles, lit per pixel); per-vertex light for the rest unless the
-// material asks for per-pixel or is two-sided (back faces flip the normal).
+// their triangles, lit per pixel); per-vertex light where the material asks for
+// it, unless it is two-sided (back faces flip the normal).
 Prog GLRenderer::LitVariant(const Mesh& mesh, const Material& m, const Instance& in) const {
   if (mesh.sphere) return perspective_ && EvenScale(in.model) ? Prog::LitSphere : Prog::Lit;
-  return m.pixelLit || m.doubleSided ? Prog::Lit : Prog::LitVertex;
+  return m.vertexLit && !m.doubleSided ? Prog::LitVertex : Prog::Lit;
 }
 
 void GLRenderer::BuildRuns(std::vector<DrawItem>& items, bool opaque) {

@@ -200,13 +200,13 @@ TEST(Materials, ParseJsonAndRejectBadInput) {
   EXPECT_FLOAT_EQ(m->GetFloat("_EnergyValue"), 0.25f);
   EXPECT_EQ(m->GetInt("_Lighting"), 1);
   EXPECT_TRUE(m->transparent());
-  EXPECT_FALSE(m->pixelLit);
+  EXPECT_FALSE(m->vertexLit);
 
-  // Text outlines, and light per pixel asked for; known names read without a name.
-  auto text = Material::FromJson(nlohmann::json::parse(R"({"shader":"Text","shading":"pixel",
+  // Text outlines, and light per vertex asked for; known names read without a name.
+  auto text = Material::FromJson(nlohmann::json::parse(R"({"shader":"Text","shading":"vertex",
       "floats":{"_OutlineWidth":0.05},"colors":{"_OutlineColor":"#1A1530"}})"), err);
   ASSERT_TRUE(text) << err;
-  EXPECT_TRUE(text->pixelLit);
+  EXPECT_TRUE(text->vertexLit);
   Color outline;
   ASSERT_TRUE(text->properties.TryGetColor(KnownProperty::OutlineColor, outline));
   EXPECT_NEAR(outline.b, 0x30 / 255.0f, 1e-3f);
