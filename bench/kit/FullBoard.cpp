@@ -34,7 +34,7 @@ float BallScale(int balls) { return balls <= 80 ? 0.75f : 0.75f * std::sqrt(80.0
 
 }  // namespace
 
-FullBoard::FullBoard(const BoardSpec& spec) {
+FullBoard::FullBoard(const BoardSetup& setup) {
   tt::ProcessState::Reset();
   tt::Logger::SetConsole(false);
   tt::Logger::ResetCounts();
@@ -48,15 +48,15 @@ FullBoard::FullBoard(const BoardSpec& spec) {
 
   level_ = std::make_unique<LevelLogic>();
   level_->m_Step = 100;
-  level_->LevelBallScale = BallScale(spec.balls);
+  level_->LevelBallScale = BallScale(setup.balls);
   logic_ = std::make_unique<game::BallLogic>();
   logic_->SetLevelLogic(level_.get());
   logic_->hooks.IsRunning = [] { return true; };
   // Nothing qualifies as touching: the search runs in full and never merges.
   for (int32_t v = 2; v <= 2048; v *= 2) logic_->GetBallBox(v)->m_Deviation = -1000;
 
-  AddObstacles(spec.obstacles);
-  AddBalls(spec);
+  AddObstacles(setup.obstacles);
+  AddBalls(setup);
   // Settle: the heap comes to rest (and mostly to sleep).
   Frames(250);
   if (error_.empty() && tt::Logger::ErrorCount() > 0)
@@ -125,15 +125,15 @@ void FullBoard::AddObstacles(int count) {
       return Fail("obstacle " + obj->name() + " is not a kinematic body");
 }
 
-void FullBoard::AddBalls(const BoardSpec& spec) {
+void FullBoard::AddBalls(const BoardSetup& setup) {
   // Rows above the obstacles (ten for balls of 0.75), alternate rows nudged
   // sideways; they fall and pack.
-  const int perRow = int(10 * 0.75f / BallScale(spec.balls));
+  const int perRow = int(10 * 0.75f / BallScale(setup.balls));
   const float cell = 2 * kInnerWall / float(perRow);
   const float bottom = kFloorTop + kObstacleSize * 5 + cell;
   std::vector<game::BallLogic::BallPtr> balls;
-  for (int i = 0; i < spec.balls; ++i) {
-    const int32_t value = spec.oneValue ? 4 : 2 << tt::Random::Range(0, 3);
+  for (int i = 0; i < setup.balls; ++i) {
+    const int32_t value = setup.oneValue ? 4 : 2 << tt::Random::Range(0, 3);
     auto b = logic_->CreateABall(value);
     if (!b) return Fail("no ball of value " + std::to_string(value));
     const int row = i / perRow, col = i % perRow;

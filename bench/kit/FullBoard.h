@@ -13,7 +13,7 @@
 
 namespace bench {
 
-struct BoardSpec {
+struct BoardSetup {
   int balls = 80;
   int obstacles = 30;
   // Every ball the same value (the pair search's worst case) instead of 2, 4 and 8.
@@ -23,7 +23,7 @@ struct BoardSpec {
 class FullBoard {
  public:
   // Resets the process and builds the board; check error() before measuring.
-  explicit FullBoard(const BoardSpec& spec = {});
+  explicit FullBoard(const BoardSetup& setup = {});
   ~FullBoard();
   FullBoard(const FullBoard&) = delete;
   FullBoard& operator=(const FullBoard&) = delete;
@@ -44,7 +44,7 @@ class FullBoard {
  private:
   void LoadScene();
   void AddObstacles(int count);
-  void AddBalls(const BoardSpec& spec);
+  void AddBalls(const BoardSetup& setup);
   void Fail(const std::string& what);
 
   std::unique_ptr<LevelLogic> level_;
