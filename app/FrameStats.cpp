@@ -49,6 +49,8 @@ int64_t FrameStats::AllocationCount() { return t_allocations; }
 void FrameStats::Begin() {
   startAllocs_ = t_allocations;
   startNs_ = NowNs();
+  intervalMs_ = lastStartNs_ ? static_cast<double>(startNs_ - lastStartNs_) / 1e6 : 0;
+  lastStartNs_ = startNs_;
 }
 
 void FrameStats::End(double gameSeconds) {
@@ -59,18 +61,24 @@ void FrameStats::End(double gameSeconds) {
     // Grow outside the counted window so the sample itself is not counted.
     ms_.reserve(ms_.size() * 2 + 1024);
     allocs_.reserve(allocs_.size() * 2 + 1024);
+    intervals_.reserve(intervals_.size() * 2 + 1024);
   }
   ms_.push_back(static_cast<double>(ns) / 1e6);
   allocs_.push_back(allocs);
+  if (intervalMs_ > 0) intervals_.push_back(intervalMs_);
 }
 
-double FrameStats::PercentileMs(double p) const {
-  if (ms_.empty()) return 0;
-  std::vector<double> v = ms_;
+namespace {
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
   size_t k = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5));
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
   return v[k];
 }
+}  // namespace
+
+double FrameStats::PercentileMs(double p) const { return Percentile(ms_, p); }
+double FrameStats::IntervalPercentileMs(double p) const { return Percentile(intervals_, p); }
 
 double FrameStats::MedianMs() const { return PercentileMs(50); }
 double FrameStats::MaxMs() const { return ms_.empty() ? 0 : *std::max_element(ms_.begin(), ms_.end()); }

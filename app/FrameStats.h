@@ -1,7 +1,8 @@
 #pragma once
-// Per-frame cost of a run, for the report: wall time of each frame's RunFrame and
-// the heap allocations made during it (the game's per-frame paths should make none
-// once warm). The first frames (boot, first loads) are left out as warm-up.
+// Per-frame cost of a run, for the report: wall time from Begin() to End() (the
+// frame's work, and in a window its swap), the heap allocations made in between
+// (the game's per-frame paths should make none once warm), and the time between
+// frame starts (pacing). The first frames (boot, first loads) are left out as warm-up.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,7 @@ class FrameStats {
   double MedianMs() const;
   double PercentileMs(double p) const;
   double MaxMs() const;
+  double IntervalPercentileMs(double p) const;
   int64_t AllocationsMax() const;
   double AllocationsMean() const;
   int64_t FramesWithAllocations() const;
@@ -28,8 +30,9 @@ class FrameStats {
  private:
   double warmup_;
   int64_t startAllocs_ = 0;
-  int64_t startNs_ = 0;
-  std::vector<double> ms_;
+  int64_t startNs_ = 0, lastStartNs_ = 0;
+  double intervalMs_ = 0;  // from the previous frame's start to this one's
+  std::vector<double> ms_, intervals_;
   std::vector<int64_t> allocs_;
 };
 

@@ -123,7 +123,6 @@ int RunGame(const Options& o) {
     }
     frameStats.Begin();
     engine.RunFrame(delta);
-    frameStats.End(tt::Time::time());
     if (!o.screenshotFile.empty() && !shotTaken && tt::Time::time() * 1000.0 >= o.afterMs) {
       shotTaken = true;
       bool ok = tt::Render::SaveScreenshot(o.screenshotFile);
@@ -131,7 +130,9 @@ int RunGame(const Options& o) {
       result = ok ? "screenshot" : "screenshot-failed";
       break;
     }
+    // The frame's cost ends when it is on screen: the swap is part of it.
     if (!headless) tt::Platform::Present();
+    frameStats.End(tt::Time::time());
     // The game sets "result" when a run should end (the bot is done); a screenshot
     // still to take keeps the run going, so the result panels can be pictured.
     if (auto r = tt::RunStats::All().find("result"); o.screenshotFile.empty() && r != tt::RunStats::All().end())
@@ -160,10 +161,13 @@ int RunGame(const Options& o) {
 
   double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
   if (!frameStats.empty()) {
-    // Per-frame cost after the warm-up: logic, physics and views (and drawing in a window).
+    // Per-frame cost after the warm-up: logic, physics and views (and in a window,
+    // drawing and the swap), and the time from one frame's start to the next's.
     tt::RunStats::Set("frame_ms_median", frameStats.MedianMs());
     tt::RunStats::Set("frame_ms_p99", frameStats.PercentileMs(99));
     tt::RunStats::Set("frame_ms_max", frameStats.MaxMs());
+    tt::RunStats::Set("frame_interval_ms_median", frameStats.IntervalPercentileMs(50));
+    tt::RunStats::Set("frame_interval_ms_p99", frameStats.IntervalPercentileMs(99));
     tt::RunStats::Set("allocs_per_frame_mean", frameStats.AllocationsMean());
     tt::RunStats::Set("allocs_per_frame_max", frameStats.AllocationsMax());
     tt::RunStats::Set("frames_with_allocs", frameStats.FramesWithAllocations());

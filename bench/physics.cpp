@@ -1,5 +1,6 @@
 // One fixed step of a resting board (80 balls, 30 obstacles, walls and floor):
 // our physics layer against the same bodies on a bare b2World, in the same run.
+// The obstacles are kinematic bodies, as the game's crates are.
 // Counters: bare_us and layer_us per step, ratio = layer / bare.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -53,7 +54,7 @@ struct BareWorld {
     box(0, -7, 6, 0.5f);
     for (const Item& it : Layout()) {
       b2BodyDef d;
-      d.type = b2_dynamicBody;
+      d.type = it.ball ? b2_dynamicBody : b2_kinematicBody;
       d.position = {it.pos.x, it.pos.y};
       d.angularDamping = 0.05f;
       b2Body* b = world.CreateBody(&d);
@@ -90,7 +91,7 @@ void BuildLayerWorld() {
     g->setLayer(Layers::Entity);
     g->transform()->setPosition({it.pos.x, it.pos.y, 0});
     g->transform()->setLocalScale(Vector3::one() * (2 * it.size));
-    g->AddComponent<Rigidbody>();
+    g->AddComponent<Rigidbody>()->setIsKinematic(!it.ball);
     if (it.ball)
       g->AddComponent<SphereCollider>()->setRadius(0.5f);
     else

@@ -154,6 +154,8 @@ class PhysicsWorld : public Singleton<PhysicsWorld> {
   std::vector<Collider*> scratchColliders_;
   uint32_t collides_[32];
   uint64_t syncedVersion_ = ~0ull;
+  uint64_t layersVersion_ = ~0ull;  // GameObject::LayerVersion() the filters follow
+  size_t positionFrozen_ = 0;       // bodies with a frozen x or y, counted at each full sync
   bool dirty_ = true;
   int hookPhysics_ = 0;
   int hookContacts_ = 0;

@@ -300,16 +300,18 @@ void PhysicsWorld::MarkSubtreeColliders(Transform* root) {
 
 void PhysicsWorld::SyncTransforms() {
   if (!dirty_ && Transform::GlobalVersion() == syncedVersion_) {
-    RefreshLayers();
+    if (GameObject::LayerVersion() != layersVersion_) RefreshLayers();
     return;
   }
   dirty_ = false;
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(bodies_[i]);
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i]);
+  positionFrozen_ = 0;
   for (size_t i = 0; i < bodies_.size(); ++i) {
     Rigidbody* rb = bodies_[i];
     if (rb->settingsDirty_) ApplyBodySettings(rb);
     if (rb->massDirty_) ApplyMass(rb);
+    positionFrozen_ += HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionY);
   }
   for (size_t i = 0; i < joints_.size(); ++i) SyncJoint(joints_[i]);
   RefreshLayers();
@@ -568,6 +570,7 @@ void PhysicsWorld::WakeAround(b2Body* body) {
 }
 
 void PhysicsWorld::RefreshLayers() {
+  layersVersion_ = GameObject::LayerVersion();
   for (Collider* c : colliders_) {
     int layer = c->gameObject()->layer();
     if (layer == c->layer_) continue;
@@ -616,8 +619,8 @@ void PhysicsWorld::SyncJoint(CharacterJoint* j) {
 
 void PhysicsWorld::Step(float dt) {
   SyncTransforms();
-  for (Rigidbody* rb : bodies_)
-    if (HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionY)) {
+  for (size_t i = 0; positionFrozen_ > 0 && i < bodies_.size(); ++i)
+    if (Rigidbody* rb = bodies_[i]; HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionY)) {
       b2Vec2 v = rb->body_->GetLinearVelocity();
       if (HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionX)) v.x = 0;
       if (HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionY)) v.y = 0;
@@ -638,7 +641,10 @@ void PhysicsWorld::WriteBack() {
   Quaternion parentInverseRot;
   for (Rigidbody* rb : bodies_) {
     b2Body* body = rb->body_;
-    if (HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionY)) {
+    // Asleep now and not simulated the step before: the step left it where the
+    // last write-back (or a move by code, which wakes it) put it.
+    if (!rb->stepped_ && !body->IsAwake()) continue;
+    if (positionFrozen_ > 0 && HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionY)) {
       b2Vec2 p = body->GetPosition();
       if (HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionX)) p.x = rb->frozenPos_.x;
       if (HasAny(rb->constraints_, RigidbodyConstraints::FreezePositionY)) p.y = rb->frozenPos_.y;

@@ -10,6 +10,7 @@
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/SdlInput.h"
 
 namespace tt {
@@ -24,9 +25,8 @@ struct WindowState {
   SDL_GLContext context = nullptr;
   bool gles = false;
   int targetFps = 40;
-  uint64_t nextFrameDue = 0;  // performance-counter ticks
+  FramePacer pacer;
   uint64_t lastDelta = 0;
-  int64_t pacedFrames = 0;
   bool resetHooked = false;
   void (*beforeClose)() = nullptr;
   SdlInput input;
@@ -98,7 +98,7 @@ bool Platform::Open(const WindowOptions& o) {
   SDL_GL_MakeCurrent(s.window, s.context);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   s.targetFps = o.targetFps;
-  s.nextFrameDue = 0;
+  s.pacer.SetRate(o.targetFps);
   s.lastDelta = 0;
   s.input.Attach();
   int dw = 0, dh = 0;
@@ -143,28 +143,7 @@ void Platform::Present() {
   if (IsOpen()) SDL_GL_SwapWindow(State().window);
 }
 
-void Platform::Pace() {
-  WindowState& s = State();
-  if (s.targetFps <= 0) return;
-  const uint64_t period = SDL_GetPerformanceFrequency() / uint64_t(s.targetFps);
-  uint64_t now = Ticks();
-  if (s.nextFrameDue == 0 || now > s.nextFrameDue + period) {
-    // First frame, or we fell a whole frame behind: restart the schedule rather
-    // than racing to catch up.
-    s.nextFrameDue = now + period;
-    return;
-  }
-  // Sleep coarsely, then spin the last millisecond for an even cadence.
-  const uint64_t ms = SDL_GetPerformanceFrequency() / 1000;
-  while (true) {
-    now = Ticks();
-    if (now >= s.nextFrameDue) break;
-    uint64_t left = s.nextFrameDue - now;
-    if (left > 2 * ms) SDL_Delay(Uint32((left - ms) / ms));
-  }
-  ++s.pacedFrames;
-  s.nextFrameDue += period;
-}
+void Platform::Pace() { State().pacer.Wait(); }
 
 double Platform::FrameDelta() {
   WindowState& s = State();
@@ -200,6 +179,6 @@ void Platform::InstallQuitSignals() {
 
 void Platform::SetBeforeCloseListener(void (*listener)()) { State().beforeClose = listener; }
 
-int64_t Platform::pacedFrames() { return State().pacedFrames; }
+int64_t Platform::pacedFrames() { return State().pacer.frames(); }
 
 }  // namespace tt

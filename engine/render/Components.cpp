@@ -83,11 +83,20 @@ Mesh* MeshRenderer::drawMesh() {
 
 // ---- TextMesh ----
 
+namespace {
+// One material for every text without its own, so their draws batch.
+struct DefaultTextMaterial : Singleton<DefaultTextMaterial> {
+  std::shared_ptr<Material> material;
+};
+}  // namespace
+
 TextMesh::TextMesh() {
-  auto m = std::make_shared<Material>(ShaderKind::Text);
-  if (Font* f = Font::Default()) m->mainTexture = f->atlas();
-  m->name = "Font Material";
-  setSharedMaterial(std::move(m));
+  auto& d = DefaultTextMaterial::Instance();
+  if (!d.material) {
+    d.material = std::make_shared<Material>(ShaderKind::Text);
+    d.material->name = "Font Material";
+  }
+  setSharedMaterial(d.material);
 }
 
 void TextMesh::setText(std::string_view t) {
@@ -105,7 +114,7 @@ void TextMesh::Rebuild() {
   Color blockColor;
   if (!propertyBlock().TryGetColor("_Color", blockColor) || !(blockColor == color)) propertyBlock().SetColor("_Color", color);
   if (builtText_ == text_ && builtSize_ == characterSize && builtFontSize_ == fontSize && builtAnchor_ == anchor &&
-      builtAlign_ == alignment && builtSpacing_ == lineSpacing && builtGeneration_ == font->generation())
+      builtAlign_ == alignment && builtSpacing_ == lineSpacing && builtGeneration_ == font->distanceGeneration())
     return;
   builtText_ = text_;
   builtSize_ = characterSize;
@@ -133,13 +142,13 @@ void TextMesh::Rebuild() {
       pen = 0;
       continue;
     }
-    pen += font->Get(cp).advance * k;
+    pen += font->GetDistance(cp).advance * k;
   }
   widths[lines < 64 ? lines : 63] = pen;
   const int lineCount = std::min(lines + 1, 64);
   float blockW = *std::max_element(widths, widths + lineCount);
   float blockH = lineStep * (lineCount - 1) + font->lineHeight() * k;
-  builtGeneration_ = font->generation();
+  builtGeneration_ = font->distanceGeneration();
 
   int col = int(anchor) % 3, row = int(anchor) / 3;
   float originX = col == 0 ? 0 : (col == 1 ? -blockW * 0.5f : -blockW);
@@ -160,11 +169,12 @@ void TextMesh::Rebuild() {
       x = lineStart(++line);
       continue;
     }
-    const Glyph& g = font->Get(cp);
+    const Glyph& g = font->GetDistance(cp);
     if (g.width > 0) {
-      float top = topY - line * lineStep;
-      float y0 = top - g.height * k, y1 = top;
-      float x0 = x, x1 = x + g.width * k;
+      // The cell reaches `pad` beyond the glyph's box: room for outlines.
+      const float pad = g.pad * k;
+      float y1 = topY - float(line) * lineStep + pad, y0 = y1 - g.height * k;
+      float x0 = x - pad, x1 = x0 + g.width * k;
       uint32_t base = uint32_t(mesh_.vertices.size());
       // Faces -z, towards the camera.
       mesh_.vertices.push_back({x0, y0, 0, 0, 0, -1, g.u0, g.v0});
@@ -184,6 +194,12 @@ namespace {
 
 struct MeshCache : Singleton<MeshCache> {
   std::map<std::string, std::weak_ptr<Mesh>> byKey;
+};
+
+// Inline materials with equal JSON are one material, as a material file is: the
+// instances of a template then draw in one batch.
+struct InlineMaterialCache : Singleton<InlineMaterialCache> {
+  std::map<std::string, std::weak_ptr<Material>> byJson;
 };
 
 bool Num(const nlohmann::json& j, const char* key, float& out, std::string& error) {
@@ -236,7 +252,13 @@ std::shared_ptr<Material> MaterialProp(const nlohmann::json& props, std::string&
     if (!m) error = "material not loaded: " + it->get<std::string>();
     return m;
   }
-  return Material::FromJson(*it, error);
+  auto& cache = InlineMaterialCache::Instance().byJson;
+  std::string key = it->dump();
+  if (auto found = cache.find(key); found != cache.end())
+    if (auto m = found->second.lock()) return m;
+  auto m = Material::FromJson(*it, error);
+  if (m) cache[std::move(key)] = m;
+  return m;
 }
 
 bool ParseAnchor(const std::string& s, TextAnchor& out) {
@@ -328,6 +350,52 @@ std::shared_ptr<Mesh> MeshFromJson(const nlohmann::json& p, std::string& error) 
   return m;
 }
 
+namespace {
+
+// Equal parts make one shared mesh, as equal shapes do, so instances batch.
+std::shared_ptr<Mesh> ComposedMesh(const nlohmann::json& parts, std::string& error) {
+  if (!parts.is_array() || parts.empty()) {
+    error = "parts must be a non-empty array";
+    return nullptr;
+  }
+  auto& cache = MeshCache::Instance().byKey;
+  std::string key = "parts " + parts.dump();
+  if (auto it = cache.find(key); it != cache.end())
+    if (auto m = it->second.lock()) return m;
+  auto mesh = std::make_shared<Mesh>();
+  for (auto& part : parts) {
+    auto piece = MeshFromJson(part, error);
+    if (!piece) return nullptr;
+    Vector3 pos{}, rot{}, scale{1, 1, 1};
+    Color tint = Color::white();
+    if (!Vec3(part, "position", pos, error) || !Vec3(part, "rotation", rot, error) || !Vec3(part, "scale", scale, error) ||
+        !Tint(part, tint, error))
+      return nullptr;
+    mesh->Append(*piece, Matrix4::TRS(pos, Quaternion::Euler(rot), scale), tint);
+  }
+  cache[std::move(key)] = mesh;
+  return mesh;
+}
+
+// One shape, with its "color" tint: a tinted copy shared like the shape (the
+// cached shape itself stays white).
+std::shared_ptr<Mesh> TintedMesh(const nlohmann::json& p, std::string& error) {
+  auto mesh = MeshFromJson(p, error);
+  Color tint = Color::white();
+  if (!mesh || !Tint(p, tint, error)) return nullptr;
+  if (tint == Color::white()) return mesh;
+  auto& cache = MeshCache::Instance().byKey;
+  std::string key = "tinted " + p.dump();
+  if (auto it = cache.find(key); it != cache.end())
+    if (auto m = it->second.lock()) return m;
+  auto tinted = std::make_shared<Mesh>();
+  tinted->Append(*mesh, Matrix4::Identity(), tint);
+  cache[std::move(key)] = tinted;
+  return tinted;
+}
+
+}  // namespace
+
 void LinkRenderComponents() {
   static bool done = false;
   if (done) return;
@@ -335,33 +403,9 @@ void LinkRenderComponents() {
   ComponentRegistry::Register("Mesh", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
     // Parts: [{"shape": ..., "position": [..], "rotation": [euler], "scale": [..],
     // "color": "#rrggbb"}] merged into one mesh; a part's colour tints its vertices.
-    std::shared_ptr<Mesh> mesh;
-    if (auto parts = p.find("parts"); parts != p.end()) {
-      if (!parts->is_array() || parts->empty()) {
-        error = "parts must be a non-empty array";
-        return nullptr;
-      }
-      mesh = std::make_shared<Mesh>();
-      for (auto& part : *parts) {
-        auto piece = MeshFromJson(part, error);
-        if (!piece) return nullptr;
-        Vector3 pos{}, rot{}, scale{1, 1, 1};
-        Color tint = Color::white();
-        if (!Vec3(part, "position", pos, error) || !Vec3(part, "rotation", rot, error) ||
-            !Vec3(part, "scale", scale, error) || !Tint(part, tint, error))
-          return nullptr;
-        mesh->Append(*piece, Matrix4::TRS(pos, Quaternion::Euler(rot), scale), tint);
-      }
-    } else {
-      mesh = MeshFromJson(p, error);
-      Color tint = Color::white();
-      if (!mesh || !Tint(p, tint, error)) return nullptr;
-      if (!(tint == Color::white())) {  // the cached shape stays white
-        auto tinted = std::make_shared<Mesh>();
-        tinted->Append(*mesh, Matrix4::Identity(), tint);
-        mesh = std::move(tinted);
-      }
-    }
+    auto parts = p.find("parts");
+    std::shared_ptr<Mesh> mesh = parts != p.end() ? ComposedMesh(*parts, error) : TintedMesh(p, error);
+    if (!mesh) return nullptr;
     auto* f = obj->AddComponent<MeshFilter>();
     f->mesh = std::move(mesh);
     return f;
@@ -376,7 +420,15 @@ void LinkRenderComponents() {
     return r;
   });
   ComponentRegistry::Register("TextMesh", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
+    bool present = false;
+    auto m = MaterialProp(p, error, present);
+    if (present && !m) return nullptr;
+    if (m && m->shader != ShaderKind::Text) {
+      error = "a text's material must use the Text shader";
+      return nullptr;
+    }
     auto* t = obj->AddComponent<TextMesh>();
+    if (m) t->setSharedMaterial(std::move(m));
     if (auto it = p.find("text"); it != p.end()) {
       if (it->is_string())
         t->setText(it->get<std::string>());

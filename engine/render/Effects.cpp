@@ -98,7 +98,8 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
     }
     m.MarkChanged();
     Vector3 centre = sum / float(ps->particleCount());
-    out.push_back({&m, particleMaterial_.get(), nullptr, 0, Matrix4::Identity(), Vector3::Dot(centre - camPos, camFwd)});
+    out.push_back(MakeDrawItem(&m, particleMaterial_.get(), nullptr, 0, Matrix4::Identity(), Vector3::Dot(centre - camPos, camFwd)));
+    out.back().merge = true;
   }
   for (TrailRenderer* tr : anim_detail::TickList<TrailRenderer>::Items()) {
     if (!visible(tr) || tr->pointCount() == 0) continue;
@@ -134,7 +135,8 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
     }
     if (m.indices.empty()) continue;
     m.MarkChanged();
-    out.push_back({&m, trailMaterial_.get(), nullptr, 0, Matrix4::Identity(), Vector3::Dot(head - camPos, camFwd)});
+    out.push_back(MakeDrawItem(&m, trailMaterial_.get(), nullptr, 0, Matrix4::Identity(), Vector3::Dot(head - camPos, camFwd)));
+    out.back().merge = true;
   }
 #else
   (void)mask;

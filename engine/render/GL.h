@@ -48,6 +48,8 @@ namespace tt::gl {
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                    \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                            \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                                          \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                        \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                            \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                              \
   X(PFNGLCREATESHADERPROC, CreateShader)                                          \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                                          \

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <iterator>
 #include <map>
 
 #include "engine/core/Files.h"
@@ -48,12 +49,40 @@ const PropertyList::Entry* PropertyList::Find(std::string_view name) const {
     if (e.name == name) return &e;
   return nullptr;
 }
+namespace {
+constexpr const char* kKnownNames[] = {"_Color",      "_Smoothness", "_Lighting",     "_Fill",         "_EnergyValue",
+                                       "_AnimLerp",   "_FaceDilate", "_OutlineWidth", "_OutlineColor"};
+static_assert(std::size(kKnownNames) == size_t(KnownProperty::Count));
+}  // namespace
+
 PropertyList::Entry& PropertyList::Upsert(std::string_view name) {
   ++version_;
   if (Entry* e = Find(name)) return *e;
   entries_.emplace_back();
   entries_.back().name = std::string(name);
+  IndexKnown();
   return entries_.back();
+}
+
+void PropertyList::IndexKnown() {
+  known_.fill(-1);
+  for (size_t i = 0; i < entries_.size() && i < 127; ++i)
+    for (size_t k = 0; k < std::size(kKnownNames); ++k)
+      if (entries_[i].name == kKnownNames[k]) known_[k] = int8_t(i);
+}
+
+bool PropertyList::TryGetFloat(KnownProperty p, float& out) const {
+  const int i = known_[size_t(p)];
+  if (i < 0 || entries_[size_t(i)].kind == Entry::Kind::Color) return false;
+  out = entries_[size_t(i)].f;
+  return true;
+}
+
+bool PropertyList::TryGetColor(KnownProperty p, Color& out) const {
+  const int i = known_[size_t(p)];
+  if (i < 0 || entries_[size_t(i)].kind != Entry::Kind::Color) return false;
+  out = entries_[size_t(i)].c;
+  return true;
 }
 void PropertyList::SetFloat(std::string_view n, float v) {
   Entry& e = Upsert(n);
@@ -87,6 +116,7 @@ bool PropertyList::Has(std::string_view n) const { return Find(n) != nullptr; }
 void PropertyList::Remove(std::string_view n) {
   ++version_;
   std::erase_if(entries_, [&](const Entry& e) { return e.name == n; });
+  IndexKnown();
 }
 
 // ---- Material ----
@@ -158,8 +188,29 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, std::strin
   if (!number("smoothness", m->smoothness) || !number("queue", queue)) return nullptr;
   m->renderQueue = int(queue);
   if (auto it = j.find("doubleSided"); it != j.end()) m->doubleSided = it->is_boolean() && it->get<bool>();
+  if (auto it = j.find("shading"); it != j.end()) {
+    if (!it->is_string() || (*it != "vertex" && *it != "pixel")) {
+      error = "shading must be \"pixel\" or \"vertex\"";
+      return nullptr;
+    }
+    m->vertexLit = *it == "vertex";
+  }
   if (auto it = j.find("tiling"); it != j.end() && it->is_array() && it->size() == 2)
     m->textureScale = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+  if (auto it = j.find("colors"); it != j.end()) {
+    if (!it->is_object()) {
+      error = "colors must be an object";
+      return nullptr;
+    }
+    for (auto& [k, v] : it->items()) {
+      Color c;
+      if (!ParseColorValue(v, c)) {
+        error = "bad color " + k;
+        return nullptr;
+      }
+      m->properties.SetColor(k, c);
+    }
+  }
   for (const char* group : {"floats", "ints"}) {
     auto it = j.find(group);
     if (it == j.end()) continue;

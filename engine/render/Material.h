@@ -3,6 +3,7 @@
 // properties ("_EnergyValue", "_AnimLerp", "_Lighting", "_Fill", ...). Renderers
 // share a material; a per-renderer PropertyBlock overrides single properties
 // without touching the shared one (SetFloat("_Fill", v) on one ball only).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,17 +28,37 @@ const char* ShaderName(ShaderKind k);
 // Accepts the names above (case-insensitive); false for an unknown name.
 bool ParseShaderName(std::string_view name, ShaderKind& out);
 
+// The properties the built-in shaders read, found without comparing names.
+enum class KnownProperty : uint8_t {
+  Color,         // "_Color"
+  Smoothness,    // "_Smoothness"
+  Lighting,      // "_Lighting"
+  Fill,          // "_Fill"
+  EnergyValue,   // "_EnergyValue"
+  AnimLerp,      // "_AnimLerp"
+  FaceDilate,    // "_FaceDilate": text edges pushed out, in line heights
+  OutlineWidth,  // "_OutlineWidth": text outline, in line heights
+  OutlineColor,  // "_OutlineColor"
+  Count
+};
+
 // Named values; setting an existing name never allocates.
 class PropertyList {
  public:
+  PropertyList() { known_.fill(-1); }
   void SetFloat(std::string_view name, float v);
   void SetInt(std::string_view name, int v);
   void SetColor(std::string_view name, Color c);
   bool TryGetFloat(std::string_view name, float& out) const;  // ints read as floats
   bool TryGetColor(std::string_view name, Color& out) const;
+  bool TryGetFloat(KnownProperty p, float& out) const;
+  bool TryGetColor(KnownProperty p, Color& out) const;
   bool Has(std::string_view name) const;
   void Remove(std::string_view name);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    known_.fill(-1);
+  }
   bool empty() const { return entries_.empty(); }
   uint32_t version() const { return version_; }
 
@@ -54,7 +75,9 @@ class PropertyList {
   Entry* Find(std::string_view name);
   const Entry* Find(std::string_view name) const;
   Entry& Upsert(std::string_view name);
+  void IndexKnown();
   std::vector<Entry> entries_;
+  std::array<int8_t, size_t(KnownProperty::Count)> known_;  // entry index, -1 when unset
   uint32_t version_ = 0;
 };
 
@@ -70,6 +93,11 @@ class Material {
   Vector2 textureScale{1, 1}, textureOffset{0, 0};
   float smoothness = 0.5f;  // specular tightness and strength of Lit
   bool doubleSided = false;
+  // Lit: light computed per vertex ("shading": "vertex") instead of per pixel
+  // (the default). For the static parts of the board (its frame, the obstacles):
+  // flat faces seen from afar take the same light at a fraction of the cost; a
+  // curved glossy surface would lose its highlight.
+  bool vertexLit = false;
   // Opaque queue below 2500, transparent from 2500; later draws over earlier.
   int renderQueue = 2000;
   PropertyList properties;
@@ -83,8 +111,8 @@ class Material {
   bool transparent() const { return renderQueue >= 2500; }
 
   // {"shader": "Lit", "color": "#ff8800" | [r, g, b, a], "texture": "Textures/x.png",
-  //  "smoothness": 0.5, "queue": 3000, "doubleSided": false,
-  //  "floats": {"_Fill": 1}, "ints": {"_Lighting": 0}}
+  //  "smoothness": 0.5, "queue": 3000, "doubleSided": false, "shading": "pixel" | "vertex",
+  //  "floats": {"_Fill": 1}, "ints": {"_Lighting": 0}, "colors": {"_OutlineColor": "#1A1530"}}
   static std::shared_ptr<Material> FromJson(const nlohmann::json& j, std::string& error);
   // A material file under the asset root, loaded once per path.
   static std::shared_ptr<Material> LoadAsset(const std::string& relativePath);

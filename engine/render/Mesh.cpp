@@ -147,6 +147,7 @@ std::shared_ptr<Mesh> Sphere(float radius, int segments, int rings) {
   auto m = std::make_shared<Mesh>();
   Revolve(*m, profile, segments);
   m->MarkChanged();
+  m->sphere = segments >= 12 && rings >= 6;  // meant to look round, not faceted
   return m;
 }
 

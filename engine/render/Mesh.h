@@ -42,6 +42,10 @@ class Mesh {
   // triangles facing out. `tint` multiplies the vertex colours.
   void Append(const Mesh& other, const Matrix4& m, const Color& tint = Color::white());
 
+  // A round sphere of Shapes::Sphere (not a faceted one): the renderer may draw
+  // the exact sphere of the bounds instead of the triangles.
+  bool sphere = false;
+
   // GPU handles, owned by the renderer (released when the mesh dies).
   uint32_t gpuVao = 0, gpuVbo = 0, gpuIbo = 0;
   uint32_t gpuVersion = 0;

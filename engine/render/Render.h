@@ -19,6 +19,7 @@ struct RenderStats {
   int meshUploads = 0;  // this frame
   int textureUploads = 0;
   int programSwitches = 0;
+  int spheres = 0;  // round spheres drawn exactly on a square each (impostors)
 };
 
 class Render {

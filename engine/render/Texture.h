@@ -33,6 +33,9 @@ class Texture {
   bool linearFilter = true;
   bool repeat = false;
   bool mipmaps = false;  // for textures drawn much smaller than stored (glyph atlas)
+  // Grows a few rows at a time (a glyph atlas): its mip levels are refreshed for
+  // the changed rows only, and kept to the few that texts need.
+  bool rowUpdates = false;
 
   // Rows [rowBegin, rowEnd) changed; the whole texture when omitted.
   void MarkChanged(int rowBegin = 0, int rowEnd = -1);

@@ -45,6 +45,18 @@ void Component::setEnabled(bool on) {
 
 uint64_t Transform::GlobalVersion() { return g_transformVersion; }
 
+namespace {
+uint64_t g_layerVersion = 0;
+}  // namespace
+
+void GameObject::setLayer(int l) {
+  if (l == layer_) return;
+  layer_ = l;
+  ++g_layerVersion;
+}
+
+uint64_t GameObject::LayerVersion() { return g_layerVersion; }
+
 Transform::~Transform() = default;
 
 void Transform::NotifyChanged() {

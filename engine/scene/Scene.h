@@ -166,7 +166,10 @@ class GameObject : public Object {
   bool activeInHierarchy() const;
   void SetActive(bool active);
   int layer() const { return layer_; }
-  void setLayer(int l) { layer_ = l; }
+  void setLayer(int l);
+  // Bumped by every layer change of any object: systems that keep layers (the
+  // physics' collision filters) look again only when it moved.
+  static uint64_t LayerVersion();
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }

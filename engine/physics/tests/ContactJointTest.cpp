@@ -126,6 +126,13 @@ TEST_F(ContactTest, LayerMatrixDecidesWhatCollides) {
   RunFor(1000);
   EXPECT_NEAR(a->transform()->position().y, -6.0f, 0.05f);
   EXPECT_LT(b->transform()->position().y, -8);  // fell through
+
+  // A layer change on a board at rest, where nothing else changes, still counts.
+  RunFor(2000);
+  ASSERT_TRUE(a->GetComponent<Rigidbody>()->IsSleeping());
+  a->setLayer(Layers::Effect3D);
+  RunFor(1000);
+  EXPECT_LT(a->transform()->position().y, -8);
 }
 
 TEST_F(JointTest, JointHoldsAndLetsGoWhenEitherEndIsDestroyed) {

@@ -200,9 +200,26 @@ TEST(Materials, ParseJsonAndRejectBadInput) {
   EXPECT_FLOAT_EQ(m->GetFloat("_EnergyValue"), 0.25f);
   EXPECT_EQ(m->GetInt("_Lighting"), 1);
   EXPECT_TRUE(m->transparent());
+  EXPECT_FALSE(m->vertexLit);
+
+  // Text outlines, and light per vertex asked for; known names read without a name.
+  auto text = Material::FromJson(nlohmann::json::parse(R"({"shader":"Text","shading":"vertex",
+      "floats":{"_OutlineWidth":0.05},"colors":{"_OutlineColor":"#1A1530"}})"), err);
+  ASSERT_TRUE(text) << err;
+  EXPECT_TRUE(text->vertexLit);
+  Color outline;
+  ASSERT_TRUE(text->properties.TryGetColor(KnownProperty::OutlineColor, outline));
+  EXPECT_NEAR(outline.b, 0x30 / 255.0f, 1e-3f);
+  float width = 0;
+  EXPECT_TRUE(text->properties.TryGetFloat(KnownProperty::OutlineWidth, width));
+  EXPECT_FLOAT_EQ(width, 0.05f);
+  text->properties.Remove("_OutlineWidth");
+  EXPECT_FALSE(text->properties.TryGetFloat(KnownProperty::OutlineWidth, width));
+  EXPECT_TRUE(text->properties.TryGetColor(KnownProperty::OutlineColor, outline));  // still found after the shift
 
   const char* bad[] = {R"({"shader":"Glossy"})", R"({"color":"#12"})", R"({"color":[1,"x",0]})",
-                       R"({"floats":{"_Fill":"full"}})", R"({"queue":"late"})", R"([1,2])"};
+                       R"({"floats":{"_Fill":"full"}})", R"({"queue":"late"})", R"([1,2])",
+                       R"({"shading":"flat"})", R"({"colors":{"_OutlineColor":"dark"}})"};
   for (const char* b : bad) {
     SCOPED_TRACE(b);
     std::string e;
@@ -303,11 +320,16 @@ TEST_F(RenderSceneTest, TemplateComponentsFromJson) {
   EXPECT_NEAR(mr->drawMesh()->boundsRadius(), 0.4f, 1e-4f);
   EXPECT_FLOAT_EQ(mr->sharedMaterial()->color.g, 0.5f);
 
-  // Shapes with equal parameters share one mesh.
+  // Shapes, parts and inline materials with equal parameters are shared, so the
+  // instances of a template draw as one batch.
   GameObject* other = GameObject::Create("other");
   auto sphere = nlohmann::json::parse(R"({"type":"Mesh","shape":"sphere","radius":0.4,"segments":20})");
   auto* f2 = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(other, sphere, err));
   EXPECT_EQ(f2->mesh, go->GetComponent<MeshFilter>()->mesh);
+  EXPECT_TRUE(f2->mesh->sphere);
+  auto inline_ = nlohmann::json::parse(R"({"type":"MeshRenderer","material":{"shader":"Lit","color":[1,0.5,0]}})");
+  auto* r2 = static_cast<MeshRenderer*>((*ComponentRegistry::Find("MeshRenderer"))(other, inline_, err));
+  EXPECT_EQ(r2->sharedMaterial(), mr->sharedMaterial());
 
   // A composed mesh: parts merged with their own placement.
   GameObject* house = GameObject::Create("house");
@@ -317,6 +339,12 @@ TEST_F(RenderSceneTest, TemplateComponentsFromJson) {
   auto* composed = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(house, parts, err));
   ASSERT_TRUE(composed) << err;
   EXPECT_GT(composed->mesh->vertices.size(), 24u);
+  EXPECT_FALSE(composed->mesh->sphere);
+  auto* again = static_cast<MeshFilter*>((*ComponentRegistry::Find("Mesh"))(GameObject::Create("house2"), parts, err));
+  EXPECT_EQ(again->mesh, composed->mesh);
+
+  // A text takes a material of the Text shader (its outline, say), no other.
+  EXPECT_TRUE(make(R"({"type":"TextMesh","text":"8","material":{"shader":"Text","floats":{"_OutlineWidth":0.05}}})")) << err;
 
   // New shapes, flat shading and part colours; distinct parameters never share.
   struct ShapeJson {
@@ -370,7 +398,8 @@ TEST_F(RenderSceneTest, TemplateComponentsFromJson) {
                        R"({"type":"Mesh","shape":"lathe","profile":[[0,0],[1,"x"]]})",
                        R"({"type":"Mesh","parts":[{"shape":"box","color":"#12"}]})",
                        R"({"type":"MeshRenderer","material":{"shader":"nope"}})",
-                       R"({"type":"TextMesh","text":"8","anchor":"Middle"})", R"({"type":"Light","color":"red"})"};
+                       R"({"type":"TextMesh","text":"8","anchor":"Middle"})", R"({"type":"Light","color":"red"})",
+                       R"({"type":"TextMesh","text":"8","material":{"shader":"Lit"}})"};
   for (const char* b : bad) {
     SCOPED_TRACE(b);
     EXPECT_FALSE(make(b));
@@ -396,9 +425,12 @@ TEST_F(RenderSceneTest, TextMeshRebuildsOnlyOnChangeAndHonoursAnchor) {
     minY = std::min(minY, v.py);
     maxY = std::max(maxY, v.py);
   }
-  EXPECT_NEAR(minX, 0, 1e-4f);
-  EXPECT_NEAR(minY, 0, 0.3f);
-  EXPECT_NEAR(maxY, 1, 0.3f);
+  // The block starts at the origin; each glyph's cell reaches its distance
+  // field's margin beyond it.
+  const float margin = Font::kDistanceSpread / Font::Default()->lineHeight();
+  EXPECT_NEAR(minX, -margin, 1e-4f);
+  EXPECT_NEAR(minY, -margin, 0.3f);
+  EXPECT_NEAR(maxY, 1 + margin, 0.3f);
 
   int builds = t->rebuildCount();
   test::AllocationCounter allocs;
@@ -429,6 +461,24 @@ TEST_F(RenderSceneTest, CjkGlyphsComeFromTheDefaultFont) {
   for (int y = int(g.v0 * 2048); y < int(g.v1 * 2048); ++y)
     for (int x = int(g.u0 * 2048); x < int(g.u1 * 2048); ++x) lit += px[size_t(y) * 2048 + x] > 128;
   EXPECT_GT(lit, 50);
+}
+
+TEST_F(RenderSceneTest, DistanceGlyphsKeepTheAdvanceAndCarryTheirFieldsMargin) {
+  Font* f = Font::Default();
+  if (!f) GTEST_SKIP() << "no font installed";
+  const Glyph coverage = f->Get('8');
+  const Glyph& g = f->GetDistance('8');
+  EXPECT_EQ(g.advance, coverage.advance);  // texts lay out alike in both atlases
+  EXPECT_EQ(g.pad, float(Font::kDistanceSpread));
+  EXPECT_NEAR(g.width, coverage.width + 2 * g.pad, 2);
+  // The cell's corner lies beyond the field's reach: fully outside.
+  const auto& tex = *f->distanceAtlas();
+  const int x = int(g.u0 * float(tex.width()) + 0.5f), y = int(g.v0 * float(tex.height()) + 0.5f);
+  EXPECT_EQ(tex.pixels()[size_t(y) * size_t(tex.width()) + size_t(x)], 0);
+  int inside = 0;
+  for (int yy = y; yy < y + int(g.height); ++yy)
+    for (int xx = x; xx < x + int(g.width); ++xx) inside += tex.pixels()[size_t(yy) * size_t(tex.width()) + size_t(xx)] > 128;
+  EXPECT_GT(inside, 100);
 }
 
 TEST(Utf8, DecodesAndReplacesInvalidBytes) {
@@ -550,6 +600,110 @@ TEST_F(GLRenderTest, LayersCamerasAndPropertyBlocksShowInPixels) {
   EXPECT_LT(Dist(cb, before), 0.05f);
 }
 
+// A lit sphere with a plate through it, seen by a near camera.
+struct SphereScene {
+  Camera* camera;
+  MeshRenderer* sphere;
+  SphereScene() {
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->setLocalPosition({0, 0, -10});
+    camera = cam->AddComponent<Camera>();
+    camera->fieldOfView = 42;
+    camera->backgroundColor = Color{0.1f, 0.1f, 0.15f, 1};
+    GameObject* light = GameObject::Create("Light");
+    light->transform()->setLocalEulerAngles({40, 25, 0});
+    light->AddComponent<Light>();
+    auto add = [](const char* name, std::shared_ptr<Mesh> mesh, Color c, Vector3 pos) {
+      GameObject* go = GameObject::Create(name);
+      go->transform()->setLocalPosition(pos);
+      go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+      auto* r = go->AddComponent<MeshRenderer>();
+      auto m = std::make_shared<Material>(ShaderKind::Lit, c);
+      m->smoothness = 0.8f;
+      r->setSharedMaterial(m);
+      return r;
+    };
+    sphere = add("Sphere", Shapes::Sphere(1.0f), Color{0.9f, 0.3f, 0.2f, 1}, {0, 0, 0});
+    // A plate through the sphere: the surface hides it near the middle, it shows
+    // where the surface curves back behind it.
+    add("Plate", Shapes::Box({1.0f, 0.5f, 0.05f}), Color{0.2f, 0.7f, 0.9f, 1}, {0.8f, 0.1f, -0.6f});
+  }
+};
+
+TEST_F(GLRenderTest, SphereImpostorsMatchTheirMeshesOutlineShadingAndDepth) {
+  SphereScene scene;
+  std::vector<uint8_t> exact, mesh;
+  int w, h;
+  Render::RenderNow();
+  EXPECT_EQ(Render::stats().spheres, 1);
+  ASSERT_TRUE(Render::ReadPixels(exact, w, h));
+  // A scale a hair off even: the same sphere from its triangles.
+  scene.sphere->transform()->setLocalScale({1, 1.004f, 1});
+  Render::RenderNow();
+  EXPECT_EQ(Render::stats().spheres, 0);
+  ASSERT_TRUE(Render::ReadPixels(mesh, w, h));
+  // Over the sphere's square on screen, plate included, the pictures agree but
+  // for the outline's last pixel and the facets' shading.
+  const Vector3 lo = scene.camera->WorldToScreenPoint({-1.2f, -1.2f, 0}), hi = scene.camera->WorldToScreenPoint({1.2f, 1.2f, 0});
+  int differ = 0, total = 0, ball = 0;
+  for (float y = lo.y; y < hi.y; y += 2)
+    for (float x = lo.x; x < hi.x; x += 2) {
+      Color a = At(exact, w, h, {x, y}), b = At(mesh, w, h, {x, y});
+      ++total;
+      differ += Dist(a, b) > 0.15f;
+      ball += a.r > 0.5f && a.b < 0.4f;
+    }
+  EXPECT_GT(ball, total / 3);
+  EXPECT_LT(differ, total / 50);
+}
+
+TEST_F(GLRenderTest, OutlinedTextsDrawTheirRingAroundTheFace) {
+  if (!Font::Default()) GTEST_SKIP() << "no font installed";
+  GameObject* cam = GameObject::Create("Camera");
+  cam->transform()->setLocalPosition({0, 0, -10});
+  Camera* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = Color{0.5f, 0.5f, 0.5f, 1};
+  auto* text = GameObject::Create("Label")->AddComponent<TextMesh>();
+  text->setText("8");
+  text->fontSize = 10;
+  text->characterSize = 3;
+  auto outlined = std::make_shared<Material>(ShaderKind::Text);
+  outlined->SetFloat("_OutlineWidth", 0.06f);
+  outlined->properties.SetColor("_OutlineColor", Color{0, 0, 1, 1});
+  auto count = [&] {
+    Render::RenderNow();
+    std::vector<uint8_t> img;
+    int w, h;
+    EXPECT_TRUE(Render::ReadPixels(img, w, h));
+    std::pair<int, int> faceAndRing{0, 0};
+    for (size_t i = 0; i < img.size(); i += 4) {
+      faceAndRing.first += img[i] > 230 && img[i + 1] > 230 && img[i + 2] > 230;
+      faceAndRing.second += img[i] < 60 && img[i + 1] < 60 && img[i + 2] > 200;
+    }
+    return faceAndRing;
+  };
+  const auto plain = count();
+  text->setSharedMaterial(outlined);
+  const auto ringed = count();
+  EXPECT_GT(plain.first, 500);
+  EXPECT_EQ(plain.second, 0);
+  EXPECT_NEAR(ringed.first, plain.first, plain.first / 20);  // the face keeps its edge
+  EXPECT_GT(ringed.second, plain.first / 4);
+
+  // A text faded out leaves nothing behind, ring or edge, with or without an outline.
+  text->color = Color{1, 1, 1, 0};
+  for (auto material : {outlined, std::make_shared<Material>(ShaderKind::Text)}) {
+    text->setSharedMaterial(material);
+    Render::RenderNow();
+    std::vector<uint8_t> img;
+    int w, h;
+    ASSERT_TRUE(Render::ReadPixels(img, w, h));
+    int touched = 0;
+    for (size_t i = 0; i < img.size(); i += 4) touched += std::abs(img[i] - 128) > 3 || std::abs(img[i + 2] - 128) > 3;
+    EXPECT_EQ(touched, 0);
+  }
+}
+
 TEST_F(GLRenderTest, ClosingTheWindowFallsBackToNullAndReopeningRestoresGL) {
   DemoScene::Build(3);
   RunFrames(1);
@@ -570,9 +724,9 @@ TEST_F(GLRenderTest, ClosingTheWindowFallsBackToNullAndReopeningRestoresGL) {
 TEST_F(GLRenderTest, WarmFramesAllocateNothing) {
   DemoScene::Build(150);
   for (int i = 0; i < 3; ++i) Render::RenderNow();
-  const int calls = Render::stats().drawCalls;
-  EXPECT_GT(calls, 150);
-  EXPECT_LT(calls, 400);
+  // Draws go by batch (a material and mesh, or all labels), not by object.
+  EXPECT_GT(Render::stats().objects, 300);
+  EXPECT_LT(Render::stats().drawCalls, 30);
   test::AllocationCounter allocs;
   for (int i = 0; i < 5; ++i) Render::RenderNow();
   EXPECT_EQ(allocs.count(), 0);
