@@ -83,6 +83,10 @@ RunResult PlayOnce(const Options& o, int level, uint64_t seed, const fs::path& s
   tt::Engine& engine = tt::Engine::Get();
   RunResult r;
   while (!engine.quitRequested()) {
+    if (tt::Engine::StopSignalled()) {
+      r.result = "quit";
+      break;
+    }
     engine.RunFrame(frameMs / 1000.0);
     std::string result = StatString("result");
     if (!result.empty() && result != "playing") {
@@ -112,13 +116,14 @@ int RunLab(const Options& o) {
 
   const bool console = !o.quiet;
   std::vector<LevelRow> rows;
-  for (int level = first; level <= last; ++level) {
+  for (int level = first; level <= last && !tt::Engine::StopSignalled(); ++level) {
     LevelRow row;
     row.level = level;
-    for (int k = 0; k < o.runs; ++k) {
+    for (int k = 0; k < o.runs && !tt::Engine::StopSignalled(); ++k) {
       tt::Logger::SetConsole(false);  // the table is the output; --log-file keeps the lines
       RunResult r = PlayOnce(o, level, base + static_cast<uint64_t>(level) * 1000 + static_cast<uint64_t>(k), scratch);
       tt::Logger::SetConsole(console);
+      if (r.result == "quit") break;  // stopped part-way: the run does not count
       ++row.runs;
       if (r.result == "win") {
         ++row.wins;
@@ -132,7 +137,7 @@ int RunLab(const Options& o) {
       row.seconds += r.seconds;
       row.errors += r.errors;
     }
-    rows.push_back(row);
+    if (row.runs > 0) rows.push_back(row);
   }
   tt::ProcessState::Reset();
   std::error_code ec;

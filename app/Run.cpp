@@ -1,6 +1,5 @@
 #include "app/Run.h"
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -32,8 +31,7 @@ using Clock = std::chrono::steady_clock;
 namespace app {
 
 namespace {
-std::atomic<bool> g_stopSignal{false};
-void OnSignal(int) { g_stopSignal = true; }
+void OnSignal(int) { tt::Engine::SignalStop(); }
 
 bool LoadSettings(const Options& o) {
   // Shipped defaults sit beside the asset folder; --config lays over them.
@@ -54,6 +52,10 @@ int RunGame(const Options& o) {
   if (!o.logFile.empty()) tt::Logger::SetFile(o.logFile);
   tt::Files::SetAssetRoot(o.assetRoot.empty() ? tt::Files::DefaultAssetRoot(o.exePath.c_str()) : o.assetRoot);
   if (!LoadSettings(o)) return 2;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  // A peer that hangs up must never end the game.
+  std::signal(SIGPIPE, SIG_IGN);
 
   if (o.checkContent) return RunContentCheck(std::cout) == 0 ? 0 : 1;
   if (!o.lab.empty()) return RunLab(o);
@@ -93,11 +95,6 @@ int RunGame(const Options& o) {
   launch.waitForHearts = o.outOfHearts != "stop";
   launch.seed = seed;
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  // A peer that hangs up must never end the game.
-  std::signal(SIGPIPE, SIG_IGN);
-
   game::BootGame();
 
   tt::Engine& engine = tt::Engine::Get();
@@ -107,7 +104,7 @@ int RunGame(const Options& o) {
   FrameStats frameStats;
   while (!engine.quitRequested()) {
     if (!headless) tt::Platform::PumpEvents();
-    if (g_stopSignal) {
+    if (tt::Engine::StopSignalled()) {
       tt::Logger::Info("signal received: saving and quitting");
       break;
     }

@@ -25,6 +25,25 @@ void AddTo(std::vector<std::pair<int32_t, int32_t>>& counts, int32_t id, int32_t
   counts.emplace_back(id, n);
 }
 
+// A stored value outside [lo, hi] is read as the nearest bound, with a warning.
+void ClampStored(int32_t& value, int32_t lo, int32_t hi, const char* field) {
+  const int32_t clamped = std::clamp(value, lo, hi);
+  if (clamped == value) return;
+  Log::Warning(std::string(JUserDataMgr::kPath) + ": " + field + " " + std::to_string(value) + " is out of range, read as " +
+               std::to_string(clamped));
+  value = clamped;
+}
+
+void ClampStored(JUserData& d) {
+  ClampStored(d.Level, 1, JUserDataMgr::kStoredLevelMax, "Level");
+  ClampStored(d.Gold, 0, INT32_MAX, "Gold");
+  ClampStored(d.Power, 0, INT32_MAX, "Power");
+  ClampStored(d.Treasure, 0, INT32_MAX, "Treasure");
+  ClampStored(d.PiggyBankNum, 0, JUserDataMgr::kPiggyBankCap, "PiggyBankNum");
+  ClampStored(d.RewardNum, 0, INT32_MAX, "RewardNum");
+  for (PropData& p : d.Props) ClampStored(p.Count, 0, INT32_MAX, "prop count");
+}
+
 }  // namespace
 
 std::string JUserData::NewUserID() {
@@ -34,7 +53,9 @@ std::string JUserData::NewUserID() {
 }
 
 JUserData& JUserDataMgr::Data() {
+  const bool firstRead = !_data;
   JUserData& d = DataCtrl::Data();
+  if (firstRead) ClampStored(d);
   if (d.UserID.empty()) {
     d.UserID = JUserData::NewUserID();
     dataChange = true;

@@ -51,12 +51,17 @@ class JUserDataMgr : public DataCtrl<JUserDataMgr, JUserData> {
  public:
   static constexpr const char* kPath = "json/userData.json";
   static constexpr int32_t LevelLimt = 200;  // highest level SetLevel accepts
+  // Highest level a stored record is read with: one past the last level, so a
+  // player who finished every level keeps that.
+  static constexpr int32_t kStoredLevelMax = LevelLimt + 1;
   static constexpr int32_t kPowerFull = 5;
   static constexpr int32_t kPiggyBankCap = 1000;
 
   std::string path() const override { return kPath; }
   // A record without an id (a new player) gets one at once, marked changed so the
-  // next write keeps it: every launch until then reports the same player.
+  // next write keeps it: every launch until then reports the same player. Stored
+  // values outside what the game can reach are brought into range when read
+  // (level 1 … kStoredLevelMax, counters not below 0, the piggy bank at its cap).
   JUserData& Data() override;
   // The props store goes first, then this one, in one batch.
   void WriteData() override;

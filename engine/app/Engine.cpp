@@ -1,6 +1,7 @@
 #include "engine/app/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -13,7 +14,13 @@ namespace tt {
 
 namespace {
 Engine* g_engine = nullptr;
-}
+std::atomic<bool> g_stopSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+}  // namespace
+
+void Engine::SignalStop() { g_stopSignalled.store(true, std::memory_order_relaxed); }
+bool Engine::StopSignalled() { return g_stopSignalled.load(std::memory_order_relaxed); }
+void Engine::ClearStopSignal() { g_stopSignalled.store(false, std::memory_order_relaxed); }
 
 Engine& Engine::Get() {
   if (!g_engine) {

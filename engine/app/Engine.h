@@ -59,6 +59,13 @@ class Engine {
   // Broadcasts a pause (the write sequence, also when already paused), then the
   // quit hooks; once.
   void Quit();
+  // A stop the operating system asked for (SIGINT, SIGTERM); safe in a signal
+  // handler. The run loop saves and quits after the frame; work that can take
+  // long within one frame asks StopSignalled() and ends early. Kept across
+  // process-state resets (a stopped level lab stops); tests clear it.
+  static void SignalStop();
+  static bool StopSignalled();
+  static void ClearStopSignal();
 
   // Engine settings the framework sets at boot.
   int targetFrameRate = 40;

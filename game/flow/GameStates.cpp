@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
 #include "engine/prefs/Prefs.h"
 #include "game/balls/BallDataMgr.h"
@@ -132,9 +133,9 @@ void GameStateEnter::SetSounds() {
 void GameStateEnter::SetLastVersionData() {
   JLevelDataMgr& levels = JLevelDataMgr::Instance();
   if (levels.HasSet()) return;
-  const int32_t saved = JUserDataMgr::Instance().GetLevel();
-  for (int32_t level = 1; level < saved; ++level) levels.SetOrAddLevel(level, 3);
-  levels.SetHasSet();
+  // A quit asked for meanwhile wins; the migration runs again at the next launch.
+  if (levels.GrantPassedLevels(JUserDataMgr::Instance().GetLevel(), [] { return tt::Engine::StopSignalled(); }))
+    levels.SetHasSet();
 }
 
 void GameStateEnter::TreeReady() {

@@ -234,6 +234,69 @@ TEST_F(StoreTest, ReadingIsTolerantFieldByField) {
   EXPECT_EQ(p.Props, (std::vector<int32_t>{1, 4}));
 }
 
+TEST_F(StoreTest, StoredValuesAreReadWithinWhatTheGameCanReach) {
+  struct Case {
+    const char* text;
+    int32_t level, gold, power, treasure, piggy, reward, propCount;
+  };
+  const Case cases[] = {
+      {R"({"Level":1000000})", 201, 100, 5, 0, 0, 4, 0},
+      {R"({"Level":2147483647,"Gold":-1,"Power":-3})", 201, 0, 0, 0, 0, 4, 0},
+      {R"({"Level":201,"Gold":2147483647})", 201, INT32_MAX, 5, 0, 0, 4, 0},
+      {R"({"Level":0,"Treasure":-2147483648,"PiggyBankNum":5000,"RewardNum":-1})", 1, 100, 5, 0, 1000, 0, 0},
+      {R"({"Level":-7,"PiggyBankNum":-1,"Props":[{"ID":13000,"Count":-9}]})", 1, 100, 5, 0, 0, 4, 0},
+      {R"({"Level":57,"Power":12,"Props":[{"ID":13000,"Count":3}]})", 57, 100, 12, 0, 0, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    tt::ProcessState::Reset();
+    tt::Prefs::SetString(JUserDataMgr::kPath, c.text);
+    EXPECT_EQ(user().GetLevel(), c.level);
+    EXPECT_EQ(user().GetGoldCount(), c.gold);
+    EXPECT_EQ(user().GetPowerCount(), c.power);
+    EXPECT_EQ(user().GetTreasureCount(), c.treasure);
+    EXPECT_EQ(user().GetPiggyBankNum(), c.piggy);
+    EXPECT_EQ(user().GetRewardNum(), c.reward);
+    EXPECT_EQ(user().GetPropCount(13000), c.propCount);
+  }
+  // Only the read is clamped: what the game does afterwards follows its own rules.
+  user().SetPowerCount(-1);
+  EXPECT_EQ(user().GetPowerCount(), -1);
+}
+
+TEST_F(StoreTest, AStoredStarOutOfRangeCreditsNoAbsurdTreasure) {
+  tt::Prefs::SetString(JLevelDataMgr::kPath, R"({"HasSet":1,"Levels":[{"Level":3,"Star":-2147483648},{"Level":4,"Star":99}]})");
+  tt::Prefs::SetString(JUserDataMgr::kPath, R"({"Level":6,"Treasure":5})");
+  auto& levels = JLevelDataMgr::Instance();
+  EXPECT_EQ(levels.GetStarByLevel(3), 0);
+  EXPECT_EQ(levels.GetStarByLevel(4), 3);
+  EXPECT_TRUE(log.Contains("level 3 Star -2147483648 is out of range, read as 0", tt::LogLevel::Warning));
+  levels.SetOrAddLevel(3, 3);
+  levels.SetOrAddLevel(4, 3);
+  EXPECT_EQ(user().GetTreasureCount(), 8);
+}
+
+TEST_F(StoreTest, GrantingPassedLevelsIsLinearKeepsBetterRecordsAndStopsWhenAsked) {
+  auto& levels = JLevelDataMgr::Instance();
+  user().SetLevel(6);
+  levels.SetOrAddLevel(2, 1);
+  levels.SetOrAddLevel(3, 3);
+  user().ResetTreasureCount();
+  ASSERT_TRUE(levels.GrantPassedLevels(6, nullptr));
+  ASSERT_EQ(levels.Data().Levels.size(), 5u);
+  for (int32_t level = 1; level <= 5; ++level) EXPECT_EQ(levels.GetStarByLevel(level), 3) << level;
+  EXPECT_EQ(user().GetTreasureCount(), 3 + 2 + 0 + 3 + 3);
+  // Again: nothing left to credit.
+  ASSERT_TRUE(levels.GrantPassedLevels(6, nullptr));
+  EXPECT_EQ(user().GetTreasureCount(), 11);
+
+  // A walk that searched the records per level would not finish a million levels;
+  // a stop ends it part-way.
+  int asked = 0;
+  EXPECT_FALSE(levels.GrantPassedLevels(1000000, [&] { return ++asked > 500000; }));
+  EXPECT_EQ(levels.Data().Levels.size(), 500000u);
+}
+
 TEST_F(StoreTest, UnparseableTextFallsBackAndIsKeptForRecovery) {
   const std::string bad = R"({"UserID":"7","Level":57,"Gold":)";
   tt::Prefs::SetString("json/userData.json", bad);
@@ -363,9 +426,15 @@ TEST_F(StoreTest, AKillDuringTheWinWritesNeverCreditsStarsWithoutTheirLevel) {
 
     tt::ProcessState::Reset();
     ASSERT_TRUE(tt::Prefs::Open(dir.string()));
-    const auto levels = JLevelDataMgr::Instance().Data().Levels.size();
-    EXPECT_EQ(user().GetTreasureCount(), static_cast<int32_t>(levels)) << "round " << round;
-    EXPECT_EQ(user().GetLevel(), static_cast<int32_t>(levels) + 1) << "round " << round;
+    // The stored texts themselves: the child goes past the levels a read keeps.
+    JUserData stored;
+    JLevelData won;
+    std::string error;
+    ASSERT_TRUE(JsonDataTool<JUserData>::FromJson(Stored(JUserDataMgr::kPath), stored, error)) << error;
+    ASSERT_TRUE(JsonDataTool<JLevelData>::FromJson(Stored(JLevelDataMgr::kPath), won, error)) << error;
+    const auto levels = static_cast<int32_t>(won.Levels.size());
+    EXPECT_EQ(stored.Treasure, levels) << "round " << round;
+    EXPECT_EQ(stored.Level, levels + 1) << "round " << round;
     tt::Prefs::Close();
   }
   std::filesystem::remove_all(dir);

@@ -131,6 +131,29 @@ TEST_F(FlowTest, MigrationGivesEarlierLevelsThreeStarsOnceAcrossLaunches) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(FlowTest, AnOldSaveFarPastTheLastLevelBootsAtOnceAndAQuitDuringItsMigrationWins) {
+  const std::string oldSave = R"({"UserID":"9","FirstLogin":0,"Level":2147483647,"Gold":100,"Power":5})";
+  tt::Prefs::SetString(JUserDataMgr::kPath, oldSave);
+  Boot();
+  ASSERT_TRUE(RunUntil(EGameState::Build, 5000));
+  EXPECT_EQ(JUserDataMgr::Instance().GetLevel(), JUserDataMgr::kStoredLevelMax);
+  EXPECT_EQ(JLevelDataMgr::Instance().Data().Levels.size(), 200u);
+  EXPECT_EQ(JUserDataMgr::Instance().GetTreasureCount(), 600);
+  EXPECT_TRUE(JLevelDataMgr::Instance().HasSet());
+
+  // Asked to stop before it ran: nothing half-granted is marked done, so the next
+  // launch migrates again.
+  tt::ProcessState::Reset();
+  tt::Prefs::SetString(JUserDataMgr::kPath, oldSave);
+  tt::Engine::SignalStop();
+  Boot();
+  const bool reached = RunUntil(EGameState::Build, 5000);
+  tt::Engine::ClearStopSignal();
+  ASSERT_TRUE(reached);
+  EXPECT_FALSE(JLevelDataMgr::Instance().HasSet());
+  EXPECT_TRUE(JLevelDataMgr::Instance().Data().Levels.empty());
+}
+
 TEST_F(FlowTest, EnterWaitsForTheLevelMapDataAndSaysSoOnce) {
   CurrentGameState machine;
   InstallGameStates(machine);
