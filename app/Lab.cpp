@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <vector>
 
 #include "engine/app/Engine.h"
@@ -108,9 +107,7 @@ RunResult PlayOnce(const Options& o, int level, uint64_t seed, const fs::path& s
 }  // namespace
 
 int RunLab(const Options& o) {
-  std::smatch m;
-  if (!std::regex_match(o.lab, m, std::regex(R"((\d+)-(\d+))"))) return 2;
-  const int first = std::stoi(m[1]), last = std::stoi(m[2]);
+  const int first = o.labFirst, last = o.labLast;
   const uint64_t base = o.seed.value_or(1);
   const fs::path scratch = fs::temp_directory_path() / ("tumbletown-lab-" + std::to_string(::getpid()));
 

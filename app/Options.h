@@ -23,6 +23,7 @@ struct Options {
   double afterMs = 0;
   bool checkContent = false;
   std::string lab;         // "FIRST-LAST"
+  int labFirst = 0, labLast = 0;
   int runs = 1;
   int windowWidth = 540, windowHeight = 960;
   std::string logFile;
@@ -31,6 +32,11 @@ struct Options {
 };
 
 constexpr int kContinue = -1;
+// Bounds of the numeric flags. Levels are checked again against the level table
+// once the content is known (CheckLevelFlags).
+constexpr int kMaxLevelFlag = 200;
+constexpr int kMinWindow = 64, kMaxWindow = 16384;
+constexpr double kMaxGameSeconds = 1e9;
 // Parses argv. Returns kContinue to go on, or the exit code to stop with (help and
 // version: 0; a bad flag or value: 2, after printing a one-line error).
 int ParseOptions(int argc, char** argv, Options& out);

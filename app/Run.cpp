@@ -12,6 +12,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
 #include "engine/app/RunStats.h"
+#include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -21,6 +22,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Render.h"
 #include "engine/prefs/Prefs.h"
+#include "Frame/tables/TXTReadMgr.h"
 #include "game/content/ContentCheck.h"
 #include "game/flow/Boot.h"
 #include "game/flow/FlowStats.h"
@@ -44,6 +46,35 @@ bool LoadSettings(const Options& o) {
   }
   return true;
 }
+// --level and --lab name levels of the level table; false (after one line) for
+// one it has no row for.
+bool CheckLevelFlags(const Options& o) {
+  if (o.level <= 0 && o.lab.empty()) return true;
+  using TXTData::TLevels;
+  std::string err;
+  auto asset = tt::Assets::LoadNow(Utils::Tables::TableAssetKey(TLevels::TableKey), err);
+  std::shared_ptr<Utils::Tables::TXTTable<TLevels>> table;
+  if (asset) {
+    tt::Logger::SetConsole(false);  // --check-content reports bad cells; here only the rows count
+    table = Utils::Tables::ReadTextAssset<TLevels>(asset->bytes, std::string(TLevels::TableKey));
+    tt::Logger::SetConsole(!o.quiet);
+  }
+  if (!table || table->rows.empty()) {
+    std::cerr << "tumbletown: the level table cannot be read (" << (asset ? "no rows" : err) << ")\n";
+    return false;
+  }
+  int last = 0;
+  for (const auto& row : table->rows) last = std::max(last, row->level);
+  auto refuse = [&](const char* flag, int level) {
+    std::cerr << "tumbletown: " << flag << ": there is no level " << level << " (the levels end at " << last
+              << "; see --help)\n";
+    return false;
+  };
+  if (o.level > 0 && !table->Find(o.level)) return refuse("--level", o.level);
+  for (int level = o.labFirst; !o.lab.empty() && level <= o.labLast; ++level)
+    if (!table->Find(level)) return refuse("--lab", level);
+  return true;
+}
 }  // namespace
 
 int RunGame(const Options& o) {
@@ -52,6 +83,7 @@ int RunGame(const Options& o) {
   if (!o.logFile.empty()) tt::Logger::SetFile(o.logFile);
   tt::Files::SetAssetRoot(o.assetRoot.empty() ? tt::Files::DefaultAssetRoot(o.exePath.c_str()) : o.assetRoot);
   if (!LoadSettings(o)) return 2;
+  if (!CheckLevelFlags(o)) return 2;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   // A peer that hangs up must never end the game.

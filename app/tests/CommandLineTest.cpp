@@ -50,9 +50,18 @@ nlohmann::json ReadJson(const fs::path& p) {
 }  // namespace
 
 TEST(CommandLine, BadFlagsAndValuesExitWithTwoAndOneLine) {
-  for (const char* args : {"--bogus", "--frame-ms abc", "--level 0", "--lab 5-3", "--window 12", "--after-ms 10", "--config /nonexistent.json",
-                           "--bot --levels 0", "--bot --out-of-hearts maybe", "--levels 3", "--out-of-hearts stop"}) {
-    Result r = RunGame(std::string("--headless ") + args);
+  const std::string missingFolder = (TempDir("log") / "missing" / "x.log").string();
+  // Numbers are refused without an exception escaping: NaN, infinities, values
+  // beyond their type, and levels the level table has no row for (it ends at 30).
+  const std::string cases[] = {"--bogus", "--frame-ms abc", "--level 0", "--lab 5-3", "--window 12", "--after-ms 10",
+                               "--config /nonexistent.json", "--bot --levels 0", "--bot --out-of-hearts maybe", "--levels 3",
+                               "--out-of-hearts stop", "--lab 1-99999999999", "--lab 99999999999-1", "--lab 25-200",
+                               "--frame-ms nan", "--frame-ms inf", "--max-seconds nan", "--max-seconds -inf",
+                               "--after-ms nan --screenshot x.png", "--seed 18446744073709551616", "--seed -1", "--seed 1e3",
+                               "--level 200", "--level 99999999999", "--window 99999x99999", "--window 540x", "--runs nan",
+                               "--log-file " + missingFolder};
+  for (const std::string& args : cases) {
+    Result r = RunGame("--headless " + args);
     EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
     EXPECT_EQ(r.out.rfind("tumbletown: ", 0), 0u) << r.out;
