@@ -9,6 +9,7 @@
 #include "app/Lab.h"
 #include "app/FrameStats.h"
 #include "app/Report.h"
+#include "app/SettingsSchema.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
 #include "engine/app/RunStats.h"
@@ -36,6 +37,7 @@ namespace {
 void OnSignal(int) { tt::Engine::SignalStop(); }
 
 bool LoadSettings(const Options& o) {
+  tt::Settings::Declare(GameSettingSpecs());
   // Shipped defaults sit beside the asset folder; --config lays over them.
   fs::path defaults = fs::path(tt::Files::AssetRoot()).parent_path() / "config" / "default.json";
   std::string err;

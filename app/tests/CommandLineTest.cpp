@@ -96,6 +96,32 @@ TEST(CommandLine, HeadlessRunWritesReportAndSavesOnExit) {
   fs::remove_all(dir);
 }
 
+TEST(CommandLine, SettingsOfTheWrongTypeOrRangeAreWarnedAndTheirDefaultsStand) {
+  fs::path dir = TempDir("settings");
+  const std::string run = "--headless --frame-ms 25 --max-seconds 0.1 --data-dir " + dir.string();
+  // The shipped settings are all known and valid.
+  Result shipped = RunGame(run);
+  ASSERT_EQ(shipped.code, 0) << shipped.out;
+  EXPECT_EQ(shipped.out.find("settings:"), std::string::npos) << shipped.out;
+
+  std::ofstream(dir / "bad.json") << R"({"physics.gravity": 1e300, "physics.velocityIterations": "12",
+                                         "server.timeoutSeconds": -1, "physics.gravty": -9})";
+  Result bad = RunGame(run + " --config " + (dir / "bad.json").string());
+  ASSERT_EQ(bad.code, 0) << bad.out;
+  for (const char* warning : {"\"physics.gravity\" must be a number from -200 to 200, not 1e+300; the default stands",
+                              "\"physics.velocityIterations\" must be a whole number from 1 to 100",
+                              "\"server.timeoutSeconds\" must be a number from 0.1 to 3600, not -1",
+                              "unknown key \"physics.gravty\""})
+    EXPECT_NE(bad.out.find(warning), std::string::npos) << warning << "\n" << bad.out;
+
+  // Nesting that would exhaust the stack of the JSON writer: one line, exit 2.
+  std::ofstream(dir / "deep.json") << "{\"a\":" << std::string(100000, '[') << std::string(100000, ']') << "}";
+  Result deep = RunGame(run + " --config " + (dir / "deep.json").string());
+  EXPECT_EQ(deep.code, 2) << deep.out;
+  EXPECT_NE(deep.out.find("nested deeper than 32"), std::string::npos) << deep.out;
+  fs::remove_all(dir);
+}
+
 TEST(CommandLine, TerminateSignalSavesBeforeExit) {
   fs::path dir = TempDir("signal");
   pid_t pid = fork();

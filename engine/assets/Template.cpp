@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/Json.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Layers.h"
 
@@ -164,28 +165,9 @@ const Json* FindNamed(const Json& node, std::string_view name) {
 }
 
 Json ParseJson(std::string_view text, const std::string& file, std::string& error) {
-  // Depth-limit before the DOM parser sees the text: nesting is what hostile input
-  // uses to exhaust memory and stack.
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if (inString) {
-      if (ch == '\\') ++i;
-      else if (ch == '"') inString = false;
-    } else if (ch == '"') {
-      inString = true;
-    } else if (ch == '{' || ch == '[') {
-      if (++depth > 2 * ObjectTemplate::kMaxDepth + 8) {
-        error = file + ": nested too deeply";
-        return Json::value_t::discarded;
-      }
-    } else if (ch == '}' || ch == ']') {
-      --depth;
-    }
-  }
-  Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) error = file + ": malformed JSON";
+  // An object nests two levels per generation ("children" arrays of objects).
+  Json doc = ParseJsonNested(text, 2 * ObjectTemplate::kMaxDepth + 8, error);
+  if (doc.is_discarded()) error = file + ": " + error;
   return doc;
 }
 

@@ -4,6 +4,30 @@
 
 namespace tt {
 
+Json ParseJsonNested(std::string_view text, int maxDepth, std::string& error) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (inString) {
+      if (ch == '\\') ++i;
+      else if (ch == '"') inString = false;
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '{' || ch == '[') {
+      if (++depth > maxDepth) {
+        error = "nested deeper than " + std::to_string(maxDepth);
+        return Json::value_t::discarded;
+      }
+    } else if (ch == '}' || ch == ']') {
+      --depth;
+    }
+  }
+  Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (doc.is_discarded()) error = "malformed JSON";
+  return doc;
+}
+
 bool ReadColor(const Json& j, Color& out) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();

@@ -1,9 +1,12 @@
 #include "engine/core/Settings.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
 
 namespace tt {
 
@@ -12,15 +15,78 @@ std::map<std::string, std::string>& Values() {
   static std::map<std::string, std::string> v;
   return v;
 }
+std::map<std::string, Settings::Spec>& Specs() {
+  static std::map<std::string, Settings::Spec> s;
+  return s;
+}
+
+std::string Shown(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// What `spec` asks for, for the warning.
+std::string Wanted(const Settings::Spec& spec) {
+  const bool bounded = std::isfinite(spec.min) || std::isfinite(spec.max);
+  const std::string range = bounded ? " from " + Shown(spec.min) + " to " + Shown(spec.max) : "";
+  switch (spec.kind) {
+    case Settings::Kind::Bool: return "true or false";
+    case Settings::Kind::Int: return "a whole number" + range;
+    case Settings::Kind::Number: return "a number" + range;
+    case Settings::Kind::String: return "a text";
+    case Settings::Kind::Object: return "a JSON object";
+  }
+  return "";
+}
+
+bool Fits(const Json& v, const Settings::Spec& spec) {
+  auto inRange = [&](double d) { return std::isfinite(d) && d >= spec.min && d <= spec.max; };
+  switch (spec.kind) {
+    case Settings::Kind::Bool: return v.is_boolean();
+    case Settings::Kind::Int:
+      if (v.is_number_unsigned()) return inRange(static_cast<double>(v.get<uint64_t>()));
+      return v.is_number_integer() && inRange(static_cast<double>(v.get<int64_t>()));
+    case Settings::Kind::Number: return v.is_number() && inRange(v.get<double>());
+    case Settings::Kind::String: return v.is_string();
+    case Settings::Kind::Object: return v.is_object();
+  }
+  return false;
+}
+
+// False (after a warning) when the declared specs refuse the value.
+bool Accept(const std::string& key, const Json& v) {
+  const auto& specs = Specs();
+  if (specs.empty()) return true;
+  auto it = specs.find(key);
+  if (it == specs.end()) {
+    Logger::Warning("settings: unknown key \"" + key + "\" (no part of the game reads it)");
+    return true;
+  }
+  if (Fits(v, it->second)) return true;
+  constexpr size_t kShown = 60;
+  std::string shown = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (shown.size() > kShown) shown = shown.substr(0, kShown) + "...";
+  Logger::Warning("settings: \"" + key + "\" must be " + Wanted(it->second) + ", not " + shown + "; the default stands");
+  return false;
+}
 }  // namespace
 
+void Settings::Declare(std::vector<Spec> specs) {
+  auto& s = Specs();
+  s.clear();
+  for (Spec& spec : specs) s[spec.key] = std::move(spec);
+}
+
 bool Settings::LoadText(const std::string& text, std::string* error) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  std::string why;
+  auto j = ParseJsonNested(text, kMaxDepth, why);
   if (j.is_discarded() || !j.is_object()) {
-    if (error) *error = "settings are not a JSON object";
+    if (error) *error = "settings are not a JSON object" + (why.empty() ? "" : " (" + why + ")");
     return false;
   }
-  for (auto& [k, v] : j.items()) Values()[k] = v.is_string() ? v.get<std::string>() : v.dump();
+  for (auto& [k, v] : j.items())
+    if (Accept(k, v)) Values()[k] = v.is_string() ? v.get<std::string>() : v.dump();
   return true;
 }
 
@@ -66,7 +132,9 @@ double Settings::GetDouble(const std::string& key, double fallback) {
   auto v = Get(key);
   if (!v) return fallback;
   try {
-    return std::stod(*v);
+    size_t used = 0;
+    const double r = std::stod(*v, &used);
+    return used == v->size() && std::isfinite(r) ? r : fallback;
   } catch (...) {
     return fallback;
   }

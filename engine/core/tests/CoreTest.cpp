@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Box.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
@@ -111,6 +112,58 @@ TEST(SettingsTest, LaterFilesOverrideAndBadTextKeepsOld) {
   EXPECT_FALSE(err.empty());
   EXPECT_EQ(Settings::GetString("a"), "2");
   EXPECT_EQ(Settings::GetInt("missing", 7), 7);
+  Settings::Clear();
+}
+
+TEST(SettingsTest, DeepNestingIsRefusedBeforeAnythingWalksIt) {
+  Settings::Clear();
+  std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::string err;
+  EXPECT_FALSE(Settings::LoadText(deep, &err));
+  EXPECT_NE(err.find("nested deeper than 32"), std::string::npos) << err;
+  EXPECT_FALSE(Settings::Get("a"));
+  ASSERT_TRUE(Settings::LoadText(R"({"a":[[{"b":1}]]})"));
+  EXPECT_EQ(Settings::GetString("a"), R"([[{"b":1}]])");
+  Settings::Clear();
+}
+
+TEST(SettingsTest, DeclaredKeysTakeOnlyValuesOfTheirTypeAndRange) {
+  Settings::Clear();
+  Settings::Declare({{"g", Settings::Kind::Number, -100, 100},
+                     {"n", Settings::Kind::Int, 1, 50},
+                     {"on", Settings::Kind::Bool},
+                     {"url", Settings::Kind::String},
+                     {"params", Settings::Kind::Object}});
+  ASSERT_TRUE(Settings::LoadText(R"({"g":-20,"n":10,"on":true,"url":"http://x/","params":{"k":1}})"));
+  tt::LogCapture log;
+  ASSERT_TRUE(Settings::LoadText(
+      R"({"g":1e300,"n":"12","on":1,"url":7,"params":[],"typo":3})"));
+  struct Case {
+    const char* key;
+    const char* warning;
+    const char* standing;
+  } cases[] = {
+      {"g", "\"g\" must be a number from -100 to 100, not 1e+300; the default stands", "-20"},
+      {"n", "\"n\" must be a whole number from 1 to 50, not \"12\"", "10"},
+      {"on", "\"on\" must be true or false, not 1", "true"},
+      {"url", "\"url\" must be a text, not 7", "http://x/"},
+      {"params", "\"params\" must be a JSON object, not []", R"({"k":1})"},
+      {"typo", "unknown key \"typo\"", "3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(log.Contains(c.warning, tt::LogLevel::Warning)) << c.warning;
+    EXPECT_EQ(Settings::GetString(c.key), c.standing) << c.key;
+  }
+  EXPECT_EQ(log.Count(tt::LogLevel::Warning), 6);
+  // Out of range or not a number at all: the reader's default.
+  log.Clear();
+  Settings::Clear();
+  ASSERT_TRUE(Settings::LoadText(R"({"n":51,"g":"nan"})"));
+  EXPECT_EQ(Settings::GetInt("n", 4), 4);
+  EXPECT_EQ(Settings::GetDouble("g", 9.5), 9.5);
+  Settings::Set("g", "nan");  // unchecked, but never read as NaN
+  EXPECT_EQ(Settings::GetDouble("g", 9.5), 9.5);
+  Settings::Declare({});
   Settings::Clear();
 }
 
