@@ -108,10 +108,14 @@ bool Prefs::Open(const std::string& dataDir) {
     g_store->path = path;
     return true;
   }
-  // Keep the damaged file (and its journal) aside for recovery, start empty.
+  // Keep the damaged file (and its journal) aside for recovery, start empty. A
+  // copy kept earlier is never replaced: a second damage within the same second
+  // gets a counter.
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::string aside = path + ".damaged-" + std::to_string(stamp);
   std::error_code ec;
+  for (int n = 1; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n)
+    aside = path + ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
   fs::rename(path, aside, ec);
   for (const char* ext : {"-wal", "-shm"}) fs::rename(path + ext, aside + ext, ec);
   Logger::Error("prefs: store " + path + " could not be opened or is damaged; kept as " + aside + ", starting empty");

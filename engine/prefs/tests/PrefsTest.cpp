@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/core/ProcessState.h"
 #include "engine/prefs/Prefs.h"
@@ -63,25 +64,28 @@ TEST_F(PrefsTest, KeysAreDataNeverSql) {
   EXPECT_EQ(Prefs::GetString("other"), "w");
 }
 
-TEST_F(PrefsTest, DamagedStoreIsKeptAsideAndReplacedByAnEmptyOne) {
+TEST_F(PrefsTest, DamagedStoresAreKeptAsideNeverReplacedAndAnEmptyOneTakesOver) {
   fs::create_directories(dir_);
-  {
-    std::ofstream f(dir_ / "prefs.sqlite", std::ios::binary);
-    f << "this is not a database, but somebody's progress might be in here";
+  // Three damaged opens in a row, most likely within one second.
+  for (const char* progress : {"first progress", "second progress", "third progress"}) {
+    Prefs::Close();
+    {
+      std::ofstream f(dir_ / "prefs.sqlite", std::ios::binary);
+      f << "this is not a database, but somebody's " << progress << " might be in here";
+    }
+    ASSERT_TRUE(Prefs::Open(dir_.string()));
+    EXPECT_TRUE(log.Contains("damaged", LogLevel::Error));
+    EXPECT_FALSE(Prefs::HasKey("json/userData.json"));
+    EXPECT_TRUE(Prefs::SetString("k", "v"));
   }
-  ASSERT_TRUE(Prefs::Open(dir_.string()));
-  EXPECT_TRUE(log.Contains("damaged", LogLevel::Error));
-  EXPECT_FALSE(Prefs::HasKey("json/userData.json"));
-  EXPECT_TRUE(Prefs::SetString("k", "v"));
-  int aside = 0;
+  std::set<std::string> kept;
   for (auto& e : fs::directory_iterator(dir_))
     if (e.path().filename().string().rfind("prefs.sqlite.damaged-", 0) == 0) {
-      ++aside;
       std::ifstream in(e.path());
       std::string text((std::istreambuf_iterator<char>(in)), {});
-      EXPECT_NE(text.find("somebody's progress"), std::string::npos);
+      kept.insert(text.substr(text.find("somebody's ") + 11, text.find(" might") - text.find("somebody's ") - 11));
     }
-  EXPECT_EQ(aside, 1);
+  EXPECT_EQ(kept, (std::set<std::string>{"first progress", "second progress", "third progress"}));
 }
 
 TEST_F(PrefsTest, AKillDuringWritesLeavesTheOldOrTheNewValue) {
