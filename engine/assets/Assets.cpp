@@ -4,6 +4,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/assets/Catalogue.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 
@@ -20,12 +21,12 @@ struct Request {
   Assets::SceneDone onScene;
 };
 
+// Data files (atlases, materials) nest a few levels; templates have their own limit.
+constexpr int kMaxDataDepth = 32;
+
 bool JsonLoader(LoadedAsset& asset, std::string& error) {
-  auto doc = std::make_shared<nlohmann::json>(nlohmann::json::parse(asset.bytes, nullptr, false));
-  if (doc->is_discarded()) {
-    error = "malformed JSON";
-    return false;
-  }
+  auto doc = std::make_shared<Json>(ParseJsonNested(asset.bytes, kMaxDataDepth, error));
+  if (doc->is_discarded()) return false;
   asset.payload = doc;
   asset.payloadType = typeid(nlohmann::json);
   return true;

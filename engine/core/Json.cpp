@@ -1,6 +1,7 @@
 #include "engine/core/Json.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace tt {
 
@@ -41,9 +42,10 @@ bool ReadColor(const Json& j, Color& out) {
   }
   if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
   float c[4] = {1, 1, 1, 1};
+  constexpr double kMax = 1e6;  // far beyond any HDR colour, well inside float
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    c[i] = j[i].get<float>();
+    if (!j[i].is_number() || !(std::abs(j[i].get<double>()) <= kMax)) return false;
+    c[i] = static_cast<float>(j[i].get<double>());
   }
   out = {c[0], c[1], c[2], c[3]};
   return true;

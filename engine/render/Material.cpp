@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <map>
 
@@ -174,20 +177,35 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, std::strin
     }
     m->mainTexture = Texture::LoadAsset(it->get<std::string>());  // logs when missing; draws white
   }
-  auto number = [&](const char* key, float& out) {
-    auto it = j.find(key);
-    if (it == j.end()) return true;
-    if (!it->is_number()) {
-      error = std::string(key) + " must be a number";
+  // Every number is finite and in the range its use can take; a wrong type names
+  // the key instead of throwing out of the JSON library.
+  auto number = [&](const Json& v, const std::string& key, double lo, double hi, double& out) {
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
+      char range[64];
+      std::snprintf(range, sizeof range, " from %g to %g", lo, hi);
+      error = key + " must be a number" + range;
       return false;
     }
-    out = it->get<float>();
+    out = v.get<double>();
     return true;
   };
-  float queue = float(m->renderQueue);
-  if (!number("smoothness", m->smoothness) || !number("queue", queue)) return nullptr;
-  m->renderQueue = int(queue);
-  if (auto it = j.find("doubleSided"); it != j.end()) m->doubleSided = it->is_boolean() && it->get<bool>();
+  constexpr double kFloatMax = 1e9;  // far beyond any property, well inside float
+  double value = m->smoothness;
+  if (auto it = j.find("smoothness"); it != j.end()) {
+    if (!number(*it, "smoothness", 0, 1, value)) return nullptr;
+    m->smoothness = static_cast<float>(value);
+  }
+  if (auto it = j.find("queue"); it != j.end()) {
+    if (!number(*it, "queue", 0, 5000, value)) return nullptr;
+    m->renderQueue = static_cast<int>(value);
+  }
+  if (auto it = j.find("doubleSided"); it != j.end()) {
+    if (!it->is_boolean()) {
+      error = "doubleSided must be true or false";
+      return nullptr;
+    }
+    m->doubleSided = it->get<bool>();
+  }
   if (auto it = j.find("shading"); it != j.end()) {
     if (!it->is_string() || (*it != "vertex" && *it != "pixel")) {
       error = "shading must be \"pixel\" or \"vertex\"";
@@ -195,8 +213,15 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, std::strin
     }
     m->vertexLit = *it == "vertex";
   }
-  if (auto it = j.find("tiling"); it != j.end() && it->is_array() && it->size() == 2)
-    m->textureScale = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+  if (auto it = j.find("tiling"); it != j.end()) {
+    double t[2];
+    if (!it->is_array() || it->size() != 2 || !number((*it)[0], "tiling", -kFloatMax, kFloatMax, t[0]) ||
+        !number((*it)[1], "tiling", -kFloatMax, kFloatMax, t[1])) {
+      error = "tiling must be two numbers";
+      return nullptr;
+    }
+    m->textureScale = {static_cast<float>(t[0]), static_cast<float>(t[1])};
+  }
   if (auto it = j.find("colors"); it != j.end()) {
     if (!it->is_object()) {
       error = "colors must be an object";
@@ -218,15 +243,14 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, std::strin
       error = std::string(group) + " must be an object";
       return nullptr;
     }
+    const bool ints = group[0] == 'i';
     for (auto& [k, v] : it->items()) {
-      if (!v.is_number()) {
-        error = k + " must be a number";
-        return nullptr;
-      }
-      if (group[0] == 'i')
-        m->SetInt(k, v.get<int>());
+      const double bound = ints ? static_cast<double>(INT32_MAX) : kFloatMax;
+      if (!number(v, k, -bound, bound, value)) return nullptr;
+      if (ints)
+        m->SetInt(k, static_cast<int>(value));
       else
-        m->SetFloat(k, v.get<float>());
+        m->SetFloat(k, static_cast<float>(value));
     }
   }
   return m;
@@ -251,11 +275,11 @@ std::shared_ptr<Material> Material::LoadAsset(const std::string& ref) {
     Logger::Error("render: material not found: " + path);
     return nullptr;
   }
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   std::string err;
+  const Json j = ParseJsonNested(*text, kMaxDepth, err);
   auto m = j.is_discarded() ? nullptr : FromJson(j, err);
   if (!m) {
-    Logger::Error("render: bad material " + path + ": " + (j.is_discarded() ? std::string("not JSON") : err));
+    Logger::Error("render: bad material " + path + ": " + err);
     return nullptr;
   }
   if (m->name.empty()) m->name = path;

@@ -113,7 +113,10 @@ class Material {
   // {"shader": "Lit", "color": "#ff8800" | [r, g, b, a], "texture": "Textures/x.png",
   //  "smoothness": 0.5, "queue": 3000, "doubleSided": false, "shading": "pixel" | "vertex",
   //  "floats": {"_Fill": 1}, "ints": {"_Lighting": 0}, "colors": {"_OutlineColor": "#1A1530"}}
+  // Refuses (with `error`) wrong types and numbers outside what their use takes.
   static std::shared_ptr<Material> FromJson(const nlohmann::json& j, std::string& error);
+  // Deepest nesting a material file may have.
+  static constexpr int kMaxDepth = 16;
   // A material file under the asset root, loaded once per path.
   static std::shared_ptr<Material> LoadAsset(const std::string& relativePath);
   static int DefaultQueue(ShaderKind k);

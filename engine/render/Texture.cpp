@@ -74,8 +74,10 @@ std::shared_ptr<Texture> Texture::FromPng(const std::string& bytes, std::string*
     return nullptr;
   }
   img.format = PNG_FORMAT_RGBA;
-  if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192) {
-    if (error) *error = "image size out of range";
+  if (img.width == 0 || img.height == 0 || img.width > kMaxSize || img.height > kMaxSize) {
+    if (error)
+      *error = "image size " + std::to_string(img.width) + "x" + std::to_string(img.height) + " out of range (at most " +
+               std::to_string(kMaxSize) + " a side)";
     png_image_free(&img);
     return nullptr;
   }

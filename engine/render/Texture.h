@@ -43,6 +43,9 @@ class Texture {
 
   // A 1 x 1 white texture (the default for untextured materials).
   static std::shared_ptr<Texture> White();
+  // Largest side a texture may have: the tallest art is a portrait screen of
+  // 1080 x 2348; a file declaring more is refused before any pixel is allocated.
+  static constexpr int kMaxSize = 4096;
   // Decodes a PNG from memory or an asset path (through the file layer).
   static std::shared_ptr<Texture> FromPng(const std::string& bytes, std::string* error = nullptr);
   static std::shared_ptr<Texture> LoadAsset(const std::string& relativePath);

@@ -35,6 +35,18 @@ AtlasTable& Atlases() {
   return *g_atlases;
 }
 
+// Exactly `n` numbers, each in [lo, hi].
+bool Numbers(const Json& j, float* out, size_t n, float lo, float hi) {
+  if (!j.is_array() || j.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!j[i].is_number()) return false;
+    const double v = j[i].get<double>();
+    if (!(v >= lo && v <= hi)) return false;
+    out[i] = static_cast<float>(v);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseColor(const nlohmann::json& j, Color& out) { return ReadColor(j, out); }
@@ -76,15 +88,21 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const nlohmann::json& j, std:
     s.name = sj["name"].get<std::string>();
     const std::string where = "atlas " + atlas->name() + " sprite " + s.name + ": ";
     if (sj.contains("size")) {
-      auto& z = sj["size"];
-      if (!z.is_array() || z.size() != 2 || !z[0].is_number() || !z[1].is_number()) {
-        error = where + "bad \"size\"";
+      float z[2];
+      if (!Numbers(sj["size"], z, 2, 0, kMaxSide) || z[0] <= 0 || z[1] <= 0) {
+        error = where + "bad \"size\" (two numbers above 0, at most " + std::to_string(int(kMaxSide)) + ")";
         return nullptr;
       }
-      s.size = {z[0].get<float>(), z[1].get<float>()};
+      s.size = {z[0], z[1]};
     }
-    if (sj.contains("kind") && sj["kind"].is_string()) s.kind = sj["kind"].get<std::string>();
-    if (sj.contains("file") && sj["file"].is_string()) s.file = sj["file"].get<std::string>();
+    for (auto [key, field] : {std::pair{"kind", &s.kind}, std::pair{"file", &s.file}}) {
+      if (!sj.contains(key)) continue;
+      if (!sj[key].is_string()) {
+        error = where + "\"" + key + "\" is not a text";
+        return nullptr;
+      }
+      *field = sj[key].get<std::string>();
+    }
     if (sj.contains("color") && !ParseColor(sj["color"], s.color)) {
       error = where + "bad \"color\"";
       return nullptr;
@@ -94,21 +112,20 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const nlohmann::json& j, std:
       return nullptr;
     }
     if (sj.contains("rect")) {
-      auto& r = sj["rect"];
-      if (!r.is_array() || r.size() != 4 || !r[0].is_number() || !r[1].is_number() || !r[2].is_number() ||
-          !r[3].is_number() || r[2].get<float>() <= 0 || r[3].get<float>() <= 0) {
+      float r[4];
+      if (!Numbers(sj["rect"], r, 4, 0, kMaxSide) || r[2] <= 0 || r[3] <= 0) {
         error = where + "bad \"rect\"";
         return nullptr;
       }
-      s.rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+      s.rect = {r[0], r[1], r[2], r[3]};
     }
     if (sj.contains("border")) {
-      auto& b = sj["border"];
-      if (!b.is_array() || b.size() != 4) {
-        error = where + "bad \"border\"";
+      float b[4];
+      if (!Numbers(sj["border"], b, 4, 0, kMaxSide)) {
+        error = where + "bad \"border\" (four numbers from 0)";
         return nullptr;
       }
-      s.border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+      s.border = {b[0], b[1], b[2], b[3]};
     }
     atlas->Add(std::move(s));
   }
@@ -116,9 +133,10 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const nlohmann::json& j, std:
 }
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::FromText(const std::string& text, std::string& error) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  std::string why;
+  const Json j = ParseJsonNested(text, kMaxDepth, why);
   if (j.is_discarded()) {
-    error = "atlas: not JSON";
+    error = "atlas: " + why;
     return nullptr;
   }
   return FromJson(j, error);

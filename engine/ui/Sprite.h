@@ -39,6 +39,9 @@ class SpriteAtlas {
   SpriteAtlas() = default;
   explicit SpriteAtlas(std::string name) : name_(std::move(name)) {}
 
+  // Deepest nesting of an atlas file; largest native sprite side.
+  static constexpr int kMaxDepth = 16;
+  static constexpr float kMaxSide = 16384;
   // Parses the atlas JSON. On failure returns null and sets `error`; never throws.
   static std::shared_ptr<SpriteAtlas> FromJson(const nlohmann::json& j, std::string& error);
   static std::shared_ptr<SpriteAtlas> FromText(const std::string& text, std::string& error);

@@ -217,15 +217,72 @@ TEST(Materials, ParseJsonAndRejectBadInput) {
   EXPECT_FALSE(text->properties.TryGetFloat(KnownProperty::OutlineWidth, width));
   EXPECT_TRUE(text->properties.TryGetColor(KnownProperty::OutlineColor, outline));  // still found after the shift
 
+  // Wrong types and numbers out of their use's range are refused by name, never
+  // thrown out of the JSON library or cast out of range.
   const char* bad[] = {R"({"shader":"Glossy"})", R"({"color":"#12"})", R"({"color":[1,"x",0]})",
                        R"({"floats":{"_Fill":"full"}})", R"({"queue":"late"})", R"([1,2])",
-                       R"({"shading":"flat"})", R"({"colors":{"_OutlineColor":"dark"}})"};
+                       R"({"shading":"flat"})", R"({"colors":{"_OutlineColor":"dark"}})",
+                       R"({"tiling":["a","b"]})", R"({"tiling":[1]})", R"({"ints":{"_Lighting":1e300}})",
+                       R"({"queue":1e300})", R"({"smoothness":2})", R"({"doubleSided":"yes"})",
+                       R"({"floats":{"_Fill":1e300}})", R"({"color":[1e300,0,0]})"};
   for (const char* b : bad) {
     SCOPED_TRACE(b);
     std::string e;
     EXPECT_FALSE(Material::FromJson(nlohmann::json::parse(b), e));
     EXPECT_FALSE(e.empty());
   }
+}
+
+namespace {
+// A PNG of a header and an empty image: what a reader sees before it allocates.
+std::string PngHeader(uint32_t width, uint32_t height) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  auto chunk = [&](std::string body) {  // type and data
+    be32(png, static_cast<uint32_t>(body.size() - 4));
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : body) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    png += body;
+    be32(png, ~crc);
+  };
+  std::string ihdr = "IHDR";
+  be32(ihdr, width);
+  be32(ihdr, height);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  chunk(ihdr);
+  chunk("IDAT");
+  chunk("IEND");
+  return png;
+}
+}  // namespace
+
+TEST(Textures, SizeIsCheckedFromTheHeaderBeforeDecoding) {
+  struct Case {
+    uint32_t w, h;
+  } refused[] = {{8192, 8192}, {4097, 1}, {1, 4097}, {100000, 100000}};
+  for (const Case& c : refused) {
+    std::string err;
+    EXPECT_FALSE(Texture::FromPng(PngHeader(c.w, c.h), &err)) << c.w << "x" << c.h;
+    EXPECT_NE(err.find("out of range (at most 4096 a side)"), std::string::npos) << err;
+  }
+  // Within the cap, a header without pixels is refused by the decoder instead.
+  std::string err;
+  EXPECT_FALSE(Texture::FromPng(PngHeader(4096, 2), &err));
+  EXPECT_EQ(err.find("out of range"), std::string::npos) << err;
+  EXPECT_FALSE(Texture::FromPng("not a png", &err));
+
+  const auto path = (std::filesystem::temp_directory_path() / "tt_texture_cap.png").string();
+  std::vector<uint8_t> row(4096 * 4, 200);
+  ASSERT_TRUE(WritePng(path, row.data(), 4096, 1));
+  auto wide = Texture::FromPng(*Files::ReadFile(path), &err);
+  ASSERT_TRUE(wide) << err;
+  EXPECT_EQ(wide->width(), Texture::kMaxSize);
+  std::filesystem::remove(path);
 }
 
 TEST(Materials, AssetReferencesStayUnderTheAssetRoot) {

@@ -85,7 +85,15 @@ TEST(SpriteAtlasTest, ParsesSpritesAndRejectsBadFields) {
                           R"({"name":"A","sprites":[{"name":"x","color":"#GG0000"}]})", R"({"name":"A","sprites":{}})",
                           R"({"name":"A","sprites":[{"name":"x","rect":[0,0,0,4]}]})",
                           R"({"name":"A","sprites":[{"name":"x","rect":[0,0,"4",4]}]})",
-                          "not json"}) {
+                          "not json",
+                          // Wrong types are refused, not thrown out of the JSON library.
+                          R"({"name":"A","sprites":[{"name":"x","border":["a",0,0,0]}]})",
+                          R"({"name":"A","sprites":[{"name":"x","size":[-1,64]}]})",
+                          R"({"name":"A","sprites":[{"name":"x","size":[64,1e300]}]})",
+                          R"({"name":"A","sprites":[{"name":"x","rect":[0,0,1e300,4]}]})",
+                          R"({"name":"A","sprites":[{"name":"x","file":7}]})",
+                          R"({"name":"A","sprites":[{"name":"x","color":[1e300,0,0]}]})",
+                          R"({"name":"A","sprites":[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]})"}) {
     err.clear();
     EXPECT_FALSE(SpriteAtlas::FromText(bad, err)) << bad;
     EXPECT_FALSE(err.empty()) << bad;
