@@ -1,11 +1,14 @@
 #include "engine/core/Files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 #include "engine/core/ProcessState.h"
 
@@ -52,11 +55,29 @@ std::optional<std::string> Files::ReadFile(const std::string& path) {
   return ss.str();
 }
 
-std::optional<std::string> Files::ReadAsset(const std::string& rel) { return ReadFile(AssetPath(rel)); }
+std::optional<std::string> Files::RealAssetPath(const std::string& rel) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(Root(), ec);
+  if (ec) return std::nullopt;
+  const fs::path real = fs::canonical(root / rel, ec);
+  if (ec) return std::nullopt;  // missing, or a link to nothing
+  auto [inRoot, inReal] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  if (inRoot != root.end()) {
+    Logger::Error("files: " + rel + " leads out of the asset root (to " + real.string() + "); refused");
+    return std::nullopt;
+  }
+  return real.string();
+}
+
+std::optional<std::string> Files::ReadAsset(const std::string& rel) {
+  auto real = RealAssetPath(rel);
+  return real ? ReadFile(*real) : std::nullopt;
+}
 
 bool Files::AssetExists(const std::string& rel) {
   std::error_code ec;
-  return fs::is_regular_file(AssetPath(rel), ec);
+  auto real = RealAssetPath(rel);
+  return real && fs::is_regular_file(*real, ec);
 }
 
 bool Files::WriteFileAtomic(const std::string& path, const std::string& data) {

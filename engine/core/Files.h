@@ -13,6 +13,9 @@ class Files {
   // Finds assets/ next to the executable, in the source tree or via TT_ASSET_ROOT.
   static std::string DefaultAssetRoot(const char* argv0);
 
+  // Assets are read through their real path, which must stay under the real
+  // asset root: a symbolic link that leads out of it is refused (logged).
+  static std::optional<std::string> RealAssetPath(const std::string& relativePath);
   static std::optional<std::string> ReadAsset(const std::string& relativePath);
   static bool AssetExists(const std::string& relativePath);
   static std::string AssetPath(const std::string& relativePath);

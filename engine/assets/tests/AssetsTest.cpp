@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/assets/Assets.h"
 #include "engine/assets/Catalogue.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Layers.h"
 #include "testkit/TestKit.h"
@@ -16,6 +20,29 @@ TEST(CatalogueTest, KeysMapUnderTheAssetRootAndCannotLeaveIt) {
     EXPECT_FALSE(AssetCatalogue::KeyToPath(bad)) << bad;
   EXPECT_EQ(AssetCatalogue::BaseName("Assets/AAAssets/Scenes/Maps/Scene_-1.scene"), "Scene_-1");
   EXPECT_EQ(AssetCatalogue::Extension("Assets/AAAssets/Atlas/Aims.spriteatlas"), ".spriteatlas");
+}
+
+class ScratchCatalogueTest : public test::ScratchAssetsTest {};
+
+TEST_F(ScratchCatalogueTest, SymbolicLinksLeadingOutOfTheAssetRootAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path outside = root_.parent_path() / (root_.filename().string() + "_outside");
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "not an asset";
+  WriteAsset("DataTables/Tables/Real.txt", "id|x\n1|2\n");
+  fs::create_symlink(outside / "secret.txt", root_ / "DataTables/Tables/Escape.txt");
+  fs::create_symlink(outside, root_ / "DataTables/Out");
+  fs::create_symlink("Real.txt", root_ / "DataTables/Tables/Alias.txt");  // stays inside: fine
+
+  std::string error;
+  EXPECT_TRUE(AssetCatalogue::Read("Assets/AAAssets/DataTables/Tables/Alias.txt", error)) << error;
+  for (const char* key : {"Assets/AAAssets/DataTables/Tables/Escape.txt", "Assets/AAAssets/DataTables/Out/secret.txt"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(AssetCatalogue::Exists(key));
+    EXPECT_FALSE(AssetCatalogue::Read(key, error));
+    EXPECT_TRUE(log.Contains("leads out of the asset root", LogLevel::Error));
+  }
+  fs::remove_all(outside);
 }
 
 TEST_F(AssetsTest, TemplateBuildsTransformsLayersTagsAndCamera) {
