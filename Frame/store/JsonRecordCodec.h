@@ -16,6 +16,16 @@ namespace jsonrecord {
 // ordered_json keeps keys in insertion order, so the text follows the field list.
 using Json = tt::OrderedJson;
 
+// Records can grow large (the event queue holds up to thousands of entries): a
+// log line keeps the text's first kLoggedBytes and says how long it is.
+constexpr size_t kLoggedBytes = 1024;
+inline std::string Logged(const std::string& text) {
+  if (text.size() <= kLoggedBytes) return text;
+  size_t cut = kLoggedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 template <class R>
 concept Record = requires(R& r) { R::Fields(r, [](const char*, auto&) {}); };
 
@@ -117,7 +127,7 @@ bool JsonDataTool<T>::FromJson(const std::string& text, T& record, std::string& 
 template <class T>
 bool JsonDataTool<T>::WriteJson(const std::string& _path, const T& jsonData) {
   std::string text = ToJson(jsonData);
-  Log::Debug("Path :" + _path + "Str:" + text);
+  Log::Debug("Path :" + _path + "Str:" + jsonrecord::Logged(text));
   if (!tt::Prefs::SetString(_path, text)) {
     Log::DebugError("Path :" + _path + " could not be written; the change stays pending");
     return false;
@@ -129,11 +139,11 @@ template <class T>
 T JsonDataTool<T>::ReadJson(const std::string& _path) {
   T data{};
   std::string text = tt::Prefs::GetString(_path);
-  Log::Debug("Path :" + _path + "Str:" + text);
+  Log::Debug("Path :" + _path + "Str:" + jsonrecord::Logged(text));
   if (text.empty()) return data;
   std::string error;
   if (FromJson(text, data, error)) return data;
-  Log::DebugError(error + " 错误的字符串解析 :\n" + text);
+  Log::DebugError(error + " 错误的字符串解析 :\n" + jsonrecord::Logged(text));
   // Keep the first unreadable text: a later bad one must not bury the original.
   const std::string badKey = _path + ".bad";
   if (!tt::Prefs::HasKey(badKey)) {

@@ -297,6 +297,30 @@ TEST_F(StoreTest, GrantingPassedLevelsIsLinearKeepsBetterRecordsAndStopsWhenAske
   EXPECT_EQ(levels.Data().Levels.size(), 500000u);
 }
 
+TEST_F(StoreTest, LargeRecordsAreLoggedAsTheirBeginningAndTheirSize) {
+  // A record of a few kilobytes, its text cut inside a two-byte character.
+  std::string id(1000, 'u');
+  for (int i = 0; i < 300; ++i) id += "\xC3\xA9";  // é
+  user().Data().UserID = id;
+  for (int32_t id = 0; id < 300; ++id) user().AddProp(id, 1);
+  const std::string stored = JsonDataTool<JUserData>::ToJson(user().Data());
+  log.Clear();
+  user().WriteData();
+  ASSERT_EQ(Stored(JUserDataMgr::kPath), stored);
+  const std::string* line = nullptr;
+  for (const auto& l : log.Lines())
+    if (l.text.rfind("Path :json/userData.jsonStr:", 0) == 0) line = &l.text;
+  ASSERT_TRUE(line);
+  EXPECT_LE(line->size(), 1100u);
+  EXPECT_NE(line->find("... (" + std::to_string(stored.size()) + " bytes)"), std::string::npos) << *line;
+  EXPECT_EQ(line->find("\xC3..."), std::string::npos) << "no half character before the cut";
+  // Small records are logged whole.
+  log.Clear();
+  JSoundsDataMgr::Instance().SetAudioSwitch(false);
+  JSoundsDataMgr::Instance().WriteData();
+  EXPECT_TRUE(log.Contains(R"(Path :SoundsDataStr:{"Audio":0,"Music":1})"));
+}
+
 TEST_F(StoreTest, UnparseableTextFallsBackAndIsKeptForRecovery) {
   const std::string bad = R"({"UserID":"7","Level":57,"Gold":)";
   tt::Prefs::SetString("json/userData.json", bad);
