@@ -65,7 +65,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--report", o.reportFile, "Write a JSON summary of the run to FILE on exit");
   cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of the window to FILE (see --after-ms) and exit");
   cli.add_option("--after-ms", o.afterMs, "Game time before the screenshot is taken")->check(NumberIn(0, kMaxGameSeconds * 1000));
-  cli.add_flag("--check-content", o.checkContent, "Validate every table, template and level; exit 0 when clean");
+  cli.add_flag("--check-content", o.checkContent, "Validate every table, level and asset file the game loads; exit 0 when clean");
   cli.add_option("--lab", o.lab, "Bot-play each level of FIRST-LAST and print win rates");
   cli.add_option("--runs", o.runs, "Runs per level for --lab")->check(CLI::Range(1, 10000));
   std::string window;

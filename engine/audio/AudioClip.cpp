@@ -34,6 +34,7 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string bytes, std::stri
   int format = 0, channels = 0, rate = 0, bits = 0;
   const char* data = nullptr;
   size_t dataSize = 0;
+  bool truncated = false;
   size_t pos = 12;
   // Chunks are word aligned; a truncated last chunk is read as far as it goes.
   while (pos + 8 <= bytes.size()) {
@@ -51,6 +52,7 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string bytes, std::stri
     } else if (std::memcmp(head, "data", 4) == 0) {
       data = head + 8;
       dataSize = size < avail ? size : avail;
+      truncated = size > avail;
     }
     if (size > avail) break;
     pos += 8 + size + (size & 1);
@@ -66,6 +68,7 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string bytes, std::stri
   clip->name_ = std::move(name);
   clip->sampleRate_ = rate;
   clip->channels_ = channels;
+  clip->truncated_ = truncated;
   size_t bytesPerFrame = static_cast<size_t>(channels) * (bits / 8);
   size_t frames = dataSize / bytesPerFrame;
   clip->samples_.resize(frames * channels);

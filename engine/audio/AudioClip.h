@@ -29,6 +29,8 @@ class AudioClip {
   int64_t frames() const { return static_cast<int64_t>(samples_.size()) / channels_; }
   float length() const { return sampleRate_ > 0 ? static_cast<float>(frames()) / sampleRate_ : 0.f; }
   const std::vector<int16_t>& samples() const { return samples_; }
+  // The data chunk declared more bytes than the file holds (read as far as it goes).
+  bool truncated() const { return truncated_; }
   // Unique per clip for the process; backends key their converted data by it.
   uint64_t serial() const { return serial_; }
 
@@ -38,6 +40,7 @@ class AudioClip {
   std::vector<int16_t> samples_;
   int sampleRate_ = 0;
   int channels_ = 1;
+  bool truncated_ = false;
   uint64_t serial_ = 0;
 };
 

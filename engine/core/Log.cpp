@@ -52,6 +52,7 @@ void Logger::Error(std::string_view t) { Write(LogLevel::Error, t); }
 void Logger::SetEnabled(bool on) { S().enabled = on; }
 bool Logger::Enabled() { return S().enabled; }
 void Logger::SetConsole(bool on) { S().console = on; }
+bool Logger::ConsoleOn() { return S().console; }
 void Logger::SetFile(const std::string& path) {
   auto& s = S();
   s.fileLog.reset();

@@ -28,6 +28,7 @@ class Logger {
   static bool Enabled();
   // Where lines go besides the capture: the console (default) or nowhere.
   static void SetConsole(bool on);
+  static bool ConsoleOn();
   static void SetFile(const std::string& path);  // also append to a file; "" to stop
 
   static int64_t ErrorCount();

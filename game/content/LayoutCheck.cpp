@@ -43,6 +43,9 @@ LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData:
                         const LayoutTables& tables, const std::function<void(const std::string&)>& problem) {
   namespace R = ObstacleRelevance;
   LayoutFacts facts;
+  if (rows.size() > kMaxLayoutRows)
+    problem(who + ": the layout has " + std::to_string(rows.size()) + " rows, a board holds at most " +
+            std::to_string(kMaxLayoutRows));
   auto needItem = [&](int32_t id, const std::string& at) {
     if (!tables.hasItem(id)) problem(at + ": item " + std::to_string(id) + " is not in Tables/Items");
   };

@@ -2,6 +2,7 @@
 // Checks of one level layout ("MapDataTables/DLevel_N"): kinds, board bounds, the
 // Relevance text of every kind, item ids, chain anchors, sounds the kinds play, and
 // what the layout can count towards the level's targets.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +34,10 @@ struct LayoutFacts {
     return it == countable.end() ? 0 : it->second;
   }
 };
+
+// Rows a layout may have: the board (8.8 x 12 units) holds about a hundred of
+// the smallest obstacles, and every row is a body the physics steps each frame.
+inline constexpr size_t kMaxLayoutRows = 100;
 
 LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData::TLevelPos*>& rows,
                         const LayoutTables& tables, const std::function<void(const std::string&)>& problem);

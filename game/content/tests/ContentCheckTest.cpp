@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/Files.h"
 #include "game/content/ContentCheck.h"
 #include "testkit/TestKit.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 class ContentTest : public tt::test::EngineTest {
@@ -17,7 +21,59 @@ class ContentTest : public tt::test::EngineTest {
     EngineTest::SetUp();
     if (const char* root = std::getenv("TT_ASSET_ROOT")) tt::Files::SetAssetRoot(root);
   }
+  void TearDown() override {
+    std::error_code ec;
+    for (const fs::path& p : scratch_) fs::remove_all(p, ec);
+    EngineTest::TearDown();
+  }
+  // A scratch copy of the shipped content, removed after the test.
+  fs::path Scratch(const std::string& name) {
+    fs::path dst = fs::temp_directory_path() / ("tt_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dst);
+    fs::copy(tt::Files::AssetRoot(), dst, fs::copy_options::recursive);
+    scratch_.push_back(dst);
+    return dst;
+  }
+  static std::string Check(const fs::path& root) {
+    tt::Files::SetAssetRoot(root.string());
+    std::ostringstream out;
+    RunContentCheck(out);
+    return out.str();
+  }
+  static size_t Count(const std::string& report, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = report.find(what); at != std::string::npos; at = report.find(what, at + 1)) ++n;
+    return n;
+  }
+
+ private:
+  std::vector<fs::path> scratch_;
 };
+
+// A PNG whose header declares `side` x `side` pixels.
+std::string PngDeclaring(uint32_t side) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  auto chunk = [&](std::string body) {
+    be32(png, static_cast<uint32_t>(body.size() - 4));
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char ch : body) {
+      crc ^= ch;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    png += body;
+    be32(png, ~crc);
+  };
+  std::string ihdr = "IHDR";
+  be32(ihdr, side);
+  be32(ihdr, side);
+  chunk(ihdr + std::string("\x08\x06\x00\x00\x00", 5));
+  chunk("IDAT");
+  chunk("IEND");
+  return png;
+}
 }  // namespace
 
 TEST_F(ContentTest, ShippedContentIsClean) {
@@ -59,44 +115,69 @@ TEST_F(ContentTest, EveryRowTypeParsesItsContentFile) {
   EXPECT_EQ(level->Icon.empty(), false);
 }
 
-TEST_F(ContentTest, CheckerReportsBrokenContent) {
-  // A scratch copy of the content with one fault of each family.
-  namespace fs = std::filesystem;
-  fs::path src = tt::Files::AssetRoot();
-  fs::path dst = fs::temp_directory_path() / ("tt_content_" + std::to_string(::getpid()));
-  fs::remove_all(dst);
-  fs::copy(src, dst, fs::copy_options::recursive);
-  auto append = [&](const char* rel, const char* text) { std::ofstream(dst / rel, std::ios::app) << text; };
+TEST_F(ContentTest, CheckerReportsEachFaultOnceWhereverItIsUsed) {
+  // One fault of each family, in a scratch copy of the content.
+  const fs::path dst = Scratch("content");
+  auto append = [&](const char* rel, const std::string& text) { std::ofstream(dst / rel, std::ios::app) << text; };
+  auto write = [&](const char* rel, const std::string& text) { std::ofstream(dst / rel, std::ios::binary) << text; };
+  auto read = [&](const char* rel) {
+    std::ifstream in(dst / rel, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
   append("DataTables/MapDataTables/DLevel_2.txt", "90|11002|1|12015|0,0,0|0,0,0|0_2\n91|16009|1|12009|1,1,0|0,0,0|11003_0\n");
-  append("DataTables/Tables/Items.txt", "77777|0|Nowhere/Missing|x\n");
-  append("DataTables/Tables/Balls.txt", "99|4|abc|1|1|1|1|1\n");
-  append("DataTables/Tables/Items.txt", "77778|2|Obstacles/Rock|aim_nothing\n");
-  {
-    // A view naming a sprite its atlas does not have.
-    std::ifstream in(dst / "Views/QuitView.prefab");
-    std::string view((std::istreambuf_iterator<char>(in)), {});
-    view.replace(view.find("Atlas_Common/btn_red"), 20, "Atlas_Common/btn_ree");
-    std::ofstream(dst / "Views/QuitView.prefab") << view;
-  }
-  tt::Files::SetAssetRoot(dst.string());
-  std::ostringstream out;
-  EXPECT_GT(RunContentCheck(out), 0);
-  const std::string report = out.str();
-  EXPECT_NE(report.find("special ball 11002 is not in the game yet"), std::string::npos) << report;
-  EXPECT_NE(report.find("ice holds special ball 11003"), std::string::npos) << report;
-  EXPECT_NE(report.find("item 77777"), std::string::npos) << report;
-  EXPECT_NE(report.find("item 77778: no sprite Aims/aim_nothing"), std::string::npos) << report;
-  EXPECT_NE(report.find("no sprite Atlas_Common/btn_ree"), std::string::npos) << report;
-  EXPECT_NE(report.find("TBalls  里的字段 ：float Scale"), std::string::npos) << report;
-  fs::remove_all(dst);
+  append("DataTables/Tables/Items.txt", "77777|0|Nowhere/Missing|x\n77778|2|Obstacles/Rock|aim_nothing\n");
+  append("DataTables/Tables/Balls.txt", "99|4|abc|1|1|1|1|1\n98|4|1|1\n");
+  std::string layout = "Index|ID|HP|ObstacleType|Pos|Euler|Relevance\n";
+  for (int i = 1; i <= 101; ++i) layout += std::to_string(i) + "|16002|1|12002|0,0,0|0,0,0|\n";
+  write("DataTables/MapDataTables/DLevel_5.txt", layout);
+  // Files every level or many templates use: a number material of the wrong type,
+  // a truncated view, a missing and a garbage texture, a PNG declaring an absurd
+  // size, a broken atlas, WAV files with bad bodies.
+  write("Materials/8.mat", R"({"shader":"Lit","color":"#F0A030","tiling":["a","b"]})");
+  write("Views/GameRunView.prefab", read("Views/GameRunView.prefab").substr(0, 300));
+  std::string quit = read("Views/QuitView.prefab");  // a sprite its atlas does not have
+  quit.replace(quit.find("Atlas_Common/btn_red"), 20, "Atlas_Common/btn_ree");
+  write("Views/QuitView.prefab", quit);
+  write("Materials/Board/Panel.mat", R"({"shader":"Unlit","texture":"Materials/Textures/nope.png"})");
+  write("Materials/Textures/board_backdrop.png", "garbage");
+  write("Materials/Textures/board_panel.png", PngDeclaring(8192));
+  std::string atlas = read("Atlas/Aims.spriteatlas");
+  atlas.replace(atlas.find("\"rect\""), 6, R"("rect": ["x", 0, 1, 1], "old")");
+  write("Atlas/Aims.spriteatlas", atlas);
+  const std::string wav = read("Sounds/30001.wav");
+  write("Sounds/30001.wav", wav.substr(0, wav.size() / 2));
+  write("Sounds/30002.wav", std::string("RIFF\x04\x00\x00\x00WAVEjunk", 16));
+  fs::create_symlink("/etc/passwd", dst / "DataTables/Tables/Escape.txt");
+
+  const std::string report = Check(dst);
+  for (const char* expected : {
+           "special ball 11002 is not in the game yet",
+           "ice holds special ball 11003",
+           "item 77777: no file Assets/AAAssets/Prefabs/Nowhere/Missing.prefab",
+           "item 77778: no sprite Aims/aim_nothing",
+           "no sprite Atlas_Common/btn_ree",
+           "Tables/Balls row 99: Scale (float) input \"abc\" is not a finite decimal number",
+           "Tables/Balls row 98: 4 cells, 8 needed (no Force, BombRange, StarRange, MissileRange)",
+           "level 5: the layout has 101 rows, a board holds at most 100",
+           "Materials/8.mat: tiling must be two numbers",
+           "Views/GameRunView.prefab: malformed JSON",
+           "Materials/Board/Panel.mat: no texture Materials/Textures/nope.png",
+           "Materials/Textures/board_backdrop.png: not a usable PNG",
+           "Materials/Textures/board_panel.png: not a usable PNG (image size 8192x8192 out of range",
+           "Atlas/Aims.spriteatlas: atlas Aims sprite ball_2: bad \"rect\"",
+           "Sounds/30001.wav: the data chunk is cut short",
+           "Sounds/30002.wav: audio clip \"30002\": no fmt chunk",
+           "DataTables/Tables/Escape.txt: a link that leads out of the asset root",
+       })
+    EXPECT_EQ(Count(report, expected), 1u) << expected << "\n" << report;
+  // Each fault once: not again through the templates and scenes that use the
+  // file, nor as a follow-up of a bad cell.
+  for (const char* echo : {"Ball_8.prefab", "Scene_", "Tables/Balls 99", "TBalls", "\n\n"})
+    EXPECT_EQ(report.find(echo), std::string::npos) << echo << "\n" << report;
 }
 
 TEST_F(ContentTest, CheckerReportsBrokenLayouts) {
-  namespace fs = std::filesystem;
-  fs::path src = tt::Files::AssetRoot();
-  fs::path dst = fs::temp_directory_path() / ("tt_layouts_" + std::to_string(::getpid()));
-  fs::remove_all(dst);
-  fs::copy(src, dst, fs::copy_options::recursive);
+  const fs::path dst = Scratch("layouts");
   auto write = [&](const char* rel, const std::string& text) { std::ofstream(dst / rel) << text; };
   const std::string head = "Index|ID|HP|ObstacleType|Pos|Euler|Relevance\n";
   write("DataTables/MapDataTables/DLevel_3.txt",
@@ -129,10 +210,7 @@ TEST_F(ContentTest, CheckerReportsBrokenLayouts) {
   std::string bad3 = "3|3|21|860|16001_1;16008_5|16002_1;16009_1|40_30_20_10|0|10001_5;10002_3|2_5;4_3|2|1|-1|level_icon_0";
   levels.replace(levels.find(row3), row3.size(), bad3);
   write("DataTables/Tables/Levels.txt", levels);
-  tt::Files::SetAssetRoot(dst.string());
-  std::ostringstream out;
-  EXPECT_GT(RunContentCheck(out), 0);
-  const std::string report = out.str();
+  const std::string report = Check(dst);
   for (const char* expected :
        {"level 3 layout row 3: anchor 20 is outside the entity list (15 entities)",
         "level 3 layout row 9: anchor 3 cannot hold a chain", "level 3 layout row 4: iron chain",
@@ -147,5 +225,4 @@ TEST_F(ContentTest, CheckerReportsBrokenLayouts) {
   EXPECT_EQ(report.find("item 16002, the layout"), std::string::npos) << "a crate in ice counts: " << report;
   for (const char* clean : {"row 12", "ice holds item 16002", "level 4 layout"})
     EXPECT_EQ(report.find(clean), std::string::npos) << clean << "\n" << report;
-  fs::remove_all(dst);
 }
