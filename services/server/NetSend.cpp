@@ -11,9 +11,9 @@ namespace {
 
 tt::ResettableStatic<NetSend*> g_instance{nullptr};
 
-// Only an object whose `state` is the integer 1 acknowledges; otherwise `why` says
-// what the answer was.
-bool Acknowledges(const std::string& body, std::string& why) {
+}  // namespace
+
+bool NetSend::AnswerAcknowledges(const std::string& body, std::string& why) {
   const tt::Json j = tt::Json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     constexpr size_t kShown = 80;
@@ -38,8 +38,6 @@ bool Acknowledges(const std::string& body, std::string& why) {
   }
   return true;
 }
-
-}  // namespace
 
 NetSend* NetSend::Instace() { return g_instance.get(); }
 
@@ -91,7 +89,7 @@ void NetSend::OnAnswer(const tt::HttpResponse& answer, uint64_t serial, const st
     return;
   }
   std::string why;
-  if (!Acknowledges(answer.body, why)) {
+  if (!AnswerAcknowledges(answer.body, why)) {
     Log::DebugError("not acknowledged (" + why + ")：" + url);
     return;
   }

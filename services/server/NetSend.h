@@ -19,6 +19,9 @@ class NetSend : public tt::Component {
   static constexpr float IntervalTimes = 5;
 
   static NetSend* Instace();
+  // Only an object whose `state` is the integer 1 acknowledges; otherwise `why`
+  // says what the answer was.
+  static bool AnswerAcknowledges(const std::string& body, std::string& why);
   // Ready for the next tick: no post in flight.
   bool StarPost() const { return ready_; }
   // Posts the queue's head, if there is one and no post is in flight.

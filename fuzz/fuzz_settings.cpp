@@ -1,0 +1,24 @@
+// Random bytes as a settings file, checked against the game's own settings list:
+// refused or loaded, never crashing on nesting, types or numbers, and every key
+// read afterwards the way the game reads it.
+#include "app/SettingsSchema.h"
+#include "engine/core/Settings.h"
+#include "fuzz/FuzzKit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Quiet();
+  static const auto specs = [] {
+    auto s = app::GameSettingSpecs();
+    tt::Settings::Declare(s);
+    return s;
+  }();
+  tt::Settings::Clear();
+  tt::Settings::LoadText(std::string(fuzz::Text(data, size)));
+  for (const auto& spec : specs) {
+    tt::Settings::GetString(spec.key);
+    tt::Settings::GetInt(spec.key);
+    tt::Settings::GetDouble(spec.key);
+    tt::Settings::GetBool(spec.key);
+  }
+  return 0;
+}
