@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the normal build, the same
-# suite under AddressSanitizer + UndefinedBehaviorSanitizer, and a short fuzz run.
+# suite under AddressSanitizer + UndefinedBehaviorSanitizer, a bounded soak under
+# the sanitizers, a short save torture and a short fuzz run of every target.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,10 +40,16 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   ctest --test-dir build-asan -j"$JOBS" --timeout 1800
 t4=$(stamp)
 
-if [ -x fuzz/run.sh ]; then
-  echo "== short fuzz run"
-  fuzz/run.sh "${FUZZ_SECONDS:-10}"
-fi
+echo "== soak sample under sanitizers (the long soak: scripts/soak.sh)"
+scripts/soak.sh --levels 1-10 --runs 1 --idle-seconds 3600 --window-seconds 20
 t5=$(stamp)
 
-echo "== timings: build $((t1 - t0)) s, tests $((t2 - t1)) s, sanitizer build $((t3 - t2)) s, sanitizer tests $((t4 - t3)) s, fuzz $((t5 - t4)) s"
+echo "== save torture, 30 kills (the long one: scripts/save-torture.py --kills 500)"
+python3 scripts/save-torture.py --kills 30 --seed "${TORTURE_SEED:-1}"
+t6=$(stamp)
+
+echo "== short fuzz run (the long one: fuzz/run.sh 600)"
+fuzz/run.sh "${FUZZ_SECONDS:-5}"
+t7=$(stamp)
+
+echo "== timings: build $((t1 - t0)) s, tests $((t2 - t1)) s, sanitizer build $((t3 - t2)) s, sanitizer tests $((t4 - t3)) s, soak $((t5 - t4)) s, torture $((t6 - t5)) s, fuzz $((t7 - t6)) s"

@@ -1,6 +1,8 @@
 #include "engine/platform/Platform.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +20,28 @@ namespace tt {
 namespace {
 
 volatile std::sig_atomic_t g_quitSignal = 0;
-void OnQuitSignal(int) { g_quitSignal = 1; }
+// Also a stop for work that runs long within one frame.
+void OnQuitSignal(int) {
+  g_quitSignal = 1;
+  Engine::SignalStop();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker names the library of every allocation it reports, and the
+// system libraries' own leaks are suppressed by those names. The GL driver is
+// unloaded when the window closes, after which its leaks would read as "unknown
+// module", beyond any suppression: sanitizer builds keep every library loaded.
+void KeepLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void KeepLibrariesLoaded() {}
+#endif
 
 struct WindowState {
   SDL_Window* window = nullptr;
@@ -118,6 +141,7 @@ bool Platform::Open(const WindowOptions& o) {
 void Platform::Close() {
   WindowState& s = State();
   if (s.window && s.beforeClose) s.beforeClose();
+  if (s.window) KeepLibrariesLoaded();
   s.input.Detach();
   if (s.context) SDL_GL_DeleteContext(s.context);
   if (s.window) SDL_DestroyWindow(s.window);
