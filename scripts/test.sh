@@ -33,11 +33,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT
 cmake --build build-asan -j"$JOBS"
 t3=$(stamp)
 echo "== tests under sanitizers"
-# Without a display: the GL driver (Mesa, loaded and unloaded at run time) leaks
-# on its own, which would drown our leak reports. The normal run covers GL.
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j"$JOBS" --timeout 1800
+# Windows too: the system libraries' own leaks (the GL driver, X11, D-Bus) are
+# suppressed by name, so ours still fail the run.
+SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-system.supp:print_suppressions=0" \
+  run_display ctest --test-dir build-asan -j"$JOBS" --timeout 1800
 t4=$(stamp)
 
 echo "== soak sample under sanitizers (the long soak: scripts/soak.sh)"
