@@ -88,6 +88,31 @@ void EngineTest::RunFor(double ms, double frameMs) {
   for (double t = 0; t + 1e-9 < ms; t += frameMs) Engine::Get().RunFrame(frameMs / 1000.0);
 }
 
+std::string PngDeclaring(uint32_t width, uint32_t height) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  auto chunk = [&](const std::string& body) {  // type and data
+    be32(png, static_cast<uint32_t>(body.size() - 4));
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : body) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    png += body;
+    be32(png, ~crc);
+  };
+  std::string ihdr = "IHDR";
+  be32(ihdr, width);
+  be32(ihdr, height);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  chunk(ihdr);
+  chunk("IDAT");
+  chunk("IEND");
+  return png;
+}
+
 void ScratchAssetsTest::SetUp() {
   EngineTest::SetUp();
   oldRoot_ = Files::AssetRoot();

@@ -27,6 +27,10 @@ class EngineTest : public ::testing::Test {
   LogCapture log;
 };
 
+// A PNG of a header declaring `width` x `height` and an empty image: what a
+// reader sees before it allocates the pixels.
+std::string PngDeclaring(uint32_t width, uint32_t height);
+
 // An EngineTest whose asset root is a fresh scratch folder the test fills.
 class ScratchAssetsTest : public EngineTest {
  protected:

@@ -233,46 +233,18 @@ TEST(Materials, ParseJsonAndRejectBadInput) {
   }
 }
 
-namespace {
-// A PNG of a header and an empty image: what a reader sees before it allocates.
-std::string PngHeader(uint32_t width, uint32_t height) {
-  auto be32 = [](std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
-  };
-  std::string png = "\x89PNG\r\n\x1a\n";
-  auto chunk = [&](std::string body) {  // type and data
-    be32(png, static_cast<uint32_t>(body.size() - 4));
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : body) {
-      crc ^= c;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    png += body;
-    be32(png, ~crc);
-  };
-  std::string ihdr = "IHDR";
-  be32(ihdr, width);
-  be32(ihdr, height);
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-  chunk(ihdr);
-  chunk("IDAT");
-  chunk("IEND");
-  return png;
-}
-}  // namespace
-
 TEST(Textures, SizeIsCheckedFromTheHeaderBeforeDecoding) {
   struct Case {
     uint32_t w, h;
   } refused[] = {{8192, 8192}, {4097, 1}, {1, 4097}, {100000, 100000}};
   for (const Case& c : refused) {
     std::string err;
-    EXPECT_FALSE(Texture::FromPng(PngHeader(c.w, c.h), &err)) << c.w << "x" << c.h;
+    EXPECT_FALSE(Texture::FromPng(test::PngDeclaring(c.w, c.h), &err)) << c.w << "x" << c.h;
     EXPECT_NE(err.find("out of range (at most 4096 a side)"), std::string::npos) << err;
   }
   // Within the cap, a header without pixels is refused by the decoder instead.
   std::string err;
-  EXPECT_FALSE(Texture::FromPng(PngHeader(4096, 2), &err));
+  EXPECT_FALSE(Texture::FromPng(test::PngDeclaring(4096, 2), &err));
   EXPECT_EQ(err.find("out of range"), std::string::npos) << err;
   EXPECT_FALSE(Texture::FromPng("not a png", &err));
 

@@ -49,31 +49,6 @@ class ContentTest : public tt::test::EngineTest {
  private:
   std::vector<fs::path> scratch_;
 };
-
-// A PNG whose header declares `side` x `side` pixels.
-std::string PngDeclaring(uint32_t side) {
-  auto be32 = [](std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
-  };
-  std::string png = "\x89PNG\r\n\x1a\n";
-  auto chunk = [&](std::string body) {
-    be32(png, static_cast<uint32_t>(body.size() - 4));
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char ch : body) {
-      crc ^= ch;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    png += body;
-    be32(png, ~crc);
-  };
-  std::string ihdr = "IHDR";
-  be32(ihdr, side);
-  be32(ihdr, side);
-  chunk(ihdr + std::string("\x08\x06\x00\x00\x00", 5));
-  chunk("IDAT");
-  chunk("IEND");
-  return png;
-}
 }  // namespace
 
 TEST_F(ContentTest, ShippedContentIsClean) {
@@ -140,7 +115,7 @@ TEST_F(ContentTest, CheckerReportsEachFaultOnceWhereverItIsUsed) {
   write("Views/QuitView.prefab", quit);
   write("Materials/Board/Panel.mat", R"({"shader":"Unlit","texture":"Materials/Textures/nope.png"})");
   write("Materials/Textures/board_backdrop.png", "garbage");
-  write("Materials/Textures/board_panel.png", PngDeclaring(8192));
+  write("Materials/Textures/board_panel.png", tt::test::PngDeclaring(8192, 8192));
   std::string atlas = read("Atlas/Aims.spriteatlas");
   atlas.replace(atlas.find("\"rect\""), 6, R"("rect": ["x", 0, 1, 1], "old")");
   write("Atlas/Aims.spriteatlas", atlas);
