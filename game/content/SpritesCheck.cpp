@@ -7,6 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Catalogue.h"
 #include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "engine/ui/Sprite.h"
 #include "game/content/Checker.h"
 
