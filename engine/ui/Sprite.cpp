@@ -1,23 +1,11 @@
 #include "engine/core/Json.h"
 #include "engine/ui/Sprite.h"
 
-#include <cstdlib>
-
 #include "engine/core/ProcessState.h"
 
 namespace tt {
 
 namespace {
-
-bool HexByte(const std::string& s, size_t at, float& out) {
-  if (at + 2 > s.size()) return false;
-  char* end = nullptr;
-  std::string part = s.substr(at, 2);
-  long v = std::strtol(part.c_str(), &end, 16);
-  if (!end || *end) return false;
-  out = static_cast<float>(v) / 255.0f;
-  return true;
-}
 
 struct AtlasTable {
   std::map<std::string, std::shared_ptr<SpriteAtlas>, std::less<>> atlases;
