@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/Files.h"
@@ -66,7 +67,7 @@ std::shared_ptr<Texture> Texture::White() {
   return c.white;
 }
 
-std::shared_ptr<Texture> Texture::FromPng(const std::string& bytes, std::string* error) {
+std::shared_ptr<Texture> Texture::FromPng(const std::string& bytes, std::string* error, int maxSide) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
@@ -74,10 +75,11 @@ std::shared_ptr<Texture> Texture::FromPng(const std::string& bytes, std::string*
     return nullptr;
   }
   img.format = PNG_FORMAT_RGBA;
-  if (img.width == 0 || img.height == 0 || img.width > kMaxSize || img.height > kMaxSize) {
+  const auto limit = static_cast<png_uint_32>(std::max(1, maxSide));
+  if (img.width == 0 || img.height == 0 || img.width > limit || img.height > limit) {
     if (error)
       *error = "image size " + std::to_string(img.width) + "x" + std::to_string(img.height) + " out of range (at most " +
-               std::to_string(kMaxSize) + " a side)";
+               std::to_string(limit) + " a side)";
     png_image_free(&img);
     return nullptr;
   }

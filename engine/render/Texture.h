@@ -46,8 +46,9 @@ class Texture {
   // Largest side a texture may have: the tallest art is a portrait screen of
   // 1080 x 2348; a file declaring more is refused before any pixel is allocated.
   static constexpr int kMaxSize = 4096;
-  // Decodes a PNG from memory or an asset path (through the file layer).
-  static std::shared_ptr<Texture> FromPng(const std::string& bytes, std::string* error = nullptr);
+  // Decodes a PNG from memory or an asset path (through the file layer). Tools
+  // reading back pictures of their own (contact sheets) may allow larger sides.
+  static std::shared_ptr<Texture> FromPng(const std::string& bytes, std::string* error = nullptr, int maxSide = kMaxSize);
   static std::shared_ptr<Texture> LoadAsset(const std::string& relativePath);
 
   // Renderer side.

@@ -318,7 +318,8 @@ TEST_F(CommittedModelsTest, ContactSheetDrawsEveryModel) {
   }
   auto bytes = Files::ReadFile(path);
   ASSERT_TRUE(bytes);
-  auto img = Texture::FromPng(*bytes, &error);
+  constexpr int kSheetMaxSide = 16384;  // a contact sheet, no game texture: taller than the texture cap
+  auto img = Texture::FromPng(*bytes, &error, kSheetMaxSide);
   ASSERT_TRUE(img) << error;
   EXPECT_EQ(img->width(), 2160);
   EXPECT_GT(img->height(), 3000);  // two towns, 20 buildings, the board and 13 close-ups
