@@ -37,7 +37,7 @@ namespace {
 void OnSignal(int) { tt::Engine::SignalStop(); }
 
 bool LoadSettings(const Options& o) {
-  tt::Settings::Declare(GameSettingSpecs());
+  tt::Settings::Declare(GameSettingRules());
   // Shipped defaults sit beside the asset folder; --config lays over them.
   fs::path defaults = fs::path(tt::Files::AssetRoot()).parent_path() / "config" / "default.json";
   std::string err;

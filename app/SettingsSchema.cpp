@@ -4,7 +4,7 @@
 
 namespace app {
 
-std::vector<tt::Settings::Spec> GameSettingSpecs() {
+std::vector<tt::Settings::Rule> GameSettingRules() {
   using K = tt::Settings::Kind;
   constexpr double kInt32Max = INT32_MAX;
   return {

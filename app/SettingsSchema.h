@@ -8,6 +8,6 @@
 
 namespace app {
 
-std::vector<tt::Settings::Spec> GameSettingSpecs();
+std::vector<tt::Settings::Rule> GameSettingRules();
 
 }  // namespace app

@@ -7,18 +7,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Quiet();
-  static const auto specs = [] {
-    auto s = app::GameSettingSpecs();
+  static const auto rules = [] {
+    auto s = app::GameSettingRules();
     tt::Settings::Declare(s);
     return s;
   }();
   tt::Settings::Clear();
   tt::Settings::LoadText(std::string(fuzz::Text(data, size)));
-  for (const auto& spec : specs) {
-    tt::Settings::GetString(spec.key);
-    tt::Settings::GetInt(spec.key);
-    tt::Settings::GetDouble(spec.key);
-    tt::Settings::GetBool(spec.key);
+  for (const auto& rule : rules) {
+    tt::Settings::GetString(rule.key);
+    tt::Settings::GetInt(rule.key);
+    tt::Settings::GetDouble(rule.key);
+    tt::Settings::GetBool(rule.key);
   }
   return 0;
 }

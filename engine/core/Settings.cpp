@@ -15,8 +15,8 @@ std::map<std::string, std::string>& Values() {
   static std::map<std::string, std::string> v;
   return v;
 }
-std::map<std::string, Settings::Spec>& Specs() {
-  static std::map<std::string, Settings::Spec> s;
+std::map<std::string, Settings::Rule>& Rules() {
+  static std::map<std::string, Settings::Rule> s;
   return s;
 }
 
@@ -26,11 +26,11 @@ std::string Shown(double v) {
   return out.str();
 }
 
-// What `spec` asks for, for the warning.
-std::string Wanted(const Settings::Spec& spec) {
-  const bool bounded = std::isfinite(spec.min) || std::isfinite(spec.max);
-  const std::string range = bounded ? " from " + Shown(spec.min) + " to " + Shown(spec.max) : "";
-  switch (spec.kind) {
+// What `rule` asks for, for the warning.
+std::string Wanted(const Settings::Rule& rule) {
+  const bool bounded = std::isfinite(rule.min) || std::isfinite(rule.max);
+  const std::string range = bounded ? " from " + Shown(rule.min) + " to " + Shown(rule.max) : "";
+  switch (rule.kind) {
     case Settings::Kind::Bool: return "true or false";
     case Settings::Kind::Int: return "a whole number" + range;
     case Settings::Kind::Number: return "a number" + range;
@@ -40,9 +40,9 @@ std::string Wanted(const Settings::Spec& spec) {
   return "";
 }
 
-bool Fits(const Json& v, const Settings::Spec& spec) {
-  auto inRange = [&](double d) { return std::isfinite(d) && d >= spec.min && d <= spec.max; };
-  switch (spec.kind) {
+bool Fits(const Json& v, const Settings::Rule& rule) {
+  auto inRange = [&](double d) { return std::isfinite(d) && d >= rule.min && d <= rule.max; };
+  switch (rule.kind) {
     case Settings::Kind::Bool: return v.is_boolean();
     case Settings::Kind::Int:
       if (v.is_number_unsigned()) return inRange(static_cast<double>(v.get<uint64_t>()));
@@ -54,12 +54,12 @@ bool Fits(const Json& v, const Settings::Spec& spec) {
   return false;
 }
 
-// False (after a warning) when the declared specs refuse the value.
+// False (after a warning) when the declared rules refuse the value.
 bool Accept(const std::string& key, const Json& v) {
-  const auto& specs = Specs();
-  if (specs.empty()) return true;
-  auto it = specs.find(key);
-  if (it == specs.end()) {
+  const auto& rules = Rules();
+  if (rules.empty()) return true;
+  auto it = rules.find(key);
+  if (it == rules.end()) {
     Logger::Warning("settings: unknown key \"" + key + "\" (no part of the game reads it)");
     return true;
   }
@@ -72,10 +72,10 @@ bool Accept(const std::string& key, const Json& v) {
 }
 }  // namespace
 
-void Settings::Declare(std::vector<Spec> specs) {
-  auto& s = Specs();
+void Settings::Declare(std::vector<Rule> rules) {
+  auto& s = Rules();
   s.clear();
-  for (Spec& spec : specs) s[spec.key] = std::move(spec);
+  for (Rule& rule : rules) s[rule.key] = std::move(rule);
 }
 
 bool Settings::LoadText(const std::string& text, std::string* error) {

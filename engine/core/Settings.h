@@ -19,7 +19,7 @@ class Settings {
   // What a key holds: its JSON type and, for numbers, the range the code that
   // reads it accepts.
   enum class Kind { Bool, Int, Number, String, Object };
-  struct Spec {
+  struct Rule {
     std::string key;
     Kind kind = Kind::String;
     double min = -std::numeric_limits<double>::infinity();
@@ -28,9 +28,9 @@ class Settings {
   // The keys this build reads. Once declared, every loaded value is checked: a
   // value of the wrong type or out of range is a warning naming the key and is not
   // taken, so the value loaded before it, or the reader's default, stands; a key
-  // no spec names is a warning and is kept. Without a declaration nothing is
+  // no rule names is a warning and is kept. Without a declaration nothing is
   // checked. Set() is never checked.
-  static void Declare(std::vector<Spec> specs);
+  static void Declare(std::vector<Rule> rules);
 
   // Loads a JSON object file; later loads override earlier keys. On failure logs
   // and returns false, keeping what was loaded before.
