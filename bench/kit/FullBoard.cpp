@@ -46,12 +46,19 @@ FullBoard::FullBoard(const BoardSetup& setup) {
   HitSorceDataMgr::Instance().ReadyData();
   for (int i = 0; i < 5 && !(game::BallDataMgr::Get().ModelReady && HitSorceDataMgr::Instance().ModelReady); ++i) Frames(1);
 
-  level_ = std::make_unique<LevelLogic>();
+  level_ = std::make_unique<LevelLogic>(context_);
   level_->m_Step = 100;
   level_->LevelBallScale = BallScale(setup.balls);
-  logic_ = std::make_unique<game::BallLogic>();
-  logic_->SetLevelLogic(level_.get());
-  logic_->hooks.IsRunning = [] { return true; };
+  logic_ = std::make_unique<game::BallLogic>(context_);
+  context_.level = level_.get();
+  context_.ballRules = level_.get();
+  context_.targets = level_.get();
+  context_.draws = level_.get();
+  context_.balls = logic_.get();
+  context_.pipeline = logic_.get();
+  context_.obstacleBalls = &logic_->ForObstacles();
+  context_.effects = &effects_;
+  stand_.FillRest(context_);
   // Nothing qualifies as touching: the search runs in full and never merges.
   for (int32_t v = 2; v <= 2048; v *= 2) logic_->GetBallBox(v)->m_Deviation = -1000;
 

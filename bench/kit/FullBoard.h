@@ -9,6 +9,8 @@
 #include <string>
 
 #include "game/balls/BallLogic.h"
+#include "game/context/tests/StandInContext.h"
+#include "game/entities/BoardEffects.h"
 #include "game/rules/LevelLogic.h"
 
 namespace bench {
@@ -47,6 +49,11 @@ class FullBoard {
   void AddBalls(const BoardSetup& setup);
   void Fail(const std::string& what);
 
+  // The rest of the game is the tests' quiet stand-in (the state is Running), but
+  // for the effects, which play as in the game.
+  game::test::StandInContext stand_;
+  game::BoardEffects effects_;
+  game::LevelContext context_;
   std::unique_ptr<LevelLogic> level_;
   std::unique_ptr<game::BallLogic> logic_;
   int obstacles_ = 0;

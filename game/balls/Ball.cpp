@@ -1,6 +1,7 @@
 #include "game/balls/Ball.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -11,15 +12,14 @@
 #include "Frame/audio/AudioMgr.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/balls/BallDataMgr.h"
-#include "game/balls/BallLogic.h"
 #include "game/balls/BallParts.h"
 #include "game/balls/BallStates.h"
 #include "game/rules/HitSorceDataMgr.h"
-#include "game/rules/LevelLogic.h"
 
 namespace game {
 
@@ -39,7 +39,21 @@ EntityBase* EntityOf(const tt::Collider* c) {
   return nullptr;
 }
 
+// Overlap results of the chain-value queries, one list per recursion depth, and
+// one for attacks; reused so a physics step allocates nothing.
+struct QueryScratch : tt::Singleton<QueryScratch> {
+  QueryScratch() {
+    for (auto& s : lists) s.reserve(32);
+  }
+  std::array<std::vector<tt::Collider*>, Ball::kQueryDepths + 1> lists;
+};
+
+std::vector<tt::Collider*>& ChainScratch(int depth) { return QueryScratch::Instance().lists[static_cast<size_t>(depth)]; }
+std::vector<tt::Collider*>& AttackScratch() { return QueryScratch::Instance().lists[Ball::kQueryDepths]; }
+
 }  // namespace
+
+void Ball::ReserveQueries() { QueryScratch::Instance(); }
 
 Ball::Ball() {
   m_Fsm.AddState(1, std::make_unique<BallReadyPipeline>(this));
@@ -209,7 +223,7 @@ void Ball::ScaleHide() {
 
 void Ball::ScaleShow(float t) {
   float s = BallDataMgr::Get().GetScaleByValue(m_Value);
-  float target = s > 0 && m_Logic ? s * m_Logic->LevelBallScale() : 2 * m_BallRadiu();
+  float target = s > 0 ? s * Context().Level().BallScale() : 2 * m_BallRadiu();
   if (ModelReady && transform()) {
     tt::Tween::Kill(transform());
     tt::DOScale(transform(), target, t);
@@ -240,11 +254,11 @@ int32_t Ball::CheckCanComp(Ball* ball1) { return ChainValue(ball1, 0); }
 int32_t Ball::ChainValue(Ball* ball1, int depth) {
   m_MaxValue = ball1->m_Value;
   if (ball1->m_Value >= kMaxBallValue) return 0;
-  if (!m_Logic || depth >= BallLogic::kQueryDepths) return m_MaxValue;
+  if (depth >= kQueryDepths) return m_MaxValue;
   const int32_t twice = tt::Mathf::SaturatingMul(2, ball1->m_Value);
-  const float radius = 0.5f * BallDataMgr::Get().GetScaleByValue(twice) * m_Logic->LevelBallScale() + 0.05f;
+  const float radius = 0.5f * BallDataMgr::Get().GetScaleByValue(twice) * Context().Level().BallScale() + 0.05f;
   if (radius <= 0) return m_MaxValue;
-  auto& found = m_Logic->QueryScratch(depth);
+  auto& found = ChainScratch(depth);
   tt::Physics::OverlapSphere(ball1->m_MeshPos(), radius, found, AppLayers::RayEntity);
   for (size_t i = 0; i < found.size(); ++i) {
     tt::Collider* c = found[i];
@@ -309,22 +323,20 @@ void Ball::CompoundCallBack() {
   auto selfKeep = std::static_pointer_cast<Ball>(shared_from_this());
   auto otherKeep = std::static_pointer_cast<Ball>(other->shared_from_this());
   other->Attack();
-  if (m_Logic)
-    m_Logic->StartDoubleHit(m_MeshPos(), m_Value, HitSorceDataMgr::Instance().CompoundScore, true);
+  IBallBoard& board = Context().Balls();
+  board.StartDoubleHit(m_MeshPos(), m_Value, HitSorceDataMgr::Instance().CompoundScore, true);
   const bool moverNormal = IsNumberType(m_BallType);
   const bool otherNormal = IsNumberType(other->m_BallType);
   if (moverNormal && otherNormal) {
     CreateCompoundBall(tt::Mathf::SaturatingMul(2, m_Value), other->m_MeshPos());
-    if (m_Logic) {
-      m_Logic->RemoveBall(this);
-      m_Logic->RemoveBall(other);
-    }
+    board.RemoveBall(this);
+    board.RemoveBall(other);
   } else if (moverNormal) {
-    if (m_Logic) m_Logic->RemoveBall(this);
+    board.RemoveBall(this);
     other->Compound = true;
     other->BeAttack(nullptr, 0);
   } else if (otherNormal) {
-    if (m_Logic) m_Logic->RemoveBall(other);
+    board.RemoveBall(other);
     Compound = true;
     BeAttack(nullptr, 0);
   } else {
@@ -337,54 +349,45 @@ void Ball::CompoundCallBack() {
 }
 
 void Ball::CreateCompoundBall(int32_t value, tt::Vector3 pos) {
-  if (!m_Logic) return;
-  auto ball = m_Logic->CreateABall(value);
+  IBallBoard& board = Context().Balls();
+  auto ball = board.CreateABall(value);
   if (!ball) return;
   ball->SetMeshPosition({pos.x, pos.y, 0});
   ball->SetBallState(BallState::CompoundBall);
-  m_Logic->AddActiveBall(ball);
+  board.AddActiveBall(ball);
   ball->CheckTargetBall(false);
   ball->PlayActive();
-  m_Logic->PlayEffect(EffectType::eff_heqiu, pos, tt::Quaternion::identity(), BallLogic::kEffectSeconds);
+  PlayEffect(EffectType::eff_heqiu, pos, tt::Quaternion::identity(), kEffectSeconds);
   // Big merges and running combos get a stronger burst on top.
-  if (value >= BallLogic::kBigMergeValue || m_Logic->m_DoubleHit >= BallLogic::kBigMergeCombo)
-    m_Logic->PlayEffect(EffectType::eff_heqiu_big, pos, tt::Quaternion::identity(), BallLogic::kEffectSeconds);
+  if (value >= kBigMergeValue || board.DoubleHit() >= kBigMergeCombo)
+    PlayEffect(EffectType::eff_heqiu_big, pos, tt::Quaternion::identity(), kEffectSeconds);
 }
 
 bool Ball::CheckTargetBall(bool special) {
   const int32_t id = special ? BallDataMgr::Get().GetIDByValue(m_Value) : m_ID;
-  LevelLogic* level = m_Logic ? m_Logic->GetLevelLogic() : nullptr;
+  const LevelContext& context = Context();
   int32_t index = 0;
-  if (level && level->ISTarget(id, index)) {
+  if (context.Targets().ISTarget(id, index)) {
     m_FlyTragert = FlyTragert::Ball;
     SetBallState(BallState::NeedFly);
     RemovePhysics();
-    const auto& hooks = m_Logic->hooks;
-    m_TargetFlyPos = hooks.EliminateTargetPos && (!hooks.HudExists || hooks.HudExists())
-                         ? hooks.EliminateTargetPos(index)
-                         : m_MeshPos();
+    m_TargetFlyPos = context.TargetSlots().EliminateTargetPos(index);
     return true;
   }
-  if (m_Logic && m_Logic->hooks.HasLock) {
-    const auto& hooks = m_Logic->hooks;
-    EntityPhysic* lock = hooks.HasLock(m_Value);
-    if (lock && hooks.LockCanFly && hooks.LockCanFly(lock)) {
-      if (hooks.SetLockCanFly) hooks.SetLockCanFly(lock, false);
-      RemovePhysics();
-      m_FlyTragert = FlyTragert::Obstacle;
-      m_TragetObstacle = PoolHandle<EntityPhysic>(lock);
-      SetBallState(BallState::NeedFly);
-      m_TargetFlyPos = lock->m_MeshPos();
-      return true;
-    }
+  if (EntityPhysic* lock = context.BallObstacles().ClaimLock(m_Value)) {
+    RemovePhysics();
+    m_FlyTragert = FlyTragert::Obstacle;
+    m_TragetObstacle = PoolHandle<EntityPhysic>(lock);
+    SetBallState(BallState::NeedFly);
+    m_TargetFlyPos = lock->m_MeshPos();
+    return true;
   }
   return false;
 }
 
 void Ball::Attack() {
   try {
-    if (!m_Logic) return;
-    auto& found = m_Logic->QueryScratch(BallLogic::kQueryDepths - 1);
+    auto& found = AttackScratch();
     tt::Physics::OverlapSphere(m_MeshPos(), m_BallRadiu() + kAttackReach, found, AppLayers::RayEntity);
     // Collect first: a hit may change the physics world under the list.
     PoolHandle<EntityPhysic> targets[16];
@@ -401,6 +404,10 @@ void Ball::Attack() {
   } catch (const std::exception& e) {
     tt::Logger::Error(e.what());
   }
+}
+
+void Ball::PlayEffect(EffectType type, tt::Vector3 pos, tt::Quaternion rot, float seconds) const {
+  if (type != EffectType::None) Context().Effects().PlayEffect(type, pos, rot, seconds);
 }
 
 EffectType Ball::EffectOfType(int32_t ballType) {
@@ -424,7 +431,7 @@ void Ball::CollisonBack(const tt::Collision& collision) {
   if (m_BallFSMState == BallState::Compounding) return;
   try {
     tt::GameObject* obj = collision.gameObject;
-    if (!obj || !m_Logic) return;
+    if (!obj) return;
     const tt::Vector3 me = m_MeshPos();
     const EffectType effect = EffectOfType(m_BallType);
     Ball* otherBall = nullptr;
@@ -434,9 +441,9 @@ void Ball::CollisonBack(const tt::Collision& collision) {
           std::fabs(m_RealYVelocity - otherBall->m_RealYVelocity) >= m_EffectVelocity) {
         const tt::Vector3 them = otherBall->m_MeshPos();
         const tt::Vector3 look = them - me;
-        m_Logic->PlayEffect(effect, (me + them) * 0.5f,
-                            look.SqrMagnitude() > 0 ? tt::Quaternion::LookRotation(look) : tt::Quaternion::identity(),
-                            BallLogic::kEffectSeconds);
+        PlayEffect(effect, (me + them) * 0.5f,
+                   look.SqrMagnitude() > 0 ? tt::Quaternion::LookRotation(look) : tt::Quaternion::identity(),
+                   kEffectSeconds);
         AudioMgr::RandomPlay(30013, 5);
       }
       return;
@@ -444,11 +451,12 @@ void Ball::CollisonBack(const tt::Collision& collision) {
     if (std::fabs(m_RealYVelocity) >= m_EffectVelocity) {
       const tt::Vector3 contact = collision.contactCount > 0 ? collision.GetContact(0).point : me;
       const tt::Vector3 look = contact - me;
-      m_Logic->PlayEffect(effect, (me + contact) * 0.5f,
-                          look.SqrMagnitude() > 0 ? tt::Quaternion::LookRotation(look) : tt::Quaternion::identity(),
-                          BallLogic::kEffectSeconds);
-      if (obj->CompareTag(AppTag::Obstacle) && m_Logic->hooks.IsIceObstacle)
-        if (auto* o = dynamic_cast<EntityPhysic*>(EntityOf(collision.collider)); o && m_Logic->hooks.IsIceObstacle(o))
+      PlayEffect(effect, (me + contact) * 0.5f,
+                 look.SqrMagnitude() > 0 ? tt::Quaternion::LookRotation(look) : tt::Quaternion::identity(),
+                 kEffectSeconds);
+      if (obj->CompareTag(AppTag::Obstacle))
+        if (auto* o = dynamic_cast<EntityPhysic*>(EntityOf(collision.collider));
+            o && Context().BallObstacles().IsIceObstacle(o))
           AudioMgr::RandomPlay(30054, 3);
     }
   } catch (const std::exception& e) {

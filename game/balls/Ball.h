@@ -17,7 +17,9 @@
 
 #include "Frame/fsm/FSMMachine.h"
 #include "Frame/pools/PoolMgr.h"
+#include "engine/core/Assert.h"
 #include "game/balls/BallTypes.h"
+#include "game/context/LevelContext.h"
 #include "game/entities/EntityBase.h"
 
 namespace tt {
@@ -26,7 +28,6 @@ class Material;
 
 namespace game {
 
-class BallLogic;
 class BallNumber;
 class BallTrailRender;
 
@@ -43,9 +44,19 @@ class Ball : public EntityPhysic {
   static constexpr float kCompoundArriveDistance = 0.2f;
   static constexpr float kAttackReach = 0.1f;
   static constexpr float kExplosionRadius = 4.0f;
+  static constexpr float kEffectSeconds = 1.0f;
+  // A merge this big, or this far into a combo, bursts harder.
+  static constexpr int32_t kBigMergeValue = 128;
+  static constexpr int32_t kBigMergeCombo = 3;
+  // Chain-value queries recurse at most this deep (one value step each).
+  static constexpr int kQueryDepths = 13;
 
   Ball();
   ~Ball() override;
+
+  // Reserves the overlap lists the merge queries reuse, so no physics step
+  // allocates them; the ball logic does it when it is made.
+  static void ReserveQueries();
 
   // --- EntityBase / EntityPhysic overrides ---
   ::PoolType PoolType() const override { return ::PoolType::Ball; }
@@ -106,11 +117,17 @@ class Ball : public EntityPhysic {
   Ball* m_OtherBall() const { return _otherBall.get(); }
   tt::Transform* m_NumberParent() const { return m_NumberParentRef.get(); }
 
-  BallLogic* Logic() const { return m_Logic; }
-  void SetLogic(BallLogic* logic) { m_Logic = logic; }
+  // The level context of the logic that handed the ball out; every ball has one.
+  const LevelContext& Context() const {
+    TT_ASSERT_MSG(m_Context, "a ball handed out without its level context");
+    return *m_Context;
+  }
+  void SetContext(const LevelContext* context) { m_Context = context; }
 
   // The impact effect of a ball type: eff_collider_<value> for numbered balls.
   static EffectType EffectOfType(int32_t ballType);
+  // A 3-D effect at `pos` through the context; nothing for EffectType::None.
+  void PlayEffect(EffectType type, tt::Vector3 pos, tt::Quaternion rot, float seconds) const;
 
   FSM::FSMMachine m_Fsm;
   BallState m_BallFSMState = BallState::None;
@@ -146,7 +163,7 @@ class Ball : public EntityPhysic {
   int32_t ChainValue(Ball* ball1, int depth);
 
   float _ballRadiu = _constBallRadiu;
-  BallLogic* m_Logic = nullptr;
+  const LevelContext* m_Context = nullptr;
   bool m_Leaving = false;
 };
 

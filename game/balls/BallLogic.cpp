@@ -13,9 +13,6 @@
 #include "game/balls/BallDataMgr.h"
 #include "game/balls/HelpBall.h"
 #include "game/rules/HitSorceDataMgr.h"
-#include "game/entities/EffectMgr.h"
-#include "game/entities/MomentEntity.h"
-#include "game/rules/LevelLogic.h"
 
 namespace game {
 
@@ -47,17 +44,13 @@ int32_t BallBoxIndex(int32_t value) {
   return -1;
 }
 
-BallLogic::BallLogic()
-    : m_AllActiveBalls{BallBox(2),   BallBox(4),   BallBox(8),   BallBox(16),   BallBox(32),  BallBox(64),
+BallLogic::BallLogic(const LevelContext& context)
+    : context_(context),
+      m_AllActiveBalls{BallBox(2),   BallBox(4),   BallBox(8),   BallBox(16),   BallBox(32),  BallBox(64),
                        BallBox(128), BallBox(256), BallBox(512), BallBox(1024), BallBox(2048)} {
   m_CheckBalls.reserve(128);
   m_OwnedBalls.reserve(128);
-  for (auto& s : queryScratch_) s.reserve(32);
-  // Effects and banners play through their managers unless the owner swaps them.
-  hooks.PlayEffect = [](EffectType type, EffectDimensionality dim, tt::Vector3 pos, tt::Quaternion rot, float s) {
-    EffectMgr::PlayEffect(type, dim, pos, rot, s);
-  };
-  hooks.ShowBanner = [](int32_t id, tt::Vector3 pos, float s) { MomentEntityMgr::CreateMomentEntity(id, s, pos); };
+  Ball::ReserveQueries();
   m_HelpLine = PoolMgr::Get<HelpLine>(::PoolType::HelpLine);
   if (m_HelpLine) m_HelpLine->Create();
 }
@@ -72,19 +65,6 @@ void BallLogic::ResetEntity() { tt::Logger::Error("BallLogic.ResetEntity is not 
 int32_t BallLogic::EntityLoadProgress() {
   tt::Logger::Error("BallLogic.EntityLoadProgress is not implemented");
   return 0;
-}
-
-std::vector<tt::Collider*>& BallLogic::QueryScratch(int depth) {
-  return queryScratch_[static_cast<size_t>(std::clamp(depth, 0, kQueryDepths - 1))];
-}
-
-float BallLogic::LevelBallScale() const { return m_LevelLogic ? m_LevelLogic->LevelBallScale : 1.0f; }
-
-int32_t BallLogic::LevelID() const { return m_LevelLogic ? m_LevelLogic->m_LevelID : 0; }
-
-void BallLogic::PlayEffect(EffectType type, tt::Vector3 pos, tt::Quaternion rot, float seconds) const {
-  if (type == EffectType::None || !hooks.PlayEffect) return;
-  hooks.PlayEffect(type, EffectDimensionality::_3D, pos, rot, seconds);
 }
 
 BallBox* BallLogic::GetBallBox(int32_t value) {
@@ -122,12 +102,12 @@ void BallLogic::StartDeal() {
 
 void BallLogic::OnUpdate_Entitys(float ms) {
   UpdateHelp();
-  if (!canDrop && hooks.HudExists && hooks.HudExists()) {
+  if (!canDrop && context_.Drop().HudExists()) {
     cdtimer += ms;
     if (cdtimer >= CDTimes) {
       canDrop = true;
       cdtimer = 0;
-      if (hooks.SetCanDrop) hooks.SetCanDrop(true);
+      context_.Drop().SetCanDrop(true);
     }
   }
   if (m_CurrentBall) m_CurrentBall->UpdateState(ms);
@@ -154,14 +134,14 @@ void BallLogic::CreateNextBall(bool first) {
       ReturnHelpBall();
       m_HelpBall = PoolMgr::Get<HelpBall>(::PoolType::HelpBall);
       if (m_HelpBall) {
-        m_HelpBall->SetLogic(this);
+        m_HelpBall->SetContext(&context_);
         m_HelpBall->InitModel(m_CurrentBall->m_ID, m_CurrentBall->m_Value);
       }
     }
   }
-  const int32_t value = m_LevelLogic ? m_LevelLogic->DealBallValue() : kMinBallValue;
+  const int32_t value = context_.BallRules().DealBallValue();
   int32_t id = 0;
-  if (hooks.SubPrePareBall && hooks.SubPrePareBall(id) && id != kStepItem)
+  if (context_.Prepared().SubPrePareBall(id) && id != kStepItem)
     m_NextBall = CreateABall(id, value);
   else
     m_NextBall = CreateABall(value);
@@ -183,17 +163,17 @@ void BallLogic::ResetBallStartPos() {
 }
 
 void BallLogic::UndoBall() {
-  if (hooks.PipelineAnimation) hooks.PipelineAnimation();
-  if (LevelID() == 1 && hooks.DisposeFingerGuide) hooks.DisposeFingerGuide();
+  context_.Scene().PipelineAnimation();
+  if (context_.Level().LevelID() == 1) context_.Drop().DisposeFingerGuide();
   canDrop = false;
   cdtimer = 0;  // the cool-down runs from this release
   if (m_HelpLine) m_HelpLine->Hide();
   ReturnHelpBall();
   // Without a ball at the drop row a release drops nothing and spends no step.
-  if (!m_CurrentBall || !m_LevelLogic) return;
-  if (m_LevelLogic->CutStep()) {
+  if (!m_CurrentBall) return;
+  if (context_.BallRules().CutStep()) {
     AudioMgr::RandomPlay(30003, 3);
-    if (hooks.SetCanDrop && (!hooks.HudExists || hooks.HudExists())) hooks.SetCanDrop(false);
+    if (context_.Drop().HudExists()) context_.Drop().SetCanDrop(false);
     const float r = m_NextBall ? m_NextBall->m_BallRadiu() : m_CurrentBall->m_BallRadiu();
     float x = m_CurrentBall->m_MeshPos().x + tt::Random::Range(-kDropJitter, kDropJitter);
     x = std::clamp(x, r + kBoardLeft, kBoardRight - r);
@@ -203,12 +183,12 @@ void BallLogic::UndoBall() {
     AddActiveBall(dropped);
     dropped->AddPhysics();
     dropped->AddForce();
-    if (hooks.AddHole) hooks.AddHole();
+    context_.BallObstacles().AddHole();
     CreateNextBall(false);
   }
-  if (m_LevelLogic->m_Step <= 0) {
-    if (hooks.EnterLastStep) hooks.EnterLastStep();
-    if (m_LevelLogic->FirstAddStep) {
+  if (context_.Level().StepsLeft() <= 0) {
+    context_.Flow().EnterLastStep();
+    if (context_.BallRules().ExtraBallsOffered()) {
       AudioMgr::RandomPlay(30003, 3);
     } else {
       ReturnToPool(m_NextBall);
@@ -286,7 +266,7 @@ void BallLogic::ReturnHelpBall() {
 // ---- aim guide -------------------------------------------------------------------
 
 void BallLogic::UpdateHelp() {
-  if (!IsRunning() || !m_HelpBall || !m_CurrentBall) return;
+  if (!context_.Play().IsRunning() || !m_HelpBall || !m_CurrentBall) return;
   if (m_CurrentBall->State() != BallState::BallReadyDown) return;
   Ball& cur = *m_CurrentBall;
   const tt::Vector3 body = cur.m_MeshPos();
@@ -311,20 +291,18 @@ void BallLogic::StartDoubleHit(tt::Vector3 pos, int32_t ballValue, int32_t score
   m_DoubleHitTimes = _DoubleHitTimes;
   m_LastCompoundPos = pos;
   m_DoubleHit += 1;
-  if (addEnergy && hooks.AddCompoundEnergy) hooks.AddCompoundEnergy(ballValue);
-  if (m_LevelLogic) {
-    const int32_t bonus = HitSorceDataMgr::Instance().GetScoreByHit(m_DoubleHit);
-    m_LevelLogic->AddScore(score);
-    m_LevelLogic->AddScore(bonus);
-    if (hooks.ShowPoints && (!hooks.HudExists || hooks.HudExists())) hooks.ShowPoints(pos, score + bonus, m_DoubleHit);
-  }
+  if (addEnergy) context_.Energy().AddCompoundEnergy(ballValue);
+  const int32_t bonus = HitSorceDataMgr::Instance().GetScoreByHit(m_DoubleHit);
+  context_.BallRules().AddScore(score);
+  context_.BallRules().AddScore(bonus);
+  context_.Points().ShowPoints(pos, score + bonus, m_DoubleHit);
 }
 
 void BallLogic::UpdateDoubleHit(float ms) {
   if (!m_StartDoubleHit) return;
   m_DoubleHitTimes -= ms;
   if (m_DoubleHitTimes > 0) return;
-  if (hooks.AddDoubleHitEnergy) hooks.AddDoubleHitEnergy(m_DoubleHit);
+  context_.Energy().AddDoubleHitEnergy(m_DoubleHit);
   DoubleHifVfxPlay(m_DoubleHit);
   m_DoubleHit = 0;
   m_StartDoubleHit = false;
@@ -348,11 +326,11 @@ void BallLogic::DoubleHitCelebration(int32_t n, int32_t& bannerId, int32_t& soun
 }
 
 void BallLogic::DoubleHifVfxPlay(int32_t n) {
-  if (!IsRunning()) return;
+  if (!context_.Play().IsRunning()) return;
   int32_t banner = 0, sound = 0;
   DoubleHitCelebration(n, banner, sound);
   if (!banner) return;
-  if (hooks.ShowBanner) hooks.ShowBanner(banner, tt::Vector3::zero(), kBannerSeconds);
+  context_.Effects().ShowBanner(banner, tt::Vector3::zero(), kBannerSeconds);
   AudioMgr::Play(sound);
 }
 
@@ -394,7 +372,7 @@ Ball* BallLogic::ChangeValue(Ball* ball, int32_t value) {
   created->AddPhysics();
   created->CheckTargetBall(false);
   AddActiveBall(created);
-  PlayEffect(EffectType::eff_heqiu, pos, tt::Quaternion::identity(), kEffectSeconds);
+  context_.Effects().PlayEffect(EffectType::eff_heqiu, pos, tt::Quaternion::identity(), Ball::kEffectSeconds);
   return created.get();
 }
 
@@ -441,8 +419,8 @@ BallLogic::BallPtr BallLogic::CreateABall(int32_t id, int32_t value) {
   }
   if (!ball) return nullptr;
   Own(ball);
-  ball->SetLogic(this);
-  const float s = scale * LevelBallScale();
+  ball->SetContext(&context_);
+  const float s = scale * context_.Level().BallScale();
   ball->SetLocalScale({s, s, s});
   ball->Setm_BallRadiu(s * 0.5f);
   ball->RemovePhysics();
@@ -458,7 +436,7 @@ void BallLogic::AddActiveBall(const BallPtr& ball) {
     return;
   }
   box->AddBall(ball);
-  if (hooks.RefeshSlider) hooks.RefeshSlider();
+  context_.Energy().RefeshSlider();
 }
 
 void BallLogic::RemoveBall(Ball* ball) {
@@ -467,7 +445,49 @@ void BallLogic::RemoveBall(Ball* ball) {
     box->RemoveBall(ball);
   else
     Log::DebugError("不存在的Ball");
-  if (hooks.RemoveSceneEntityObs) hooks.RemoveSceneEntityObs(ball);
+  context_.BallObstacles().RemoveSceneEntityObs(ball);
 }
+
+// ---- what obstacles ask -----------------------------------------------------------
+
+namespace {
+Ball* AsBall(EntityPhysic* e) { return dynamic_cast<Ball*>(e); }
+const Ball* AsBall(const EntityPhysic* e) { return dynamic_cast<const Ball*>(e); }
+}  // namespace
+
+EntityPhysic* BallsForObstacles::CreateABall(int32_t _id, int32_t _value) {
+  // The logic keeps the ball until it is back in its pool (see BallLogic::Own).
+  return balls_.CreateABall(_id, _value).get();
+}
+
+void BallsForObstacles::AddActiveBall(EntityPhysic* e) {
+  if (Ball* ball = AsBall(e)) balls_.AddActiveBall(std::static_pointer_cast<Ball>(ball->shared_from_this()));
+}
+
+void BallsForObstacles::SetBallIdle(EntityPhysic* e) {
+  if (Ball* ball = AsBall(e)) ball->SetBallState(BallState::BallIdle);
+}
+
+void BallsForObstacles::CheckTargetBall(EntityPhysic* e, bool _isTrophy) {
+  if (Ball* ball = AsBall(e)) ball->CheckTargetBall(_isTrophy);
+}
+
+void BallsForObstacles::ChangeValue(EntityPhysic* e, int32_t _value) {
+  if (Ball* ball = AsBall(e)) balls_.ChangeValue(ball, _value);
+}
+
+int32_t BallsForObstacles::BallTypeOf(const EntityPhysic* e) const {
+  const Ball* ball = AsBall(e);
+  return ball ? ball->m_BallType : 0;
+}
+
+int32_t BallsForObstacles::BallValueOf(const EntityPhysic* e) const {
+  const Ball* ball = AsBall(e);
+  return ball ? ball->m_Value : 0;
+}
+
+float BallsForObstacles::GetScaleByValue(int32_t _value) const { return BallDataMgr::Get().SafeScaleByValue(_value); }
+
+int32_t BallsForObstacles::GetValueByID(int32_t _id) const { return BallDataMgr::Get().GetValueByID(_id); }
 
 }  // namespace game

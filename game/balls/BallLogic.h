@@ -11,19 +11,40 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
 #include "game/balls/BallBox.h"
-#include "game/balls/BallHooks.h"
 #include "game/balls/BallTypes.h"
 #include "game/balls/EntityLogicBase.h"
-
-class LevelLogic;
+#include "game/context/LevelContext.h"
 
 namespace game {
 
 class Ball;
+class BallLogic;
 class HelpBall;
 class HelpLine;
 
-class BallLogic : public EntityLogicBase {
+// What obstacles ask of the balls, answered from the ball logic.
+class BallsForObstacles : public IObstacleBalls {
+ public:
+  explicit BallsForObstacles(BallLogic& balls) : balls_(balls) {}
+  EntityPhysic* CreateABall(int32_t _id, int32_t _value) override;
+  void AddActiveBall(EntityPhysic* ball) override;
+  void SetBallIdle(EntityPhysic* ball) override;
+  void CheckTargetBall(EntityPhysic* ball, bool _isTrophy) override;
+  void ChangeValue(EntityPhysic* ball, int32_t _value) override;
+  int32_t BallTypeOf(const EntityPhysic* ball) const override;
+  int32_t BallValueOf(const EntityPhysic* ball) const override;
+  float GetScaleByValue(int32_t _value) const override;
+  int32_t GetValueByID(int32_t _id) const override;
+
+ private:
+  BallLogic& balls_;
+};
+
+// Everything it asks of the rest of the game (the level's rules, the game state,
+// the obstacles, the energy meter, the board scene, the HUD, the prepared balls)
+// goes through the context it is made with; the balls it hands out get the same
+// context and reach this logic through it.
+class BallLogic : public EntityLogicBase, public IBallBoard, public IBallPipeline {
  public:
   using BallPtr = std::shared_ptr<Ball>;
 
@@ -36,20 +57,14 @@ class BallLogic : public EntityLogicBase {
   static constexpr float kGuideCastDistance = 100;
   static constexpr float kGuideGap = 0.1f;
   static constexpr float kGuideSkin = 0.05f;
-  static constexpr float kEffectSeconds = 1.0f;
   static constexpr float kBannerSeconds = 2.0f;
   // A merge into this value or more, or the third merge of a combo on, bursts harder.
-  static constexpr int32_t kBigMergeValue = 128;
-  static constexpr int32_t kBigMergeCombo = 3;
 
-  BallLogic();
+  explicit BallLogic(const LevelContext& context);
   ~BallLogic() override;
 
-  // The level rules this logic deals, spends steps and scores through; may be
-  // null (tools), then nothing is dealt and no step is granted.
-  void SetLevelLogic(LevelLogic* level) { m_LevelLogic = level; }
-  LevelLogic* GetLevelLogic() const { return m_LevelLogic; }
-  BallLogicHooks hooks;
+  const LevelContext& Context() const { return context_; }
+  IObstacleBalls& ForObstacles() { return forObstacles_; }
 
   // --- EntityLogicBase ---
   void OnUpdate_Entitys(float _milliseconds) override;
@@ -59,44 +74,36 @@ class BallLogic : public EntityLogicBase {
   // --- level flow ---
   bool LoadComplete() const;
   void Active();
-  void StartDeal();
+  void StartDeal() override;
   void OnPhysicsStep();
-  bool UpdateCurrentBallPos(float offsetX);
-  void ResetBallStartPos();
-  void UndoBall();
+  bool UpdateCurrentBallPos(float offsetX) override;
+  void ResetBallStartPos() override;
+  void UndoBall() override;
   bool CheckStability() const;
-  void HideBall();
-  void ShowHelpBall();
+  void HideBall() override;
+  void ShowHelpBall() override;
   void WinHideHelp();
   void ResetAllBalls();
 
   // --- board ---
   Ball* GetNeedSpecialBall();
-  Ball* ChangeValue(Ball* ball, int32_t value);
+  Ball* ChangeValue(Ball* ball, int32_t value) override;
   Ball* GetRandomBall() const;
   BallBox* GetBallBox(int32_t value);
   const BallBox* GetBallBox(int32_t value) const;
   // The logic keeps every ball it hands out until it is back in its pool, so a
   // caller may hold it by handle only (an ice block's or a hole's ball waiting
   // off the board); ResetAllBalls gives back those still out.
-  BallPtr CreateABall(int32_t value);
-  BallPtr CreateABall(int32_t id, int32_t value);
-  void AddActiveBall(const BallPtr& ball);
-  void RemoveBall(Ball* ball);
-  void StartDoubleHit(tt::Vector3 pos, int32_t ballValue, int32_t score, bool addEnergy);
+  BallPtr CreateABall(int32_t value) override;
+  BallPtr CreateABall(int32_t id, int32_t value) override;
+  void AddActiveBall(const BallPtr& ball) override;
+  void RemoveBall(Ball* ball) override;
+  void StartDoubleHit(tt::Vector3 pos, int32_t ballValue, int32_t score, bool addEnergy) override;
+  int32_t DoubleHit() const override { return m_DoubleHit; }
   // All boxes, in value order 2 ... 2048.
   const std::array<BallBox, m_BallTyps>& Boxes() const { return m_AllActiveBalls; }
   int32_t BallCount() const;
 
-  // --- what balls ask of their logic ---
-  float LevelBallScale() const;
-  int32_t LevelID() const;
-  bool IsRunning() const { return hooks.IsRunning && hooks.IsRunning(); }
-  bool IsGameWin() const { return hooks.IsGameWin && hooks.IsGameWin(); }
-  void PlayEffect(EffectType type, tt::Vector3 pos, tt::Quaternion rot, float seconds) const;
-  // Per-depth scratch for the chain-value queries, and one for attacks.
-  std::vector<tt::Collider*>& QueryScratch(int depth);
-  static constexpr int kQueryDepths = 13;
 
   // Combo celebration of n merges: banner item id and sound id, 0 for none.
   static void DoubleHitCelebration(int32_t n, int32_t& bannerId, int32_t& soundId);
@@ -136,10 +143,10 @@ class BallLogic : public EntityLogicBase {
     bool Current() const;
   };
 
+  const LevelContext& context_;
+  BallsForObstacles forObstacles_{*this};
   std::array<BallBox, m_BallTyps> m_AllActiveBalls;
   std::vector<OwnedBall> m_OwnedBalls;
-  LevelLogic* m_LevelLogic = nullptr;
-  std::array<std::vector<tt::Collider*>, kQueryDepths> queryScratch_;
 };
 
 // Index of a ball value's box (2 -> 0 ... 2048 -> 10), -1 for other values.

@@ -9,8 +9,6 @@
 #include "engine/tween/TransformTweens.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallDataMgr.h"
-#include "game/balls/BallLogic.h"
-#include "game/rules/LevelLogic.h"
 
 namespace game {
 
@@ -58,8 +56,7 @@ void BallOutPipeline::OnUpdate(float ms) {
 
 void BallIdle::OnUpdate(float ms) {
   Ball* b = Owner();
-  BallLogic* logic = b->Logic();
-  if (!logic || !logic->IsGameWin()) return;
+  if (!b->Context().Play().IsGameWin()) return;
   timer += ms;
   if (timer >= winWaitTimes) b->BeAttack(nullptr, 1);
 }
@@ -183,26 +180,21 @@ void BallNeedFly::OnUpdate(float) {
 
 void BallNeedFly::Complet() {
   Ball* b = Owner();
-  BallLogic* logic = b->Logic();
-  if (!logic) return;
+  const LevelContext& context = b->Context();
   try {
-    LevelLogic* level = logic->GetLevelLogic();
     if (b->m_FlyTragert == Ball::FlyTragert::Ball) {
       const bool ownId = IsNumberType(b->m_BallType) || b->m_BallType == static_cast<int32_t>(BallType::TrophyBall);
       const int32_t id = ownId ? b->m_ID : BallDataMgr::Get().GetIDByValue(b->m_Value);
-      if (level) {
-        level->CutTargetCount(id);
-        level->RefeshTargetView(id);
-      }
-      logic->RemoveBall(b);
+      context.Targets().CutTargetCount(id);
+      context.Targets().RefeshTargetView(id);
+      context.Balls().RemoveBall(b);
     } else if (b->m_FlyTragert == Ball::FlyTragert::Obstacle) {
-      logic->RemoveBall(b);
+      context.Balls().RemoveBall(b);
       EntityPhysic* lock = b->m_TragetObstacle.get();
-      const auto& hooks = logic->hooks;
-      const bool opened = lock && hooks.OpenLock && hooks.OpenLock(lock);
-      if (opened && logic->LevelID() == 1) {
-        if (hooks.SceneOpenLock) hooks.SceneOpenLock();
-        if (hooks.SetLimitOperation && (!hooks.HudExists || hooks.HudExists())) hooks.SetLimitOperation(true);
+      const bool opened = lock && context.BallObstacles().OpenLock(lock);
+      if (opened && context.Level().LevelID() == 1) {
+        context.Scene().OpenLock();
+        if (context.Drop().HudExists()) context.Drop().SetLimitOperation(true);
       }
     }
   } catch (const std::exception& e) {

@@ -10,7 +10,6 @@
 #include "engine/render/Material.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallDataMgr.h"
-#include "game/balls/BallLogic.h"
 #include "game/balls/BallParts.h"
 
 namespace game {
@@ -91,7 +90,7 @@ void CommonBall::SetBallState(BallState _state) {
 void CommonBall::BeAttack(EntityPhysic* _attacker, int32_t) {
   auto* ball = dynamic_cast<Ball*>(_attacker);
   if (!ball || !ball->IsSpecial() || ball->m_BallType != static_cast<int32_t>(BallType::StarBall)) return;
-  if (m_Logic) m_Logic->ChangeValue(this, tt::Mathf::SaturatingMul(2, m_Value));
+  Context().Balls().ChangeValue(this, tt::Mathf::SaturatingMul(2, m_Value));
 }
 
 void CommonBall::Reset() {

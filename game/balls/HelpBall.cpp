@@ -7,7 +7,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/balls/BallDataMgr.h"
-#include "game/balls/BallLogic.h"
 #include "game/balls/BallParts.h"
 #include "game/balls/BallTypes.h"
 
@@ -53,7 +52,7 @@ void HelpBall::InstantiateSuccess(tt::GameObject* _obj) {
   float scale = 0;
   for (const auto& row : BallDataMgr::Get().m_Tballs)
     if (row && row->Value == m_Value) scale = row->Scale;
-  m_Radius = scale * 0.5f * (m_Logic ? m_Logic->LevelBallScale() : 1.0f);
+  m_Radius = scale * 0.5f * (m_Context ? m_Context->Level().BallScale() : 1.0f);
   SetLocalScale(tt::Vector3::one() * (2 * m_Radius));
   SetRotation(m_ID == static_cast<int32_t>(BallType::MissileBall) ? tt::Vector3{-90, 0, 0} : tt::Vector3{0, 0, 0});
 }

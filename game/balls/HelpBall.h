@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/context/LevelContext.h"
 #include "game/entities/EntityBase.h"
 
 namespace game {
 
-class BallLogic;
 class BallNumber;
 
 class HelpBall : public EntityBase {
@@ -25,7 +25,8 @@ class HelpBall : public EntityBase {
   void ScaleHide();
   void ScaleShow();
 
-  void SetLogic(BallLogic* logic) { m_Logic = logic; }
+  // The context of the ball logic that shows the guide (the level's ball scale).
+  void SetContext(const LevelContext* context) { m_Context = context; }
   tt::Transform* m_NumberParent() const { return m_NumberParentRef.get(); }
 
   tt::Ref<UnitBehaviour> m_UnitBehaviour;
@@ -35,7 +36,7 @@ class HelpBall : public EntityBase {
   float m_Radius = 0;
 
  private:
-  BallLogic* m_Logic = nullptr;
+  const LevelContext* m_Context = nullptr;
 };
 
 class HelpLine : public EntityBase {

@@ -22,6 +22,22 @@ struct Counters {
 };
 tt::ResettableStatic<Counters> g_counters;
 
+// Counts merges and paid combos on their way to the energy meter.
+class CountingEnergy final : public game::IEnergyMeter {
+ public:
+  void AddCompoundEnergy(int32_t value) override {
+    g_counters.get().merges += 1;
+    next->AddCompoundEnergy(value);
+  }
+  void AddDoubleHitEnergy(int32_t hits) override {
+    g_counters.get().bestCombo = std::max(g_counters.get().bestCombo, hits);
+    next->AddDoubleHitEnergy(hits);
+  }
+  void RefeshSlider() override { next->RefeshSlider(); }
+  bool CheckStability() override { return next->CheckStability(); }
+  game::IEnergyMeter* next = nullptr;
+};
+
 struct Levels {
   tt::OrderedJson entries = tt::OrderedJson::array();
   std::string lastResult;
@@ -39,18 +55,12 @@ tt::OrderedJson Stored(const char* key) {
 
 namespace FlowStats {
 
-void Attach() {
-  game::BallLogic* balls = GameLogic::GetBallLogic();
-  if (!balls) return;
-  auto& h = balls->hooks;
-  h.AddCompoundEnergy = [next = h.AddCompoundEnergy](int32_t value) {
-    g_counters.get().merges += 1;
-    if (next) next(value);
-  };
-  h.AddDoubleHitEnergy = [next = h.AddDoubleHitEnergy](int32_t n) {
-    g_counters.get().bestCombo = std::max(g_counters.get().bestCombo, n);
-    if (next) next(n);
-  };
+void Attach(game::LevelContext& context) {
+  // Stateless but for the meter it passes on to: it outlives every context.
+  static CountingEnergy counting;
+  if (context.energy == &counting) return;
+  counting.next = context.energy;
+  context.energy = &counting;
 }
 
 int32_t Merges() { return g_counters.get().merges; }

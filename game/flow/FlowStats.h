@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "game/context/LevelContext.h"
+
 class LevelLogic;
 
 namespace FlowStats {
-// Counts merges and combos from the ball logic; once, after the hub is built.
-void Attach();
+// Counts merges and combos on their way from the balls to the energy meter; once,
+// after the hub has built `context`.
+void Attach(game::LevelContext& context);
 void LevelStarted(int32_t level);
 // "win" or "fail".
 void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft);

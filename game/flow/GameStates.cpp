@@ -22,7 +22,6 @@
 #include "game/balls/BallLogic.h"
 #include "game/flow/FlowStats.h"
 #include "game/flow/StandIns.h"
-#include "game/flow/ViewHooks.h"
 #include "game/hub/BuildLogic.h"
 #include "game/hub/EnergyLogic.h"
 #include "game/hub/EntityLogic.h"
@@ -38,6 +37,7 @@
 #include "game/views/GameRunView.h"
 #include "game/views/LevelPanels.h"
 #include "game/views/MainView.h"
+#include "game/views/PanelLinks.h"
 #include "game/views/PanelStubs.h"
 #include "services/publisher/ReportManager.h"
 #include "services/server/LogDataTool.h"
@@ -143,9 +143,8 @@ void GameStateEnter::TreeReady() {
   UIManager<MainViewCtrl>::OpenFrom({false});
   UIManager<MainViewCtrl>::CloseFrom();
   LogDataTool::LogEvent(CTSEnum::Req_Login);
-  GameLogic::Instance().InitLogics();
-  WireViewHooks();
-  FlowStats::Attach();
+  GameLogic::Instance().InitLogics(views::Panels());
+  FlowStats::Attach(GameLogic::Instance().Context());
   if (auto* r = TavroSDK::ReportManager::Instance()) r->StartMineGame("DefaultGame");
   treeReady = true;
 }

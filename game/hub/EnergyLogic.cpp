@@ -4,9 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/balls/Ball.h"
-#include "game/balls/BallLogic.h"
 #include "game/hub/RuningMap.h"
-#include "game/hub/SceneLogic.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/SystemDataMgr.h"
 
@@ -32,19 +30,19 @@ void EnergyLogic::GameWinWithStep() {
 }
 
 void EnergyLogic::CreateEndStepEnergy(float ms) {
-  if (!m_GameWin || !level_) return;
+  if (!m_GameWin) return;
   // Levels up to FinalyBallLevel were paid their steps as score on the win.
-  if (SystemDataMgr::Instance().FinalyBallLevel() >= level_->m_LevelID) {
+  if (SystemDataMgr::Instance().FinalyBallLevel() >= context_.Level().LevelID()) {
     m_GameWin = false;
-    level_->SetStep(0);
+    context_.BonusRules().SetStep(0);
     return;
   }
   timer += ms;
   if (timer < Times) return;
-  if (level_->WinCutStep()) {
+  if (context_.BonusRules().WinCutStep()) {
     RandomSpecialBall();
     AudioMgr::RandomPlay(kWinSoundFirst, kWinSoundCount);
-    if (scene_) scene_->StartCutStep(static_cast<float>(m_ConstTimes));
+    context_.Scene().StartCutStep(static_cast<float>(m_ConstTimes));
   } else {
     m_GameWin = false;
   }
@@ -53,15 +51,15 @@ void EnergyLogic::CreateEndStepEnergy(float ms) {
 
 void EnergyLogic::RandomSpecialBall() {
   int32_t id = 0;
-  if (!balls_ || !level_->RandomSpecialBallID(id)) return;
-  const int32_t value = level_->RandomHoleBallValue();
-  auto ball = balls_->CreateABall(id, value > 0 ? value : LevelLogic::kFallbackBallValue);
+  if (!context_.Draws().RandomSpecialBallID(id)) return;
+  const int32_t value = context_.Draws().RandomHoleBallValue();
+  auto ball = context_.Balls().CreateABall(id, value > 0 ? value : LevelLogic::kFallbackBallValue);
   if (!ball) return;
   const float x = tt::Random::Range(RuningMap::LeftMargin, RuningMap::RightMargin);
   ball->SetMeshPosition({x, RuningMap::TopMargin, 0});
   ball->AddPhysics();
   ball->SetBallState(game::BallState::BallIdle);
-  balls_->AddActiveBall(ball);
+  context_.Balls().AddActiveBall(ball);
 }
 
 void EnergyLogic::ResetAllEnergy() {

@@ -5,18 +5,14 @@
 // wired yet: its entry points accept their calls and change nothing.
 #include <cstdint>
 
+#include "game/context/LevelContext.h"
 #include "game/rules/GameLogicBase.h"
 
-class LevelLogic;
-class SceneLogic;
-namespace game {
-class BallLogic;
-}
 namespace tt {
 class Transform;
 }
 
-class EnergyLogic : public GameLogicBase {
+class EnergyLogic : public GameLogicBase, public game::IEnergyMeter, public game::IEnergyPanel {
  public:
   static constexpr float m_MaxEnergy = 5120;
   static constexpr int32_t CompoundAdd = 512;
@@ -25,27 +21,24 @@ class EnergyLogic : public GameLogicBase {
   static constexpr int32_t kWinSoundFirst = 30020;
   static constexpr int32_t kWinSoundCount = 5;
 
-  // The objects the bonus works on; the hub sets them once.
-  void Bind(LevelLogic* level, game::BallLogic* balls, SceneLogic* scene) {
-    level_ = level;
-    balls_ = balls;
-    scene_ = scene;
-  }
+  // The level, its rules, the balls and the step counter the bonus works on come
+  // through `context`.
+  explicit EnergyLogic(const game::LevelContext& context) : context_(context) {}
 
-  void ShowEnergySphere(tt::Transform* sphere);
-  void AddCompoundEnergy(int32_t) {}
+  void ShowEnergySphere(tt::Transform* sphere) override;
+  void AddCompoundEnergy(int32_t) override {}
   void AddEnergy(float) {}
-  void AddDoubleHitEnergy(int32_t) {}
-  void RefeshSlider() {}
+  void AddDoubleHitEnergy(int32_t) override {}
+  void RefeshSlider() override {}
 
   // False while the end-of-level bonus runs.
-  bool CheckStability();
-  void GameWinWithStep();
+  bool CheckStability() override;
+  void GameWinWithStep() override;
   void CreateEndStepEnergy(float ms);
   void ResetAllEnergy();
 
   bool GameWin() const { return m_GameWin; }
-  void SetGameWin(bool on) { m_GameWin = on; }
+  void SetGameWin(bool on) override { m_GameWin = on; }
 
   float m_NowEnergy = 0;
   tt::Transform* m_EnergySphere = nullptr;
@@ -57,7 +50,5 @@ class EnergyLogic : public GameLogicBase {
 
   bool m_GameWin = false;
   bool loggedUnstable_ = false;
-  LevelLogic* level_ = nullptr;
-  game::BallLogic* balls_ = nullptr;
-  SceneLogic* scene_ = nullptr;
+  const game::LevelContext& context_;
 };

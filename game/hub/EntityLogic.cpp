@@ -1,17 +1,15 @@
 #include "game/hub/EntityLogic.h"
 
 #include "game/balls/BallLogic.h"
-#include "game/hub/EnergyLogic.h"
 #include "game/obstacles/ObstacleLogic.h"
-#include "game/rules/LevelLogic.h"
 
-EntityLogic::EntityLogic() = default;
+EntityLogic::EntityLogic(const game::LevelContext& context) : context_(context) {}
 EntityLogic::~EntityLogic() = default;
 
 void EntityLogic::InitEntityLogic() {
   if (m_BallLogic) return;
-  m_BallLogic = std::make_unique<game::BallLogic>();
-  m_ObstacleLogic = std::make_unique<game::ObstacleLogic>();
+  m_BallLogic = std::make_unique<game::BallLogic>(context_);
+  m_ObstacleLogic = std::make_unique<game::ObstacleLogic>(context_);
   // The prop logic joins here once props exist.
 }
 
@@ -22,9 +20,9 @@ void EntityLogic::UpdateEntityState(float ms) {
 }
 
 bool EntityLogic::CheckGameOver() {
-  if (!level_ || level_->m_Step > 0) return false;
+  if (context_.Level().StepsLeft() > 0) return false;
   if (m_BallLogic && !m_BallLogic->CheckStability()) return false;
   if (m_ObstacleLogic && !m_ObstacleLogic->CheckStability()) return false;
-  if (energy_ && !energy_->CheckStability()) return false;
+  if (!context_.Energy().CheckStability()) return false;
   return true;
 }

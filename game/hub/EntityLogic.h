@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/context/LevelContext.h"
 #include "game/rules/GameLogicBase.h"
 
-class LevelLogic;
-class EnergyLogic;
 namespace game {
 class BallLogic;
 class ObstacleLogic;
@@ -17,16 +16,13 @@ class EntityLogicBase;
 
 class EntityLogic : public GameLogicBase {
  public:
-  EntityLogic();
+  // The entity logics are made with `context`; the game-over test reads the level's
+  // steps and the energy meter through it.
+  explicit EntityLogic(const game::LevelContext& context);
   ~EntityLogic() override;
 
   // Creates the ball, obstacle and prop logics, in this order.
   void InitEntityLogic();
-  // Binds the level rules (steps) and the energy meter the game-over test reads.
-  void Bind(LevelLogic* level, EnergyLogic* energy) {
-    level_ = level;
-    energy_ = energy;
-  }
 
   void UpdateEntityState(float _millisecond);
   // The board has settled after the last ball: no steps left, and balls, obstacles
@@ -42,6 +38,5 @@ class EntityLogic : public GameLogicBase {
   std::unique_ptr<game::BallLogic> m_BallLogic;
   std::unique_ptr<game::ObstacleLogic> m_ObstacleLogic;
   std::unique_ptr<game::EntityLogicBase> m_PropLogic;
-  LevelLogic* level_ = nullptr;
-  EnergyLogic* energy_ = nullptr;
+  const game::LevelContext& context_;
 };

@@ -6,11 +6,8 @@
 #include "game/hub/BuildLogic.h"
 #include "game/hub/EnergyLogic.h"
 #include "game/hub/EntityLogic.h"
-#include "game/hub/GameState.h"
-#include "game/hub/HubAdapters.h"
 #include "game/hub/PrepareLogic.h"
 #include "game/hub/SceneLogic.h"
-#include "game/obstacles/Kinds.h"
 #include "game/obstacles/ObstacleLogic.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/StrengthLogic.h"
@@ -19,34 +16,21 @@
 namespace {
 // Where board entities are parked when the board is torn down: far outside any view.
 constexpr tt::Vector3 kParked{-5000, -5000, -5000};
-
-struct Adapters : tt::Singleton<Adapters> {
-  std::unique_ptr<HubObstacleLevel> level;
-  std::unique_ptr<HubObstacleBalls> balls;
-  ~Adapters() {
-    if (game::ObstacleServices::Exists()) {
-      game::ObstacleServices::SetLevel(nullptr);
-      game::ObstacleServices::SetBalls(nullptr);
-    }
-  }
-};
-
-game::LockObstacle* AsLock(game::EntityPhysic* e) { return dynamic_cast<game::LockObstacle*>(e); }
 }  // namespace
 
 GameLogic::~GameLogic() = default;
 
 GameLogic* GameLogic::Live() { return Exists() && Instance().Inited() ? &Instance() : nullptr; }
 
-void GameLogic::InitLogics() {
+void GameLogic::InitLogics(const game::PanelLinks& panels) {
   if (Inited()) return;
-  auto entity = std::make_unique<EntityLogic>();
-  auto energy = std::make_unique<EnergyLogic>();
-  auto level = std::make_unique<LevelLogic>();
+  auto entity = std::make_unique<EntityLogic>(context_);
+  auto energy = std::make_unique<EnergyLogic>(context_);
+  auto level = std::make_unique<LevelLogic>(context_);
   auto prepare = std::make_unique<PrepareLogic>();
   auto build = std::make_unique<BuildLogic>();
-  auto strength = std::make_unique<StrengthLogic>();
-  auto scene = std::make_unique<SceneLogic>();
+  auto strength = std::make_unique<StrengthLogic>(context_);
+  auto scene = std::make_unique<SceneLogic>(context_);
   m_EntityLogic = entity.get();
   m_EnergyLogic = energy.get();
   m_LevelLogic = level.get();
@@ -59,8 +43,8 @@ void GameLogic::InitLogics() {
   for (size_t i = 0; i < owned_.size(); ++i) Logics[i] = owned_[i].get();
 
   m_EntityLogic->InitEntityLogic();
+  BuildContext(panels);
   m_PrepareLogic->Ready();
-  WireHooks();
   m_StrengthLogic->InitStrength();
   if (auto* tm = Utils::Time::TimeMgr::Instance())
     tm->AddEvent(Utils::Time::TimeState::Share, [](int32_t i, float ms) {
@@ -68,62 +52,34 @@ void GameLogic::InitLogics() {
     });
 }
 
-void GameLogic::WireHooks() {
+void GameLogic::BuildContext(const game::PanelLinks& panels) {
   game::BallLogic* balls = m_EntityLogic->ReturnBallLogic();
   game::ObstacleLogic* obstacles = m_EntityLogic->ReturnObstacleLogic();
+  game::LevelContext& c = context_;
+  c.play = &playState_;
+  c.flow = &playState_;
+  c.level = m_LevelLogic;
+  c.ballRules = m_LevelLogic;
+  c.targets = m_LevelLogic;
+  c.draws = m_LevelLogic;
+  c.panelLevel = m_LevelLogic;
+  c.bonusRules = m_LevelLogic;
+  c.balls = balls;
+  c.obstacleBalls = &balls->ForObstacles();
+  c.pipeline = balls;
+  c.obstacles = obstacles;
+  c.ballObstacles = obstacles;
+  c.energy = m_EnergyLogic;
+  c.energyPanel = m_EnergyLogic;
+  c.effects = &effects_;
+  c.prepared = m_PrepareLogic;
+  c.preparePanel = m_PrepareLogic;
+  c.scene = m_SceneLogic;
+  c.board = this;
+  c.hearts = m_StrengthLogic;
+  c.panels = panels;
+  TT_ASSERT_MSG(c.Missing().empty(), "the level context is not complete");
   LevelLogic* level = m_LevelLogic;
-  PrepareLogic* prepare = m_PrepareLogic;
-  SceneLogic* scene = m_SceneLogic;
-  EnergyLogic* energy = m_EnergyLogic;
-  auto running = [] { return GameState::_RunState() == EGameState::Running; };
-
-  m_EntityLogic->Bind(level, energy);
-  m_EnergyLogic->Bind(level, balls, scene);
-  m_SceneLogic->Bind(level, balls);
-  balls->SetLevelLogic(level);
-
-  level->hooks.CacheStep = [prepare] { return prepare->m_CacheStep(); };
-  level->hooks.IsRunning = running;
-  level->hooks.StartCutStep = [scene](float ms) { scene->StartCutStep(ms); };
-  m_StrengthLogic->hooks.IsRunning = running;
-
-  game::BallLogicHooks& h = balls->hooks;
-  h.IsRunning = running;
-  h.IsGameWin = [] { return GameState::_RunState() == EGameState::GameWin; };
-  h.EnterLastStep = [] { GameState::SetRunState(EGameState::LastStep); };
-  h.AddCompoundEnergy = [energy](int32_t v) { energy->AddCompoundEnergy(v); };
-  h.AddDoubleHitEnergy = [energy](int32_t n) { energy->AddDoubleHitEnergy(n); };
-  h.RefeshSlider = [energy] { energy->RefeshSlider(); };
-  h.RemoveSceneEntityObs = [obstacles](game::EntityPhysic* e) { obstacles->RemoveSceneEntityObs(e); };
-  h.AddHole = [obstacles] { obstacles->AddHole(); };
-  h.HasLock = [obstacles](int32_t value) -> game::EntityPhysic* {
-    game::Obstacle* lock = nullptr;
-    return obstacles->HasLock(lock, value) ? lock : nullptr;
-  };
-  h.LockCanFly = [](game::EntityPhysic* e) {
-    game::LockObstacle* lock = AsLock(e);
-    return lock && lock->CanFly;
-  };
-  h.SetLockCanFly = [](game::EntityPhysic* e, bool on) {
-    if (game::LockObstacle* lock = AsLock(e)) lock->CanFly = on;
-  };
-  h.OpenLock = [](game::EntityPhysic* e) {
-    game::LockObstacle* lock = AsLock(e);
-    return lock && lock->Open();
-  };
-  h.IsIceObstacle = [](game::EntityPhysic* e) {
-    auto* obs = dynamic_cast<game::Obstacle*>(e);
-    return obs && obs->m_ObstacleType == ObstacleType::Ice;
-  };
-  h.PipelineAnimation = [scene] { scene->PipelineAnimation(); };
-  h.SceneOpenLock = [scene] { scene->OpenLock(); };
-  h.SubPrePareBall = [prepare](int32_t& id) { return prepare->SubPrePareBall(id); };
-
-  Adapters& a = Adapters::Instance();
-  a.level = std::make_unique<HubObstacleLevel>(level);
-  a.balls = std::make_unique<HubObstacleBalls>(balls);
-  game::ObstacleServices::SetLevel(a.level.get());
-  game::ObstacleServices::SetBalls(a.balls.get());
   GetLogObject::SetStageSource([level] { return level->m_LevelID; });
 }
 
@@ -139,6 +95,9 @@ void GameLogic::ResetAllEntity() {
   m_EnergyLogic->ResetAllEnergy();
   ResetCheck();
 }
+
+void GameLogic::SetControlBuild(bool on) { m_BuildLogic->SetControlBuild(on); }
+void GameLogic::ClosBuildLogic() { m_BuildLogic->ClosBuildLogic(); }
 
 void GameLogic::ResetCheck() {
   for (tt::Transform* root : {CommonRoot::Balls.get(), CommonRoot::Obstacles.get()}) {

@@ -1,13 +1,16 @@
 #pragma once
 // The logic hub: the seven logic objects of the game, created once after the
 // first data load and ticked in a fixed order on the time manager's shared tick.
-// Everything reaches them through the static accessors below; each answers null
-// until `InitLogics` has run.
+// It owns the level context, builds it with these objects and the panels' side,
+// and hands it to each object it makes; the modules reach each other through it.
 #include <array>
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/ProcessState.h"
+#include "game/context/LevelContext.h"
+#include "game/entities/BoardEffects.h"
+#include "game/hub/GameState.h"
 #include "game/rules/GameLogicBase.h"
 
 class EntityLogic;
@@ -23,24 +26,29 @@ class ObstacleLogic;
 class EntityLogicBase;
 }  // namespace game
 
-class GameLogic : public tt::Singleton<GameLogic> {
+class GameLogic : public tt::Singleton<GameLogic>, public game::IBoardControl {
  public:
   static constexpr int32_t kLogicCount = 7;
 
-  ~GameLogic();
+  ~GameLogic() override;
 
   // Once, when the first data has loaded: creates the seven objects in order, the
-  // entity logics, the hearts' offline regeneration, and registers the hub tick.
-  // Later calls do nothing.
-  void InitLogics();
+  // entity logics, completes the context with `panels`, runs the hearts' offline
+  // regeneration and registers the hub tick. Later calls do nothing.
+  void InitLogics(const game::PanelLinks& panels);
   bool Inited() const { return m_EntityLogic != nullptr; }
   // The hub tick: OnUpdate of each object in `Logics` order.
   void Update(int32_t i, float _time);
 
   // Tears the board down (level won, failed or left): balls, obstacles, energy
   // pickups, then moves every child of the balls and obstacles roots far away.
-  void ResetAllEntity();
+  void ResetAllEntity() override;
   void ResetCheck();
+  void SetControlBuild(bool on) override;
+  void ClosBuildLogic() override;
+
+  // Complete once InitLogics has run (the wiring test asks it).
+  game::LevelContext& Context() { return context_; }
 
   static EntityLogic* GetEntityLogic();
   static game::BallLogic* GetBallLogic();
@@ -68,7 +76,10 @@ class GameLogic : public tt::Singleton<GameLogic> {
   friend class tt::Singleton<GameLogic>;
   GameLogic() = default;
   static GameLogic* Live();
-  void WireHooks();
+  void BuildContext(const game::PanelLinks& panels);
 
+  game::LevelContext context_;
+  PlayState playState_;
+  game::BoardEffects effects_;
   std::array<std::unique_ptr<GameLogicBase>, kLogicCount> owned_;
 };

@@ -9,6 +9,7 @@
 
 #include "Frame/fsm/FSMMachine.h"
 #include "engine/core/Box.h"
+#include "game/context/LevelContext.h"
 
 enum class EGameState : int32_t {
   None = 0,
@@ -68,4 +69,17 @@ class GameState {
   static void OnFixedUpdate(float _millisecond);
   static void OnApplicationPause(bool value);
   static void OnApplicationQuit() {}
+};
+
+// The game state as the level context offers it to the board and the panels.
+class PlayState : public game::IPlayState, public game::IFlowRequests {
+ public:
+  bool IsRunning() const override { return GameState::IsRunState(EGameState::Running); }
+  bool IsGameWin() const override { return GameState::IsRunState(EGameState::GameWin); }
+  bool IsGameOver() const override { return GameState::IsRunState(EGameState::GameOver); }
+  void EnterLastStep() override { GameState::SetRunState(EGameState::LastStep); }
+  void ToRunning() override { GameState::SetRunState(EGameState::Running); }
+  void ToGameFail() override { GameState::SetRunState(EGameState::GameFail); }
+  void ToLoading() override { GameState::SetRunState(EGameState::Loading); }
+  void ToBuild(int32_t index, bool doComeBack) override { GameState::SetRunState(EGameState::Build, {index, doComeBack}); }
 };

@@ -5,23 +5,24 @@
 #include <utility>
 #include <vector>
 
+#include "game/context/LevelContext.h"
 #include "game/rules/GameLogicBase.h"
 #include "game/rules/ItemType.h"
 
-class PrepareLogic : public GameLogicBase {
+class PrepareLogic : public GameLogicBase, public game::IPreparedBalls, public game::IPreparePanel {
  public:
   // Item type -> count taken into the level, in insertion order.
   std::vector<std::pair<ItemType, int32_t>> PrepareBall;
   ItemType m_ItemType = ItemType::None;
 
   // Rocket, Dynamite, Bottle, Star at 0, in this order.
-  void Ready();
-  bool AddPrePareBall(ItemType _ItemType, int32_t _addcount);
-  bool SubPrePareBall(ItemType _ItemType);
+  void Ready() override;
+  bool AddPrePareBall(ItemType _ItemType, int32_t _addcount) override;
+  bool SubPrePareBall(ItemType _ItemType) override;
   // The first entry above 0 loses one and is answered in `_id`.
-  bool SubPrePareBall(int32_t& _id);
-  void SetPrePareType(ItemType _type) { m_ItemType = _type; }
-  int32_t m_CacheStep() const;
+  bool SubPrePareBall(int32_t& _id) override;
+  void SetPrePareType(ItemType _type) override { m_ItemType = _type; }
+  int32_t m_CacheStep() const override;
 
  private:
   int32_t* Find(ItemType type);

@@ -12,9 +12,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/balls/BallLogic.h"
 #include "game/hub/CameraLogic.h"
-#include "game/rules/LevelLogic.h"
 #include "services/server/LogDataTool.h"
 
 namespace {
@@ -92,7 +90,7 @@ void SceneLogic::FadeByPlace() {
   }
 }
 
-int32_t SceneLogic::Steps() const { return level_ ? level_->m_Step : 0; }
+int32_t SceneLogic::Steps() const { return context_.Level().StepsLeft(); }
 
 void SceneLogic::SceneInit(const std::string& _sceneName) {
   tt::GameObject* camObj = tt::GameObject::Find("Camera");
@@ -220,7 +218,7 @@ void SceneLogic::OpenLock() {
     tt::Tween::Kill(root);
     tt::DOMoveY(root, rootY, kStageSeconds);
   }
-  if (balls_) balls_->HideBall();
+  context_.Pipeline().HideBall();
 }
 
 void SceneLogic::DownSuccess() {
@@ -238,6 +236,6 @@ void SceneLogic::DownSuccess() {
 }
 
 void SceneLogic::ShowBall() {
-  if (balls_) balls_->ShowHelpBall();
-  if (ClearLimitOperation) ClearLimitOperation();
+  context_.Pipeline().ShowHelpBall();
+  context_.Drop().SetLimitOperation(false);
 }

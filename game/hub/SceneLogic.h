@@ -3,17 +3,13 @@
 // the prop backdrop, the ball tube animation, and the tutorial's three stages with
 // their doors. Every scene load binds it to the new scene's objects.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Object.h"
+#include "game/context/LevelContext.h"
 #include "game/rules/GameLogicBase.h"
 
-class LevelLogic;
-namespace game {
-class BallLogic;
-}
 namespace tt {
 class Animator;
 class Component;
@@ -21,7 +17,7 @@ class GameObject;
 class Transform;
 }  // namespace tt
 
-class SceneLogic : public GameLogicBase {
+class SceneLogic : public GameLogicBase, public game::IBoardScene {
  public:
   enum class GuideLevel : int32_t { None = 0, Level1 = 1, Level2 = 2, Level3 = 3, Level4 = 4, Level5 = 5 };
 
@@ -38,21 +34,16 @@ class SceneLogic : public GameLogicBase {
   static constexpr const char* kTutorialScene = "Scene_-1";
   static constexpr const char* kBuildScene = "BuildScene";
 
-  // What the scene logic asks of the rest of the game.
-  void Bind(LevelLogic* level, game::BallLogic* balls) {
-    level_ = level;
-    balls_ = balls;
-  }
-  // The HUD's LimitOperation cleared (input accepted again); unset: nothing.
-  std::function<void()> ClearLimitOperation;
+  // The steps it counts, the balls it hides and the HUD it locks come through `context`.
+  explicit SceneLogic(const game::LevelContext& context) : context_(context) {}
 
   void SceneInit(const std::string& _sceneName);
   void OnUpdate(int32_t i, float _time) override;
-  void StartCutStep(float stepTime);
-  void RefeshStepText();
+  void StartCutStep(float stepTime) override;
+  void RefeshStepText() override;
   void SetPropBGState(bool state);
-  void PipelineAnimation();
-  void OpenLock();
+  void PipelineAnimation() override;
+  void OpenLock() override;
 
   // Counter texts: anchored x (a rectangle transform's anchored x, else local x).
   static float AnchoredX(tt::Transform* t);
@@ -89,6 +80,5 @@ class SceneLogic : public GameLogicBase {
   // Both counter texts take the opacity of their place.
   void FadeByPlace();
 
-  LevelLogic* level_ = nullptr;
-  game::BallLogic* balls_ = nullptr;
+  const game::LevelContext& context_;
 };

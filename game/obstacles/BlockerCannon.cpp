@@ -3,7 +3,6 @@
 #include "Frame/audio/AudioMgr.h"
 #include "engine/core/Log.h"
 #include "game/obstacles/Kinds.h"
-#include "game/obstacles/ObstacleServices.h"
 
 namespace game {
 
@@ -85,7 +84,7 @@ void BlockerCannonObstacle::LineAttack() {
   }
   for (auto& h : obstacles)
     if (EntityPhysic* o = h.get()) o->BeAttack(this, 1);
-  IObstacleBalls& logic = ObstacleServices::Balls();
+  IObstacleBalls& logic = Context().ObstacleBalls();
   for (auto& h : balls) {
     EntityPhysic* b = h.get();
     if (!b) continue;

@@ -56,6 +56,7 @@ void FlowerpotObstacle::InstantiateSuccess(tt::GameObject* _obj) {
   for (const auto& p : parts) {
     auto part = PoolMgr::Get<ChildFlowerpotObstacle>(::PoolType::ChildFlowerpotObstacle);
     if (!part) continue;
+    part->SetContext(m_Context);
     m_Flowerpots.push_back(part);
     part->InstModel(this, p.id, p.pos, p.euler);
     part->AddPhysics();

@@ -1,7 +1,6 @@
 #include "Frame/audio/AudioMgr.h"
 #include "Frame/pools/PoolMgr.h"
 #include "game/obstacles/Kinds.h"
-#include "game/obstacles/ObstacleServices.h"
 
 namespace game {
 
@@ -26,11 +25,11 @@ void HoleObstacle::RandomBall() {
   // A ball still waiting from an earlier cycle goes back first.
   if (EntityPhysic* old = m_CurrentBall.get()) PoolMgr::Reset(old);
   m_CurrentBall.reset();
-  IObstacleLevel& level = ObstacleServices::Level();
-  IObstacleBalls& balls = ObstacleServices::Balls();
-  const int32_t id = level.RandomHoleBallID();
+  ILevelDraws& draws = Context().Draws();
+  IObstacleBalls& balls = Context().ObstacleBalls();
+  const int32_t id = draws.RandomHoleBallID();
   if (id < 0) return;
-  const int32_t value = id >= kFirstSpecialBall ? level.RandomHoleBallValue() : balls.GetValueByID(id);
+  const int32_t value = id >= kFirstSpecialBall ? draws.RandomHoleBallValue() : balls.GetValueByID(id);
   EntityPhysic* ball = balls.CreateABall(id, value);
   if (!ball) return;
   const tt::Vector3 p = m_MeshPos();
@@ -45,8 +44,8 @@ void HoleObstacle::UseBall() {
   AudioMgr::Play(30053);
   ball->SetMeshPosition(m_MeshPos());
   ball->AddPhysics();
-  ObstacleServices::Balls().SetBallIdle(ball);
-  ObstacleServices::Balls().AddActiveBall(ball);
+  Context().ObstacleBalls().SetBallIdle(ball);
+  Context().ObstacleBalls().AddActiveBall(ball);
 }
 
 void HoleObstacle::Reset() {

@@ -3,8 +3,6 @@
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/Log.h"
 #include "game/obstacles/Kinds.h"
-#include "game/obstacles/ObstacleLogic.h"
-#include "game/obstacles/ObstacleServices.h"
 
 namespace game {
 
@@ -41,18 +39,18 @@ void IceObstacle::InitModel(const TXTData::TLevelPos& row) {
   if (m_BallID <= 0) return;  // a plain block
   EntityPhysic* content = nullptr;
   if (HoldsBall()) {
-    content = ObstacleServices::Balls().CreateABall(m_BallID, m_Value);
+    content = Context().ObstacleBalls().CreateABall(m_BallID, m_Value);
   } else if (auto kind = ObstacleRow(m_BallID); !kind) {
     tt::Logger::Error("ice " + std::to_string(row.Index) + ": content " + std::to_string(m_BallID) +
                       " is neither a ball nor an obstacle of Tables/Obstacles");
-  } else if (ObstacleLogic* logic = ObstacleLogic::Get()) {
+  } else {
     TXTData::TLevelPos inner;
     inner.Index = row.Index;
     inner.ID = m_BallID;
     inner.HP = 1;
     inner.Pos = row.Pos;
     inner.ObstacleType = static_cast<int32_t>(IceContentKind(kind->Type));
-    content = logic->CreateObstalce(inner, false).get();
+    content = Context().Obstacles().CreateObstalce(inner, false).get();
   }
   if (!content) return;
   m_IncludeEntity = PoolHandle<EntityPhysic>(content);
@@ -62,7 +60,7 @@ void IceObstacle::InitModel(const TXTData::TLevelPos& row) {
 
 void IceObstacle::InstantiateSuccess(tt::GameObject* _obj) {
   Obstacle::InstantiateSuccess(_obj);
-  const float s = ObstacleServices::Balls().GetScaleByValue(m_Value);
+  const float s = Context().ObstacleBalls().GetScaleByValue(m_Value);
   SetLocalScale({s, s, s});
 }
 
@@ -70,7 +68,7 @@ void IceObstacle::UpdateState(float _millisecond) {
   Obstacle::UpdateState(_millisecond);
   EntityPhysic* content = m_IncludeEntity.get();
   if (!content || m_ObstacleFSMState == ObstacleState::WaitReset || m_ObstacleFSMState == ObstacleState::Reset) return;
-  if (content->IsBall() && ObstacleServices::Balls().BallTypeOf(content) == kRocketBall)
+  if (content->IsBall() && Context().ObstacleBalls().BallTypeOf(content) == kRocketBall)
     content->SetRotation(Rotation().EulerAngles() + kRocketTilt);
   else
     content->SetRotation(Rotation());
@@ -108,7 +106,7 @@ void IceObstacle::ActiveExitsBall() {
   if (!content) return;
   const tt::Vector3 at = m_MeshPos();
   if (content->IsBall()) {
-    IObstacleBalls& balls = ObstacleServices::Balls();
+    IObstacleBalls& balls = Context().ObstacleBalls();
     balls.AddActiveBall(content);
     const int32_t type = balls.BallTypeOf(content);
     content->SetRotation(type == kRocketBall ? kRocketTilt : tt::Vector3{});
@@ -116,7 +114,7 @@ void IceObstacle::ActiveExitsBall() {
     if (type != kTrophyBall) balls.CheckTargetBall(content, false);
   } else if (auto* obs = dynamic_cast<Obstacle*>(content)) {
     obs->SetState(ObstacleState::Idle);
-    if (ObstacleLogic* logic = ObstacleLogic::Get()) logic->AddObstacle(obs);
+    Context().Obstacles().AddObstacle(obs);
     obs->CheckTargetObstacle();
   }
   content->AddPhysics();

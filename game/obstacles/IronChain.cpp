@@ -103,6 +103,7 @@ void IronChainObstacle::BuildLinks() {
   for (const auto& l : linkPoses_) {
     auto link = PoolMgr::Get<ChildIronChain>(::PoolType::ChildIronChain);
     if (!link) continue;
+    link->SetContext(m_Context);
     m_ChildIronChains.push_back(link);
     link->InstModel(this, l.id, l.pos, l.euler);
     link->RemovePhysics();

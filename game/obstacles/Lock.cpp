@@ -1,8 +1,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/Components.h"
 #include "game/obstacles/Kinds.h"
-#include "game/obstacles/ObstacleLogic.h"
-#include "game/obstacles/ObstacleServices.h"
 
 namespace game {
 
@@ -32,8 +30,8 @@ bool LockObstacle::Open() {
   activeTimer = 0;
   SetState(ObstacleState::WaitReset);
   m_ISDied = true;
-  if (ObstacleServices::Level().LevelID() == 1) ObstacleServices::Hud().AllLandLeave();
-  if (ObstacleLogic* logic = ObstacleLogic::Get()) logic->ResfeshIronChainState();
+  if (Context().Level().LevelID() == 1) Context().Bands().AllLandLeave();
+  Context().Obstacles().ResfeshIronChainState();
   return true;
 }
 
@@ -43,7 +41,7 @@ void LockObstacle::UpdateWaitReset(float _millisecond) {
   if (activeTimer < ActiveTimes) return;
   activeTimer = 0;
   ResetObstacle();
-  ObstacleServices::Hud().AllLandCome();
+  Context().Bands().AllLandCome();
 }
 
 void LockObstacle::Reset() {

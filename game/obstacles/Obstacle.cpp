@@ -13,8 +13,6 @@
 #include "engine/tween/TransformTweens.h"
 #include "game/entities/EffectMgr.h"
 #include "game/obstacles/Kinds.h"
-#include "game/obstacles/ObstacleLogic.h"
-#include "game/obstacles/ObstacleServices.h"
 
 namespace game {
 
@@ -110,14 +108,14 @@ void Obstacle::BeAttack(EntityPhysic*, int32_t _attackValue) {
   if (m_HP <= 0) {
     waitTimer = 0;
     m_ISDied = true;
-    if (ObstacleLogic* logic = ObstacleLogic::Get()) logic->ResfeshIronChainState();
+    Context().Obstacles().ResfeshIronChainState();
   }
 }
 
 bool Obstacle::CheckTargetObstacle() {
   int32_t index = 0;
-  if (!ObstacleServices::Level().ISTarget(m_ID, index)) return false;
-  m_TargetFlyPos = ObstacleServices::Hud().EliminateTargetPos(index);
+  if (!Context().Targets().ISTarget(m_ID, index)) return false;
+  m_TargetFlyPos = Context().TargetSlots().EliminateTargetPos(index);
   SetState(ObstacleState::NeedFly);
   return true;
 }
@@ -148,15 +146,13 @@ void Obstacle::AddExplosionForce(tt::Vector3 _pos, float _radiu, float _force) {
   if (m_Rigidbody) EntityPhysic::AddExplosionForce(_pos, _radiu, _force);
 }
 
-void Obstacle::ResetObstacle() {
-  if (ObstacleLogic* logic = ObstacleLogic::Get()) logic->RemoveObstacle(this);
-}
+void Obstacle::ResetObstacle() { Context().Obstacles().RemoveObstacle(this); }
 
 void Obstacle::Complet() {
   try {
-    ObstacleServices::Level().CutTargetCount(m_ID);
-    ObstacleServices::Level().RefeshTargetView(m_ID);
-    if (ObstacleLogic* logic = ObstacleLogic::Get()) logic->RemoveObstacle(this);
+    Context().Targets().CutTargetCount(m_ID);
+    Context().Targets().RefeshTargetView(m_ID);
+    Context().Obstacles().RemoveObstacle(this);
   } catch (const std::exception& e) {
     tt::Logger::Error(e.what());
   } catch (...) {
@@ -213,6 +209,7 @@ ObstaclePtr ObstacleBox::CreateObstacle(const TXTData::TLevelPos& row, bool add)
   if (pool == ::PoolType::None) return nullptr;
   auto obs = PoolMgr::Get<Obstacle>(pool);
   if (!obs) return nullptr;
+  obs->SetContext(&context_);
   obs->RemovePhysics();
   obs->InitModel(row);
   if (add) AddObstacle(obs);
@@ -257,7 +254,7 @@ void ObstacleBox::OnUpdate(float _millisecond) {
 }
 
 void ObstacleBox::LimitMap() {
-  if (ObstacleServices::Level().LevelID() == 1) return;
+  if (context_.Level().LevelID() == 1) return;
   for (size_t i = 0; i < m_Obstacles.size(); ++i) {
     Obstacle* o = m_Obstacles[i].get();
     if (o->m_ObstacleFSMState == ObstacleState::Reset || o->m_ObstacleFSMState == ObstacleState::NeedFly) continue;
@@ -334,7 +331,7 @@ void ObstacleBox::AddABall() {
 bool ObstacleBox::IsTarget() const {
   for (auto& o : m_Obstacles) {
     int32_t index = 0;
-    if (ObstacleServices::Level().ISTarget(o->m_ID, index)) return true;
+    if (context_.Targets().ISTarget(o->m_ID, index)) return true;
   }
   return false;
 }

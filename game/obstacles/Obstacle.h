@@ -17,6 +17,8 @@
 
 #include "Frame/fsm/FSMMachine.h"
 #include "Frame/tables/TXTData.h"
+#include "engine/core/Assert.h"
+#include "game/context/LevelContext.h"
 #include "game/entities/EntityBase.h"
 #include "game/obstacles/ObstacleTypes.h"
 
@@ -68,6 +70,14 @@ class Obstacle : public EntityPhysic {
   // logged and stops here; it never reaches the tween system.
   void Complet();
 
+  // The level context of the obstacle logic that laid the obstacle out (its
+  // owner, the level's targets, the HUD, the balls); every obstacle has one.
+  const LevelContext& Context() const {
+    TT_ASSERT_MSG(m_Context, "an obstacle made without its level context");
+    return *m_Context;
+  }
+  void SetContext(const LevelContext* context) { m_Context = context; }
+
   FSM::FSMMachine m_Fsm;
   ObstacleState m_ObstacleFSMState = ObstacleState::Idle;
   ObstacleType m_ObstacleType = ObstacleType::None;
@@ -87,6 +97,8 @@ class Obstacle : public EntityPhysic {
   // The layer the obstacle lives on while on the board.
   virtual int32_t BoardLayer() const;
   void CollisonBack(const tt::Collision& collision);
+
+  const LevelContext* m_Context = nullptr;
 };
 
 // --- states ---
@@ -155,6 +167,9 @@ using ObstaclePtr = std::shared_ptr<Obstacle>;
 
 class ObstacleBox {
  public:
+  // Its obstacles get `context`.
+  explicit ObstacleBox(const LevelContext& context) : context_(context) {}
+
   // From the pool of `row.ObstacleType`, frozen, model loading; null for kinds
   // without a pool.
   ObstaclePtr CreateObstacle(const TXTData::TLevelPos& row, bool add);
@@ -179,6 +194,7 @@ class ObstacleBox {
   std::vector<ObstaclePtr> m_NeedResetObstacle;
 
  private:
+  const LevelContext& context_;
   std::vector<ObstaclePtr> resetScratch_;
 };
 

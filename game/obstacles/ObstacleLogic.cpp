@@ -1,32 +1,20 @@
 #include "game/obstacles/ObstacleLogic.h"
 
 #include "Frame/app/AppSet.h"
-#include "Frame/app/StaticRef.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/obstacles/Kinds.h"
 #include "game/obstacles/ObstacleRelevance.h"
-#include "game/obstacles/ObstacleServices.h"
 
 namespace game {
 
-namespace {
-StaticValue<ObstacleLogic*> g_current{nullptr};
-}
-
-ObstacleLogic::ObstacleLogic() {
+ObstacleLogic::ObstacleLogic(const LevelContext& context) : context_(context) {
   LinkObstaclePools();  // whoever makes the logic gets the kinds' pools
-  g_current = this;
 }
 
-ObstacleLogic::~ObstacleLogic() {
-  *alive_ = false;
-  if (g_current.get() == this) g_current = nullptr;
-}
+ObstacleLogic::~ObstacleLogic() { *alive_ = false; }
 
-ObstacleLogic* ObstacleLogic::Get() { return g_current.get(); }
-
-void ObstacleLogic::InitObstacle() { InitObstacle(ObstacleServices::Level().LevelID()); }
+void ObstacleLogic::InitObstacle() { InitObstacle(context_.Level().LevelID()); }
 
 void ObstacleLogic::InitObstacle(int32_t levelId) {
   AppSet::ChangeTimeScale(1);
@@ -60,12 +48,13 @@ void ObstacleLogic::ReadLevelPosBack(const std::vector<Utils::Tables::RowPtr<TXT
                           "\" is not readable");
       continue;
     }
-    EntityPhysic* ball = ObstacleServices::Balls().CreateABall(row->ID, value);
+    IObstacleBalls& balls = context_.ObstacleBalls();
+    EntityPhysic* ball = balls.CreateABall(row->ID, value);
     if (!ball) continue;
-    ObstacleServices::Balls().SetBallIdle(ball);
+    balls.SetBallIdle(ball);
     ball->SetMeshPosition(row->Pos);
     ball->RemovePhysics();
-    ObstacleServices::Balls().AddActiveBall(ball);
+    balls.AddActiveBall(ball);
     if (auto sp = std::dynamic_pointer_cast<EntityPhysic>(ball->shared_from_this())) m_EntityPhysics.push_back(sp);
   }
   // Chains name their anchors by entity-list position: only now is the list whole.
@@ -83,7 +72,7 @@ ObstacleBox* ObstacleLogic::Box(ObstacleType type) const {
 
 ObstacleBox& ObstacleLogic::BoxFor(ObstacleType type) {
   if (ObstacleBox* b = Box(type)) return *b;
-  m_Obstacles.emplace_back(type, std::make_unique<ObstacleBox>());
+  m_Obstacles.emplace_back(type, std::make_unique<ObstacleBox>(context_));
   return *m_Obstacles.back().second;
 }
 
@@ -143,6 +132,25 @@ bool ObstacleLogic::HasLock(Obstacle*& obs, int32_t value) const {
   obs = nullptr;
   ObstacleBox* box = Box(ObstacleType::Lock);
   return box && box->HasLock(obs, value);
+}
+
+EntityPhysic* ObstacleLogic::ClaimLock(int32_t value) {
+  Obstacle* found = nullptr;
+  if (!HasLock(found, value)) return nullptr;
+  auto* lock = dynamic_cast<LockObstacle*>(found);
+  if (!lock || !lock->CanFly) return nullptr;
+  lock->SetCanFly(false);
+  return lock;
+}
+
+bool ObstacleLogic::OpenLock(EntityPhysic* e) {
+  auto* lock = dynamic_cast<LockObstacle*>(e);
+  return lock && lock->Open();
+}
+
+bool ObstacleLogic::IsIceObstacle(const EntityPhysic* e) const {
+  auto* obs = dynamic_cast<const Obstacle*>(e);
+  return obs && obs->m_ObstacleType == ObstacleType::Ice;
 }
 
 void ObstacleLogic::AddHole() {

@@ -3,8 +3,8 @@
 // keeps the live obstacles grouped by kind, ticks them, and answers the questions
 // the balls, special balls and props ask about them.
 //
-// One instance is current at a time (the entity hub's); obstacles reach it through
-// ObstacleLogic::Get(). Rows are processed in file order; `m_EntityPhysics` lists
+// Its obstacles get its level context and reach it through it (IObstacleOwner);
+// the balls reach it through the same context. Rows are processed in file order; `m_EntityPhysics` lists
 // every entity the layout created in creation order (an ice block holding an
 // obstacle contributes the content first, then the ice), which is what iron-chain
 // anchors index.
@@ -14,21 +14,19 @@
 #include <vector>
 
 #include "Frame/tables/TXTReadMgr.h"
+#include "game/context/LevelContext.h"
 #include "game/obstacles/Obstacle.h"
 
 namespace game {
 
-class ObstacleLogic {
+class ObstacleLogic : public IObstacleOwner, public IBallObstacles {
  public:
-  ObstacleLogic();
-  ~ObstacleLogic();
+  explicit ObstacleLogic(const LevelContext& context);
+  ~ObstacleLogic() override;
   ObstacleLogic(const ObstacleLogic&) = delete;
   ObstacleLogic& operator=(const ObstacleLogic&) = delete;
 
-  // The current instance (the last one made and not yet destroyed), or null.
-  static ObstacleLogic* Get();
-
-  // Lays out `levelId` (the level logic's current level when omitted).
+  // Lays out `levelId` (the level being played when omitted).
   void InitObstacle();
   void InitObstacle(int32_t levelId);
   void ReadLevelPosBack(const std::vector<Utils::Tables::RowPtr<TXTData::TLevelPos>>& rows);
@@ -36,17 +34,20 @@ class ObstacleLogic {
   void Active();
   void OnUpdate_Entitys(float _millisecond);
 
-  ObstaclePtr CreateObstalce(const TXTData::TLevelPos& row, bool add);
-  void AddObstacle(Obstacle* obs);
-  void RemoveObstacle(Obstacle* obs);
-  void RemoveSceneEntityObs(EntityPhysic* entity);
+  ObstaclePtr CreateObstalce(const TXTData::TLevelPos& row, bool add) override;
+  void AddObstacle(Obstacle* obs) override;
+  void RemoveObstacle(Obstacle* obs) override;
+  void RemoveSceneEntityObs(EntityPhysic* entity) override;
   // Null outside the list.
   EntityPhysic* GetEntityPhysicByIndex(int32_t index) const;
   int32_t EntityCount() const { return static_cast<int32_t>(m_EntityPhysics.size()); }
 
-  void ResfeshIronChainState();
+  void ResfeshIronChainState() override;
   bool HasLock(Obstacle*& obs, int32_t value) const;
-  void AddHole();
+  EntityPhysic* ClaimLock(int32_t value) override;
+  bool OpenLock(EntityPhysic* lock) override;
+  bool IsIceObstacle(const EntityPhysic* entity) const override;
+  void AddHole() override;
   Obstacle* GetTagrgetObstacle();
   EntityPhysic* RandomTagrgetObstacle();
   bool CheckStability() const;
@@ -61,6 +62,7 @@ class ObstacleLogic {
 
  private:
   ObstacleBox& BoxFor(ObstacleType type);
+  const LevelContext& context_;
   std::vector<Obstacle*> pickScratch_;
   // Bumped per layout request, so only the latest request's answer lays out.
   uint32_t request_ = 0;

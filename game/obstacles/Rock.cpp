@@ -2,7 +2,6 @@
 #include "Frame/pools/PoolMgr.h"
 #include "Frame/tables/TXTReadMgr.h"
 #include "game/obstacles/Kinds.h"
-#include "game/obstacles/ObstacleLogic.h"
 
 namespace game {
 
@@ -58,13 +57,14 @@ void RockObstacle::UpdateWaitReset(float _millisecond) {
 
 void RockObstacle::Create() {
   if (m_ISDied) return;
-  ObstacleLogic* logic = ObstacleLogic::Get();
+  IObstacleOwner& logic = Context().Obstacles();
   const tt::Vector3 centre = m_MeshPos();
   const float half = 0.5f * LocalScale().x;
   const float offsets[m_Count] = {-half, half};
   for (float dx : offsets) {
     auto rock = PoolMgr::Get<RockObstacle>(::PoolType::RockObstacle);
     if (!rock) continue;
+    rock->SetContext(m_Context);
     rock->m_StartPos = centre + tt::Vector3{dx, 0, 0};
     rock->m_StartEuler = m_StartEuler;
     rock->m_TLevelPos = m_TLevelPos;
@@ -74,10 +74,10 @@ void RockObstacle::Create() {
     rock->SetObstacleType(ObstacleType::Rock);
     rock->InitAnimatorHash();
     rock->EntityPhysic::InitModel(m_ID);
-    if (logic) logic->AddObstacle(rock.get());
+    logic.AddObstacle(rock.get());
   }
   m_ISDied = true;
-  if (logic) logic->ResfeshIronChainState();
+  logic.ResfeshIronChainState();
 }
 
 }  // namespace game

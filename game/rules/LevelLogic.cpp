@@ -26,7 +26,7 @@ int32_t KeyAt(const IntPairs& pairs, int32_t index) {
 
 }  // namespace
 
-LevelLogic::LevelLogic() { SetRandomSource(nullptr); }
+LevelLogic::LevelLogic(const game::LevelContext& context) : context_(context) { SetRandomSource(nullptr); }
 LevelLogic::~LevelLogic() = default;
 
 void LevelLogic::SetRandomSource(RandomIntSource random) {
@@ -61,7 +61,7 @@ void LevelLogic::ReadLevelCB(Utils::Tables::RowPtr<TLevels> row) {
   } else {
     const TLevels& level = *m_TLevels;
     m_SceneID = level.SceneID;
-    const int32_t bonus = hooks.CacheStep ? hooks.CacheStep() : 0;
+    const int32_t bonus = context_.Prepared().m_CacheStep();
     m_Step = tt::Mathf::SaturatingAdd(level.step, bonus);
     m_ThreeStarGrade = static_cast<float>(level.grade);
     LoadTargets(level);
@@ -159,9 +159,8 @@ void LevelLogic::ReadBallScale(const TLevels& row) {
 bool LevelLogic::CutStep() {
   if (m_Step <= 0) return false;
   m_Step -= 1;
-  if (hooks.StartCutStep) hooks.StartCutStep(static_cast<float>(kCutStepMs));
-  if (m_Step == kLastTenSteps && hooks.IsRunning && hooks.IsRunning() && hooks.OpenLastTenBall)
-    hooks.OpenLastTenBall();
+  context_.Scene().StartCutStep(static_cast<float>(kCutStepMs));
+  if (m_Step == kLastTenSteps && context_.Play().IsRunning()) context_.LevelHud().OpenLastTenBall();
   if (m_LevelID == 1) Index += 1;
   return true;
 }
@@ -195,13 +194,13 @@ void LevelLogic::RefeshTargetView(int32_t _targetid) {
   int32_t open = 0;
   int32_t p = 0;
   for (const auto& [id, count] : m_EliminateTarget) {
-    if (id == _targetid && hooks.RefeshEliminateTarget) hooks.RefeshEliminateTarget(p, count);
+    if (id == _targetid) context_.LevelHud().RefeshEliminateTarget(p, count);
     if (countOpen && count != 0) ++open;
     ++p;
   }
   if (countOpen && open == 1) {
     OneGoal = false;
-    if (hooks.OpenOneGoal) hooks.OpenOneGoal();
+    context_.LevelHud().OpenOneGoal();
   }
 }
 
@@ -215,10 +214,9 @@ void LevelLogic::AddScore(int32_t _score) {
 }
 
 void LevelLogic::RefeshScore() {
-  if (!hooks.ProgressBar) return;
   // A level without a positive grade shows an empty bar rather than NaN.
   const float fill = m_ThreeStarGrade > 0 ? static_cast<float>(m_Score) / m_ThreeStarGrade : 0.0f;
-  hooks.ProgressBar(tt::Mathf::Clamp(fill, 0.0f, 1.0f));
+  context_.LevelHud().ProgressBar(tt::Mathf::Clamp(fill, 0.0f, 1.0f));
 }
 
 int32_t LevelLogic::GetStar() const {

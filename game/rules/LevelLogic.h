@@ -10,24 +10,20 @@
 #include <vector>
 
 #include "Frame/tables/TXTReadMgr.h"
+#include "game/context/LevelContext.h"
 #include "game/rules/GameLogicBase.h"
 #include "game/rules/LevelText.h"
 
-// What the level rules ask of the board, the HUD, the panels and the game state.
-// The hub fills these in; an unset hook does nothing (or answers 0 / false).
-struct LevelLogicHooks {
-  std::function<int32_t()> CacheStep;     // PrepareLogic.m_CacheStep: pre-level step bonus
-  std::function<bool()> IsRunning;        // the game state is `Running`
-  std::function<void(float)> StartCutStep;  // SceneLogic.StartCutStep(ms): step counter roll
-  std::function<void()> OpenLastTenBall;  // LastTenBallViewCtrl
-  std::function<void()> OpenOneGoal;      // OneGoalViewCtrl
-  // GameRunViewCtrl.RefeshEliminateTarget(slot, count) and .ProgressBar(fill); the
-  // hub's hooks skip them while the HUD controller does not exist.
-  std::function<void(int32_t, int32_t)> RefeshEliminateTarget;
-  std::function<void(float)> ProgressBar;
-};
-
-class LevelLogic : public GameLogicBase {
+// It answers the board and the panels through the context's level interfaces, and
+// reaches the prepared balls, the game state, the board's step counter and the
+// HUD through the context it is made with.
+class LevelLogic : public GameLogicBase,
+                   public game::ILevelInfo,
+                   public game::IBallRules,
+                   public game::ILevelTargets,
+                   public game::ILevelDraws,
+                   public game::IPanelLevel,
+                   public game::IBonusRules {
  public:
   // Called once the level row has been read: true when the level can start, false
   // when the table has no row for it (logged; the level must not be started).
@@ -40,56 +36,62 @@ class LevelLogic : public GameLogicBase {
   static constexpr int32_t kSpecialBallKinds = 5;
   static constexpr int32_t kFallbackBallValue = 2;
 
-  LevelLogic();
+  explicit LevelLogic(const game::LevelContext& context);
   ~LevelLogic() override;
   LevelLogic(const LevelLogic&) = delete;  // pending row loads answer this object
   LevelLogic& operator=(const LevelLogic&) = delete;
 
-  LevelLogicHooks hooks;
   // The engine random by default; tests script it.
   void SetRandomSource(RandomIntSource random);
 
-  void SetLevelID(int32_t _levelID, int32_t _star);
+  void SetLevelID(int32_t _levelID, int32_t _star) override;
   // Loads the current level's row, then calls `_back`. Resets score, the extra-ball
   // offer and the one-goal flag at once. Only the latest request is answered.
-  void RefeshLevel(RefeshLevelCallBack _back);
+  void RefeshLevel(RefeshLevelCallBack _back) override;
   void ReadLevelCB(Utils::Tables::RowPtr<TXTData::TLevels> row);
   bool HasLevel() const { return m_TLevels != nullptr; }
 
+  // The level being played.
+  int32_t LevelID() const override { return m_LevelID; }
+  int32_t StepsLeft() const override { return m_Step; }
+  float BallScale() const override { return LevelBallScale; }
+
   // Steps.
-  bool CutStep();
-  bool WinCutStep();
-  void SetStep(int32_t num) { m_Step = num; }
+  bool CutStep() override;
+  bool WinCutStep() override;
+  void SetStep(int32_t num) override { m_Step = num; }
   void SetSurplusStep() { SurplusStep = m_Step; }
+  bool ExtraBallsOffered() const override { return FirstAddStep; }
 
   // Targets.
-  bool ISTarget(int32_t _id, int32_t& _index) const;
-  void CutTargetCount(int32_t _id);
-  void RefeshTargetView(int32_t _targetid);
+  bool ISTarget(int32_t _id, int32_t& _index) const override;
+  void CutTargetCount(int32_t _id) override;
+  void RefeshTargetView(int32_t _targetid) override;
+  const Targets& EliminateTargets() const override { return m_EliminateTarget; }
   bool CheckWin() const;
 
   // Score and stars.
-  void AddScore(int32_t _score);
+  void AddScore(int32_t _score) override;
   void RefeshScore();
-  int32_t GetStar() const;
+  int32_t GetStar() const override;
 
   // Weighted draws; -1 when the table cannot be drawn from.
   int32_t RandomCommonBallIndex();
   int32_t RandomSpecialBallIndex();
-  int32_t RandomHoleBallID();
-  int32_t RandomHoleBallValue();
+  int32_t RandomHoleBallID() override;
+  int32_t RandomHoleBallValue() override;
   int32_t GetIDByIndex(int32_t _index) const;
   int32_t GetValueByIndex(int32_t _index) const;
 
   // The value of the next dealt ball: the next scripted value while there are
   // any, otherwise 2^(RandomCommonBallIndex() + 1). A table that cannot be drawn
   // from is logged and deals 2, never a ball of value -1.
-  int32_t DealBallValue();
+  int32_t DealBallValue() override;
   // 2^(RandomCommonBallIndex() + 1), with the same fallback.
   int32_t RandomCommonBallValue();
   // The item id of a random special ball (11001 + index). False, with the error
   // "    " + index, when the draw gives no special ball.
-  bool RandomSpecialBallID(int32_t& _itemID);
+  bool RandomSpecialBallID(int32_t& _itemID) override;
 
   // Fields (the rules' state, read by the ball, obstacle, energy and HUD logic).
   Utils::Tables::RowPtr<TXTData::TLevels> m_TLevels;
@@ -130,6 +132,7 @@ class LevelLogic : public GameLogicBase {
   void ReadBallScale(const TXTData::TLevels& row);
   std::string What(const char* column) const;
 
+  const game::LevelContext& context_;
   RandomIntSource random_;
   std::vector<int32_t> pairWeights_;  // scratch for the pair tables' running sums
   int32_t request_ = 0;               // answers to older RefeshLevel calls are ignored

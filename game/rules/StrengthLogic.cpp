@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 
-StrengthLogic::StrengthLogic() {
+StrengthLogic::StrengthLogic(const game::LevelContext& context) : context_(context) {
   Time.reserve(16);
   refeshTimeMsg_.msgId = static_cast<uint16_t>(RefeshMes::RefeshTime);
   refeshTimeMsg_.objs.emplace_back(std::string());
@@ -34,8 +34,8 @@ void StrengthLogic::InitStrength() {
 
 void StrengthLogic::OnUpdate(int32_t, float _time) {
   timer += _time * 0.001f;
-  if (hooks.IsRunning && hooks.IsRunning()) return;
-  if (!hooks.HasHeartViews || !hooks.HasHeartViews()) return;
+  if (context_.Play().IsRunning()) return;
+  if (!context_.HeartViews().HasHeartViews()) return;
   refeshTimer += refeshTime;
   if (refeshTimer >= refeshTime) {
     refeshTimer -= refeshTime;

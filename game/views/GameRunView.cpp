@@ -16,7 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/UINode.h"
-#include "game/balls/BallLogic.h"
+#include "game/balls/Ball.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/TScoreStarMgr.h"
@@ -751,7 +751,7 @@ void GameRunViewCtrl::ShowPoints(tt::Vector3 world, int32_t points, int32_t comb
   tt::Camera* cam = CommonRoot::MainCamera.get();
   if (!v || !cam || points <= 0) return;
   const tt::Vector3 s = cam->WorldToScreenPoint(world);
-  v->ShowPoints({s.x, s.y}, points, combo >= game::BallLogic::kBigMergeCombo);
+  v->ShowPoints({s.x, s.y}, points, combo >= game::Ball::kBigMergeCombo);
 }
 
 tt::Vector3 GameRunViewCtrl::EliminateTargetPos(int index) const {

@@ -150,8 +150,7 @@ TEST_F(BallBoxTest, EqualNumberedBallsMergeIntoDoubleAtThePartner) {
 // The merged ball pops in by squashing its model, never the body the colliders
 // follow; its points float up from where it formed; only big merges burst harder.
 TEST_F(BallBoxTest, AMergePopsTheModelNotTheBodyShowsItsPointsAndBigOnesBurstHarder) {
-  std::vector<int32_t> points;
-  logic->hooks.ShowPoints = [&](tt::Vector3, int32_t p, int32_t) { points.push_back(p); };
+  const std::vector<int32_t>& points = stand.pointsShown;
   auto bigBursts = [&] {
     return std::count_if(effects.begin(), effects.end(), [](const auto& e) { return e.type == EffectType::eff_heqiu_big; });
   };

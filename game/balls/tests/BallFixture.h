@@ -1,7 +1,8 @@
 #pragma once
 // A board for ball tests: the game's own assets, the scene roots, the ball table,
-// a level logic with scripted values, optional walls and a floor, and hooks that
-// record what the balls ask of the rest of the game.
+// a level logic with scripted values, optional walls and a floor, and stand-ins
+// that record what the balls ask of the rest of the game.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,26 +23,20 @@
 #include "game/balls/BallPools.h"
 #include "game/balls/KeepUpright.h"
 #include "game/balls/HelpBall.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelLogic.h"
 #include "testkit/TestKit.h"
 
 namespace game::test {
 
-struct PlayedEffect {
-  EffectType type;
-  tt::Vector3 pos;
-};
-
 class BallFixture : public tt::test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     driving = false;
-    banners.clear();
-    energy.clear();
-    comboEnergy.clear();
-    effects.clear();
+    stand = StandInContext{};  // a second SetUp in one test starts over too
+    context = LevelContext{};
     tt::LinkPhysicsComponents();
     tt::LinkRenderComponents();
     tt::LinkAnimComponents();
@@ -62,26 +57,23 @@ class BallFixture : public tt::test::EngineTest {
       RunFrames(1);
     ASSERT_TRUE(BallDataMgr::Get().ModelReady);
 
-    level = std::make_unique<LevelLogic>();
+    level = std::make_unique<LevelLogic>(context);
     level->m_LevelID = 5;
     level->m_Step = 30;
     level->LevelBallScale = 1;
     level->m_ThreeStarGrade = 1000;
     SetWeights({1});
-    logic = std::make_unique<BallLogic>();
-    logic->SetLevelLogic(level.get());
-    auto& h = logic->hooks;
-    h.IsRunning = [this] { return running; };
-    h.IsGameWin = [this] { return gameWin; };
-    h.EnterLastStep = [this] { ++lastStepCalls; };
-    h.HudExists = [] { return true; };
-    h.SetCanDrop = [this](bool on) { hudCanDrop = on; };
-    h.AddCompoundEnergy = [this](int32_t v) { energy.push_back(v); };
-    h.AddDoubleHitEnergy = [this](int32_t n) { comboEnergy.push_back(n); };
-    h.PlayEffect = [this](EffectType t, EffectDimensionality, tt::Vector3 p, tt::Quaternion, float) {
-      effects.push_back({t, p});
-    };
-    h.ShowBanner = [this](int32_t id, tt::Vector3, float) { banners.push_back(id); };
+    logic = std::make_unique<BallLogic>(context);
+    context.level = level.get();
+    context.ballRules = level.get();
+    context.targets = level.get();
+    context.draws = level.get();
+    context.panelLevel = level.get();
+    context.bonusRules = level.get();
+    context.balls = logic.get();
+    context.pipeline = logic.get();
+    context.obstacleBalls = &logic->ForObstacles();
+    stand.FillRest(context);
   }
 
   void TearDown() override {
@@ -151,17 +143,21 @@ class BallFixture : public tt::test::EngineTest {
   }
 
   int32_t BoxSize(int32_t value) const { return int32_t(logic->GetBallBox(value)->GetAllActiveBall().size()); }
+  int LastStepCalls() const { return int(std::count(stand.requests.begin(), stand.requests.end(), "LastStep")); }
 
+  StandInContext stand;
+  LevelContext context;
   std::unique_ptr<LevelLogic> level;
   std::unique_ptr<BallLogic> logic;
-  bool running = true;
-  bool gameWin = false;
-  bool hudCanDrop = false;
-  int lastStepCalls = 0;
+  bool& running = stand.running;
+  bool& gameWin = stand.gameWin;
+  bool& hudCanDrop = stand.canDrop;
+  std::vector<int32_t>& energy = stand.energy;
+  std::vector<int32_t>& comboEnergy = stand.comboEnergy;
+  std::vector<int32_t>& banners = stand.banners;
+  std::vector<PlayedEffect>& effects = stand.effects;
   bool driving = false;
   float frameMs = 25;
-  std::vector<int32_t> energy, comboEnergy, banners;
-  std::vector<PlayedEffect> effects;
 };
 
 inline bool Near(tt::Vector3 a, tt::Vector3 b, float eps = 1e-3f) {

@@ -43,13 +43,7 @@ TEST_F(BallLogicTest, DealsScriptedValuesFirstThenTheLevelWeights) {
 }
 
 TEST_F(BallLogicTest, PreparedSpecialBallIsDealtUnlessItIsExtraSteps) {
-  std::vector<int32_t> prepared = {11006, 0};
-  logic->hooks.SubPrePareBall = [&](int32_t& id) {
-    if (prepared.empty()) return false;
-    id = prepared.front();
-    prepared.erase(prepared.begin());
-    return true;
-  };
+  stand.prepared = {11006, 0};
   logic->StartDeal();  // the first draw hands out "Step": a numbered ball
   EXPECT_EQ(logic->m_CurrentBall->PoolType(), ::PoolType::CommonBall);
   EXPECT_EQ(logic->m_CurrentBall->m_ID, 10001);
@@ -116,13 +110,13 @@ TEST_F(BallLogicTest, LastStepEntersLastStepAndEmptiesTheSlotWithoutTheOffer) {
   for (bool offer : {true, false}) {
     SCOPED_TRACE(offer);
     logic->ResetAllBalls();
-    lastStepCalls = 0;
+    stand.requests.clear();
     level->m_Step = 1;
     level->FirstAddStep = offer;
     logic->StartDeal();
     logic->UndoBall();
     EXPECT_EQ(level->m_Step, 0);
-    EXPECT_EQ(lastStepCalls, 1);
+    EXPECT_EQ(LastStepCalls(), 1);
     EXPECT_EQ(logic->m_NextBall != nullptr, offer);
     EXPECT_TRUE(logic->m_CurrentBall);
   }
@@ -135,7 +129,7 @@ TEST_F(BallLogicTest, NoStepLeftDropsNothing) {
   logic->UndoBall();
   EXPECT_EQ(logic->m_CurrentBall.get(), current);
   EXPECT_EQ(logic->BallCount(), 0);
-  EXPECT_EQ(lastStepCalls, 1);
+  EXPECT_EQ(LastStepCalls(), 1);
 }
 
 TEST_F(BallLogicTest, CreateABallCapsAndNeverMakesANegativeBall) {
@@ -255,7 +249,7 @@ TEST_F(BallLogicTest, NumberedBallBecomesTwiceItsValueWhenHitByAStar) {
 
 TEST_F(BallLogicTest, MergedBallThatIsALevelTargetFliesAndCountsDown) {
   level->m_EliminateTarget = {{10003, 1}};
-  logic->hooks.EliminateTargetPos = [](int32_t slot) { return tt::Vector3{-3, 9, 0}; };
+  stand.slotPos = {-3, 9, 0};
   auto a = Spawn(4, {0, 0.6f, 0});
   auto b = Spawn(4, {0.9f, 0, 0});
   logic->OnPhysicsStep();

@@ -7,6 +7,7 @@
 #include "engine/app/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/Boot.h"
+#include "game/hub/GameLogic.h"
 #include "game/hub/GameState.h"
 #include "game/flow/MainScript.h"
 #include "services/publisher/ReportManager.h"
@@ -49,6 +50,12 @@ TEST_F(BootTest, AttachesFrameworkComponentsInOrderAndBuildsRoots) {
   }
   EXPECT_EQ(GameState::_RunState(), EGameState::Enter);
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);  // the start scene came from its file
+}
+
+TEST_F(BootTest, TheBuiltGameLeavesNoDependencyUnset) {
+  game::BootGame();
+  ASSERT_TRUE(RunUntil([] { return GameLogic::Exists() && GameLogic::Instance().Inited(); }, 10));
+  EXPECT_EQ(GameLogic::Instance().Context().Missing(), std::vector<std::string>{});
 }
 
 TEST_F(BootTest, MainObjectSurvivesSceneLoads) {

@@ -106,9 +106,8 @@ TEST_F(HubTest, AccessorsAreNullUntilTheHubIsBuilt) {
   EXPECT_FALSE(GameLogic::Exists());  // asking did not build it
 }
 
+#include "game/context/tests/StandInContext.h"
 #include "game/hub/EnergyLogic.h"
-#include "game/hub/SceneLogic.h"
-#include "game/rules/LevelLogic.h"
 #include "game/rules/SystemDataMgr.h"
 
 namespace {
@@ -123,31 +122,31 @@ TEST_F(HubTest, EndOfWinBonusSpendsEveryLeftStepEvery300Ms) {
     auto row = std::make_shared<TXTData::TSystem>();
     row->FinalyBallLevel = c.finalyBallLevel;
     SystemDataMgr::Instance().OnRowRead(row);
-    LevelLogic level;
-    SceneLogic scene;
-    scene.Bind(&level, nullptr);
-    level.m_LevelID = c.levelId;
-    level.m_Step = c.steps;
-    EnergyLogic energy;
-    energy.Bind(&level, nullptr, &scene);
+    game::test::StandInContext stand;
+    game::LevelContext context;
+    stand.FillRest(context);
+    stand.levelId = c.levelId;
+    stand.steps = c.steps;
+    EnergyLogic energy(context);
     EXPECT_TRUE(energy.CheckStability());
     energy.GameWinWithStep();
     EXPECT_FALSE(energy.CheckStability());  // the board is not at rest while the bonus runs
     int spent = 0, ticks = 0;
     std::vector<int> spentAt;
     while (energy.GameWin() && ticks < 1000) {
-      const int before = level.m_Step;
+      const int before = stand.steps;
       energy.CreateEndStepEnergy(25);
       ++ticks;
-      if (level.m_Step < before && c.spentSteps > 0) {
+      if (stand.steps < before && c.spentSteps > 0) {
         ++spent;
         spentAt.push_back(ticks * 25);
       }
     }
     EXPECT_FALSE(energy.GameWin()) << c.levelId;
     EXPECT_TRUE(energy.CheckStability());
-    EXPECT_EQ(level.m_Step, 0) << c.levelId;
+    EXPECT_EQ(stand.steps, 0) << c.levelId;
     EXPECT_EQ(spent, c.spentSteps) << c.levelId;
+    EXPECT_EQ(stand.rolls.size(), static_cast<size_t>(c.spentSteps)) << "the counter rolls for each spent step";
     for (size_t i = 0; i < spentAt.size(); ++i) EXPECT_EQ(spentAt[i], 300 * static_cast<int>(i + 1)) << i;
   }
 }

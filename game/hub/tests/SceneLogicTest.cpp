@@ -12,8 +12,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/core/Log.h"
 #include "game/hub/SceneLogic.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/hub/tests/HubFixture.h"
-#include "game/rules/LevelLogic.h"
 #include "services/server/LogDataTool.h"
 
 namespace {
@@ -21,19 +21,20 @@ class SceneLogicTest : public HubTest {
  protected:
   void SetUp() override {
     HubTest::SetUp();
-    level.m_Step = 20;
-    scene.Bind(&level, nullptr);
+    stand.FillRest(context);
+    stand.steps = 20;
   }
   float X(const tt::Ref<tt::Transform>& t) const { return SceneLogic::AnchoredX(t.get()); }
   std::string Shown(const tt::Ref<tt::Component>& label) const { return SceneLogic::LabelText(label.get()); }
   // A drop: the level spends a step and the counter rolls.
   void Drop(float ms = 500) {
-    level.m_Step -= 1;
+    stand.steps -= 1;
     scene.StartCutStep(ms);
   }
 
-  LevelLogic level;
-  SceneLogic scene;
+  game::test::StandInContext stand;
+  game::LevelContext context;
+  SceneLogic scene{context};
 };
 }  // namespace
 
@@ -120,7 +121,7 @@ TEST_F(SceneLogicTest, EveryBoardSceneShowsOneCountInsideTheBoard) {
     ASSERT_TRUE(file) << error;
     std::vector<tt::GameObject*> roots;
     ASSERT_TRUE(file->Instantiate(roots, error)) << error;
-    level.m_Step = 20;
+    stand.steps = 20;
     scene.SceneInit(name);
     ASSERT_TRUE(scene.RightStepLabel && scene.LeftStepLabel) << "both counter texts carry a label";
     EXPECT_EQ(Shown(scene.RightStepLabel), "20");
@@ -149,7 +150,7 @@ TEST_F(SceneLogicTest, EveryBoardSceneShowsOneCountInsideTheBoard) {
 TEST_F(SceneLogicTest, RefeshStepTextShowsTheBoughtSteps) {
   BoardTop(nullptr);
   scene.SceneInit("Scene_2");
-  level.m_Step = 5;
+  stand.steps = 5;
   scene.RefeshStepText();
   EXPECT_EQ(Shown(scene.RightStepLabel), "5");
   EXPECT_EQ(Shown(scene.LeftStepLabel), "4");
@@ -211,11 +212,13 @@ TEST_F(TutorialTest, LockAfterTheLastDoorOnlyCountsTheStage) {
 }
 
 TEST_F(TutorialTest, ShowBallClearsTheInputLimitAfterTheStage) {
-  int cleared = 0;
-  scene.ClearLimitOperation = [&] { ++cleared; };
+  stand.limitOperation = true;  // set when the lock opened
   scene.OpenLock();
   RunFor(2500);
-  EXPECT_EQ(cleared, 0);  // the board top is still moving
+  EXPECT_TRUE(stand.limitOperation);  // the board top is still moving
+  EXPECT_EQ(stand.ballsShown, 0);
   RunFor(700);
-  EXPECT_EQ(cleared, 1);
+  EXPECT_FALSE(stand.limitOperation);
+  EXPECT_EQ(stand.ballsHidden, 1);
+  EXPECT_EQ(stand.ballsShown, 1);
 }

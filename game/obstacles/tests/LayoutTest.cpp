@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "game/obstacles/LevelTargets.h"
 #include "game/obstacles/ObstacleRelevance.h"
 #include "game/rules/LevelLogic.h"
 #include "game/obstacles/tests/ObstacleFixture.h"
@@ -172,18 +171,18 @@ namespace game::test {
 namespace {
 
 TEST_F(LayoutTest, TargetsCountOnTheLevelRules) {
-  LevelLogic rules;
+  LevelLogic rules(context);
   rules.m_LevelID = 4;
   rules.m_EliminateTarget = {{kCrate, 2}, {kWall, 1}};
-  LevelLogicTargets targets(&rules);
-  ObstacleServices::SetLevel(&targets);
+  context.level = &rules;
+  context.targets = &rules;
+  context.draws = &rules;
   Lay({Row(1, kCrate, 1, ObstacleType::WoodenCase, {0, 0, 0}), Row(2, kWall, 1, ObstacleType::Wall, {2, 0, 0})});
   Get(ObstacleType::Wall)->BeAttack(nullptr, 1);
   Get(ObstacleType::WoodenCase)->BeAttack(nullptr, 1);
   EXPECT_EQ(Get(ObstacleType::Wall)->m_TargetFlyPos.x, hud.EliminateTargetPos(1).x) << "slot of the second target";
   Run(1100);
   EXPECT_EQ(rules.m_EliminateTarget, (IntPairs{{kCrate, 1}, {kWall, 0}}));
-  ObstacleServices::SetLevel(nullptr);
 }
 
 }  // namespace

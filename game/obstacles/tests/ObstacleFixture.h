@@ -24,7 +24,7 @@
 #include "game/entities/EffectMgr.h"
 #include "game/obstacles/Kinds.h"
 #include "game/obstacles/ObstacleLogic.h"
-#include "game/obstacles/ObstacleServices.h"
+#include "game/context/tests/StandInContext.h"
 #include "testkit/TestKit.h"
 
 namespace game::test {
@@ -36,7 +36,7 @@ enum Item : int32_t {
   kFlowerPart = 16015, kChainLink = 16016,
 };
 
-class ScriptedLevel : public IObstacleLevel {
+class ScriptedLevel : public ILevelInfo, public ILevelTargets, public ILevelDraws {
  public:
   int32_t level = 2;
   std::vector<std::pair<int32_t, int32_t>> targets;  // id -> remaining, in slot order
@@ -45,7 +45,9 @@ class ScriptedLevel : public IObstacleLevel {
   int32_t holeId = 10003;
 
   int32_t LevelID() const override { return level; }
-  bool ISTarget(int32_t id, int32_t& index) override {
+  int32_t StepsLeft() const override { return 10; }
+  float BallScale() const override { return 1; }
+  bool ISTarget(int32_t id, int32_t& index) const override {
     for (size_t i = 0; i < targets.size(); ++i)
       if (targets[i].first == id && targets[i].second > 0) {
         index = static_cast<int32_t>(i);
@@ -63,12 +65,13 @@ class ScriptedLevel : public IObstacleLevel {
   void RefeshTargetView(int32_t id) override { refreshed.push_back(id); }
   int32_t RandomHoleBallID() override { return holeId; }
   int32_t RandomHoleBallValue() override { return 16; }
+  bool RandomSpecialBallID(int32_t&) override { return false; }
 };
 
-class ScriptedHud : public IObstacleHud {
+class ScriptedHud : public ITargetSlots, public IHudBands {
  public:
   int leave = 0, come = 0;
-  tt::Vector3 EliminateTargetPos(int32_t index) override { return {-3.0f + 2.0f * index, 9.0f, 0}; }
+  tt::Vector3 EliminateTargetPos(int32_t index) const override { return {-3.0f + 2.0f * index, 9.0f, 0}; }
   void AllLandLeave() override { ++leave; }
   void AllLandCome() override { ++come; }
 };
@@ -175,10 +178,17 @@ class ObstacleFixture : public tt::test::EngineTest {
     hud = ScriptedHud{};
     balls.made.clear();
     ticking = false;
-    logic = std::make_unique<ObstacleLogic>();
-    ObstacleServices::SetLevel(&level);
-    ObstacleServices::SetHud(&hud);
-    ObstacleServices::SetBalls(&balls);
+    context = LevelContext{};
+    context.level = &level;
+    context.targets = &level;
+    context.draws = &level;
+    context.panels.targetSlots = &hud;
+    context.panels.bands = &hud;
+    context.obstacleBalls = &balls;
+    logic = std::make_unique<ObstacleLogic>(context);
+    context.obstacles = logic.get();
+    context.ballObstacles = logic.get();
+    stand.FillRest(context);
     hook_ = tt::Engine::Get().AddHook(tt::Phase::Update, "obstacle test tick", [this] {
       if (ticking) logic->OnUpdate_Entitys(frameMs);
     });
@@ -223,6 +233,8 @@ class ObstacleFixture : public tt::test::EngineTest {
     return it == all.end() ? 0 : it->second->InstanceCount();
   }
 
+  StandInContext stand;
+  LevelContext context;
   std::unique_ptr<ObstacleLogic> logic;
   ScriptedLevel level;
   ScriptedHud hud;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/rules/HitSorceDataMgr.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/TScoreStarMgr.h"
 #include "testkit/TestKit.h"
@@ -63,7 +64,14 @@ class LevelLogicTest : public tt::test::EngineTest {
     logic.SetLevelID(7, 0);
     logic.ReadLevelCB(MakeRow(t));
   }
-  LevelLogic logic;
+  game::LevelContext Context() {
+    game::LevelContext c;
+    stand.FillRest(c);
+    return c;
+  }
+  game::test::StandInContext stand;
+  game::LevelContext context = Context();
+  LevelLogic logic{context};
   ScriptedRandom random;
 };
 
@@ -237,8 +245,7 @@ TEST_F(LevelLogicTest, TargetsKeepGoalOrderAndFeedTheirHudSlot) {
   t.goal_2 = "16001_1";
   Load(t);
   ASSERT_EQ(logic.m_EliminateTarget, (IntPairs{{16002, 5}, {16003, 2}, {16001, 1}}));
-  std::vector<std::pair<int32_t, int32_t>> shown;
-  logic.hooks.RefeshEliminateTarget = [&](int32_t slot, int32_t count) { shown.emplace_back(slot, count); };
+  auto& shown = stand.shownTargets;
   logic.CutTargetCount(16003);
   logic.RefeshTargetView(16003);
   logic.CutTargetCount(16001);
@@ -274,8 +281,7 @@ TEST_F(LevelLogicTest, RepeatedOrExtraTargetsKeepTheFirstThree) {
 }
 
 TEST_F(LevelLogicTest, OneGoalPanelOpensOnceWhenOneTargetIsLeft) {
-  int opened = 0;
-  logic.hooks.OpenOneGoal = [&] { ++opened; };
+  int& opened = stand.oneGoalBanners;
   RowText t;
   t.goal_1 = "100_2";
   t.goal_2 = "200_1";
@@ -298,8 +304,7 @@ TEST_F(LevelLogicTest, OneGoalPanelOpensOnceWhenOneTargetIsLeft) {
 }
 
 TEST_F(LevelLogicTest, OneGoalPanelNeverOpensForASingleTarget) {
-  int opened = 0;
-  logic.hooks.OpenOneGoal = [&] { ++opened; };
+  int& opened = stand.oneGoalBanners;
   RowText t;
   t.goal_1 = "100_3";
   Load(t);
@@ -318,8 +323,7 @@ TEST_F(LevelLogicTest, StarsAtTheThresholdsAndTheScoreBar) {
   star->TwoStar = 0.6f;
   star->ThreeStar = 1.0f;
   TScoreStarMgr::Instance().OnRowRead(star);
-  float bar = -1;
-  logic.hooks.ProgressBar = [&](float f) { bar = f; };
+  float& bar = stand.bar;
   RowText t;
   t.grade = 1000;
   Load(t);
@@ -339,8 +343,7 @@ TEST_F(LevelLogicTest, StarsAtTheThresholdsAndTheScoreBar) {
 }
 
 TEST_F(LevelLogicTest, ScoreBarWithoutAPositiveGradeIsEmpty) {
-  float bar = -1;
-  logic.hooks.ProgressBar = [&](float f) { bar = f; };
+  float& bar = stand.bar;
   for (int32_t grade : {0, -50}) {
     RowText t;
     t.grade = grade;
@@ -365,12 +368,9 @@ TEST_F(LevelLogicTest, StarsWithoutTheScoreStarRowAreZero) {
 }
 
 TEST_F(LevelLogicTest, CutStepCountsAndOpensTheLastTenPanelOnlyWhileRunning) {
-  bool running = true;
-  int lastTen = 0;
-  std::vector<float> rolls;
-  logic.hooks.IsRunning = [&] { return running; };
-  logic.hooks.OpenLastTenBall = [&] { ++lastTen; };
-  logic.hooks.StartCutStep = [&](float ms) { rolls.push_back(ms); };
+  bool& running = stand.running;
+  int& lastTen = stand.lastTenBanners;
+  std::vector<float>& rolls = stand.rolls;
   RowText t;
   t.step = 11;
   Load(t);
@@ -399,7 +399,7 @@ TEST_F(LevelLogicTest, CutStepCountsAndOpensTheLastTenPanelOnlyWhileRunning) {
 }
 
 TEST_F(LevelLogicTest, StepsIncludeThePreLevelBonusAndLevelOneCountsDrops) {
-  logic.hooks.CacheStep = [] { return 3; };
+  stand.cacheStep = 3;
   RowText t;
   t.step = 19;
   logic.SetLevelID(1, 0);

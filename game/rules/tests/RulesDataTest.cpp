@@ -8,6 +8,7 @@
 #include "engine/core/Files.h"
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelDataMgr.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/rules/TScoreStarMgr.h"
@@ -27,7 +28,15 @@ void ReadyAll() {
   SystemDataMgr::Instance().ReadyData();
 }
 
-using ShippedContentTest = tt::test::EngineTest;
+class ShippedContentTest : public tt::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    stand.FillRest(context);
+  }
+  game::test::StandInContext stand;
+  game::LevelContext context;
+};
 
 // A scratch asset root whose tables the test writes.
 class TableFilesTest : public tt::test::ScratchAssetsTest {
@@ -62,7 +71,7 @@ TEST_F(ShippedContentTest, DataManagersBecomeReadyFromTheShippedTables) {
 }
 
 TEST_F(ShippedContentTest, RefeshLevelLoadsTheRowOrReportsItMissing) {
-  LevelLogic logic;
+  LevelLogic logic(context);
   logic.SetLevelID(1, 0);
   int calls = 0;
   bool loaded = false;
@@ -87,7 +96,7 @@ TEST_F(ShippedContentTest, RefeshLevelLoadsTheRowOrReportsItMissing) {
 }
 
 TEST_F(ShippedContentTest, OnlyTheLatestRefeshLevelIsAnswered) {
-  LevelLogic logic;
+  LevelLogic logic(context);
   int first = 0, second = 0;
   logic.SetLevelID(1, 0);
   logic.RefeshLevel([&](bool) { ++first; });
@@ -101,7 +110,7 @@ TEST_F(ShippedContentTest, OnlyTheLatestRefeshLevelIsAnswered) {
 
 TEST_F(ShippedContentTest, ALoadArrivingAfterTheLogicIsGoneIsDropped) {
   {
-    LevelLogic logic;
+    LevelLogic logic(context);
     logic.SetLevelID(1, 0);
     logic.RefeshLevel([](bool) { ADD_FAILURE() << "answered a destroyed logic"; });
   }

@@ -7,6 +7,7 @@
 #include "Frame/messages/MessageCtrl.h"
 #include "Frame/store/JTimeDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/rules/StrengthLogic.h"
 #include "testkit/TestKit.h"
 
@@ -34,8 +35,9 @@ class StrengthTest : public tt::test::EngineTest {
     TimestampExt::SetUtcOffsetOverride(8 * 3600);
     TimestampExt::SetClockOverride([] { return kNow * 1000; });
     listener.RegistEventListen(&listener);
-    strength.hooks.IsRunning = [this] { return running; };
-    strength.hooks.HasHeartViews = [this] { return views; };
+    stand.FillRest(context);
+    stand.running = false;
+    stand.heartViews = true;
   }
   void TearDown() override {
     listener.UnRegistEventListen(&listener);
@@ -48,10 +50,12 @@ class StrengthTest : public tt::test::EngineTest {
     for (double t = 0; t < seconds * 1000 - 1e-6; t += ms) strength.OnUpdate(0, ms);
   }
 
-  StrengthLogic strength;
+  game::test::StandInContext stand;
+  game::LevelContext context;
+  StrengthLogic strength{context};
   HeartListener listener;
-  bool running = false;
-  bool views = true;
+  bool& running = stand.running;
+  bool& views = stand.heartViews;
 };
 
 }  // namespace
@@ -72,7 +76,7 @@ TEST_F(StrengthTest, OfflineRegeneration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.hearts) + " hearts, " + std::to_string(c.offline) + " s");
-    StrengthLogic s;
+    StrengthLogic s(context);
     SetHearts(c.hearts);
     JTimeDataMgr::Instance().Data().Timestamp = kNow - c.offline;
     s.InitStrength();

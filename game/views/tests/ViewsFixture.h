@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UINode.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/link/Link.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/TScoreStarMgr.h"
@@ -86,7 +87,8 @@ class ViewsTest : public tt::test::EngineTest {
     stars->TwoStar = 0.6f;
     stars->ThreeStar = 1.0f;
     TScoreStarMgr::Instance().m_TScoreStar = stars;
-    level = std::make_unique<LevelLogic>();
+    stand.FillRest(context);
+    level = std::make_unique<LevelLogic>(context);
     s.Level = [this] { return level.get(); };
     s.Strength = [] { return nullptr; };
     s.ResetAllEntity = [this] { calls.push_back("ResetAllEntity"); };
@@ -131,6 +133,8 @@ class ViewsTest : public tt::test::EngineTest {
 
   std::string state = "Running";
   std::vector<std::string> calls;
+  game::test::StandInContext stand;
+  game::LevelContext context;
   std::unique_ptr<LevelLogic> level;
   tt::ScriptedInput input;
 };

@@ -1,0 +1,74 @@
+#include "game/views/PanelLinks.h"
+
+#include "Frame/ui/UIManager.h"
+#include "game/views/GameRunView.h"
+#include "game/views/LevelPanels.h"
+#include "game/views/MainView.h"
+#include "game/views/PanelStubs.h"
+
+namespace views {
+
+namespace {
+
+GameRunViewCtrl* Hud() { return UIManager<GameRunViewCtrl>::ViewCtrl(); }
+
+class Links final : public game::ILevelHud,
+                    public game::ITargetSlots,
+                    public game::IDropControl,
+                    public game::IPointsDisplay,
+                    public game::IHudBands,
+                    public game::IHeartViews {
+ public:
+  // ---- the level's rules ----
+  void RefeshEliminateTarget(int32_t index, int32_t count) override {
+    if (GameRunViewCtrl* hud = Hud()) hud->RefeshEliminateTarget(index, count);
+  }
+  void ProgressBar(float fill) override {
+    if (GameRunViewCtrl* hud = Hud()) hud->ProgressBar(fill);
+  }
+  void OpenLastTenBall() override { UIManager<LastTenBallViewCtrl>::OpenFrom(); }
+  void OpenOneGoal() override { UIManager<OneGoalViewCtrl>::OpenFrom(); }
+
+  // ---- flights to a target ----
+  tt::Vector3 EliminateTargetPos(int32_t index) const override {
+    GameRunViewCtrl* hud = Hud();
+    return hud ? hud->EliminateTargetPos(index) : tt::Vector3{0, 8, 0};
+  }
+
+  // ---- the drop switch ----
+  bool HudExists() const override { return Hud() != nullptr; }
+  void SetCanDrop(bool on) override {
+    if (GameRunViewCtrl* hud = Hud()) hud->SetCanDrop(on);
+  }
+  void SetLimitOperation(bool on) override {
+    if (GameRunViewCtrl* hud = Hud()) hud->LimitOperation = on;
+  }
+  void DisposeFingerGuide() override { UIManager<FingerGuideViewCtrl>::DisposeFrom(); }
+
+  // ---- merge points ----
+  void ShowPoints(tt::Vector3 pos, int32_t points, int32_t combo) override {
+    if (GameRunViewCtrl* hud = Hud()) hud->ShowPoints(pos, points, combo);
+  }
+
+  // ---- the bands ----
+  void AllLandLeave() override {
+    if (GameRunViewCtrl* hud = Hud()) hud->AllLandLeave();
+  }
+  void AllLandCome() override {
+    if (GameRunViewCtrl* hud = Hud()) hud->AllLandCome();
+  }
+
+  // ---- hearts ----
+  bool HasHeartViews() const override {
+    return UIManager<MainViewCtrl>::ViewCtrl() || UIManager<HeartViewCtrl>::ViewCtrl();
+  }
+};
+
+}  // namespace
+
+game::PanelLinks Panels() {
+  static Links links;
+  return {&links, &links, &links, &links, &links, &links};
+}
+
+}  // namespace views
