@@ -7,12 +7,20 @@
 // tick: disposal often starts inside the controller's own message handler, so it
 // must outlive that call. Callers that keep a controller across frames keep
 // Handle() (a weak reference) rather than the raw pointer.
+//
+// A controller class that needs its dependencies at construction has no default
+// constructor; whoever builds the game registers a maker for it (SetMaker). Opening
+// such a panel without one is a programming error.
+#include <functional>
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <type_traits>
 #include <vector>
 
 #include "Frame/time/TimeMgr.h"
 #include "Frame/ui/ViewCtrl.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Box.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
@@ -22,9 +30,14 @@ class UIManager : public tt::Singleton<UIManager<T>> {
   static_assert(std::is_base_of_v<::ViewCtrl, T>, "UIManager<T> needs a ViewCtrl class");
 
  public:
+  using Maker = std::function<std::shared_ptr<T>()>;
+
   std::vector<std::shared_ptr<T>> ViewCtrls;  // at most one
 
   UIManager() { RegisterTick(); }
+
+  // How the controller is made on the first open (until the process state resets).
+  static void SetMaker(Maker make) { Self().maker_ = std::move(make); }
 
   // ---- static fronts ----
   static void OpenFrom(const tt::Objects& data = {}) { Self().Open(data); }
@@ -48,7 +61,8 @@ class UIManager : public tt::Singleton<UIManager<T>> {
     RegisterTick();
     std::shared_ptr<T> ctrl;
     if (!TryGetValue(ctrl)) {
-      ctrl = std::make_shared<T>();
+      ctrl = Make();
+      if (!ctrl) return;
       ViewCtrls.push_back(ctrl);
       ctrl->Build();
     }
@@ -87,6 +101,17 @@ class UIManager : public tt::Singleton<UIManager<T>> {
  private:
   static UIManager& Self() { return tt::Singleton<UIManager<T>>::Instance(); }
 
+  std::shared_ptr<T> Make() const {
+    if (maker_) return maker_();
+    if constexpr (std::is_default_constructible_v<T>) {
+      return std::make_shared<T>();
+    } else {
+      tt::Logger::Error(std::string("UIManager: no maker for ") + typeid(T).name() + "; the panel does not open");
+      TT_ASSERT_MSG(false, "a panel opened before the game registered its maker");
+      return nullptr;
+    }
+  }
+
   // Registered once; retried on later opens when no time manager existed yet.
   void RegisterTick() {
     if (tickRegistered_) return;
@@ -101,5 +126,6 @@ class UIManager : public tt::Singleton<UIManager<T>> {
   }
 
   std::vector<std::shared_ptr<T>> disposed_;
+  Maker maker_;
   bool tickRegistered_ = false;
 };

@@ -113,6 +113,7 @@ class IPanelLevel {
   virtual ~IPanelLevel() = default;
   virtual const Targets& EliminateTargets() const = 0;
   virtual int32_t GetStar() const = 0;
+  virtual int32_t Score() const = 0;
   virtual void SetStep(int32_t num) = 0;
   virtual void SetLevelID(int32_t _levelID, int32_t _star) = 0;
   // Reads the current level's row, then answers whether it can be played.

@@ -8,6 +8,7 @@
 #include "game/flow/GameStates.h"
 #include "game/flow/MainScript.h"
 #include "game/flow/StartScene.h"
+#include "game/hub/GameLogic.h"
 #include "game/link/Link.h"
 #include "game/views/Link.h"
 #include "game/views/ViewKit.h"
@@ -35,6 +36,8 @@ tt::GameObject* LoadStartScene() {
 void BootGame() {
   LinkModules();
   LinkViews();
+  // The panels get the hub's context; the hub fills it when the first data has loaded.
+  BindPanels(GameLogic::Instance().Context());
   views::PreloadViewAtlases();
   tt::EventSystem::Install();
   CurrentGameState::SetStateInstaller(InstallGameStates);

@@ -74,6 +74,7 @@ class LevelLogic : public GameLogicBase,
   void AddScore(int32_t _score) override;
   void RefeshScore();
   int32_t GetStar() const override;
+  int32_t Score() const override { return m_Score; }
 
   // Weighted draws; -1 when the table cannot be drawn from.
   int32_t RandomCommonBallIndex();

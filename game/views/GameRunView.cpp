@@ -17,13 +17,12 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/UINode.h"
 #include "game/balls/Ball.h"
+#include "game/hub/CameraLogic.h"
 #include "game/rules/LevelDataMgr.h"
-#include "game/rules/LevelLogic.h"
 #include "game/rules/TScoreStarMgr.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
 #include "game/views/ViewKit.h"
-#include "game/views/ViewServices.h"
 
 using views::FadeTo;
 using views::MoveTo;
@@ -43,6 +42,8 @@ const std::array<PropSlot, 4>& PropSlots() {
 namespace {
 constexpr int32_t kGuideEnergy = 90005, kGuideRocket = 90006, kGuideStar = 90007, kGuideBottle = 90008;
 constexpr int kEnergyLock = 4;
+// The board camera's distance before the camera logic exists.
+constexpr float kCameraDistance = 30;
 std::string Idx(const char* head, int i) { return head + std::to_string(i); }
 // Guides met this run while their panels do not exist yet: kept in memory only, so
 // the store still lacks them and the real guide shows once it exists.
@@ -452,7 +453,7 @@ void GameRunViewCtrl::OpenSuccess() {
     FillTargets();
   }
   PropLock();
-  ViewServices::Call(ViewServices::Get().ShowEnergySphere, v->m_EnergySphere);
+  context_.EnergyPanel().ShowEnergySphere(v->m_EnergySphere);
   ComeBackOK = false;
   if (DoComeBack) AllLandCome();
   else v->AllLandInit();
@@ -464,19 +465,18 @@ void GameRunViewCtrl::OpenSuccess() {
 }
 
 void GameRunViewCtrl::FillTargets() {
-  LevelLogic* level = ViewServices::Get().LevelPtr();
   GameRunView* v = _View();
   if (!v) return;
-  if (level) views::SetText(v->m_LevelText, views::LevelTitle(level->m_LevelID));
+  views::SetText(v->m_LevelText, views::LevelTitle(context_.Level().LevelID()));
   fillToken_ = std::make_shared<int>(0);  // a newer fill supersedes a pending one
   std::weak_ptr<void> alive = fillToken_;
   views::WithItemIcons(alive, [this, alive] {
     GameRunView* v = _View();
-    LevelLogic* level = ViewServices::Get().LevelPtr();
-    if (!v || !level) return;
-    views::LogExtraTargets("GameRunView", level->m_EliminateTarget.size());
+    if (!v) return;
+    const auto& targets = context_.PanelLevel().EliminateTargets();
+    views::LogExtraTargets("GameRunView", targets.size());
     int slot = 0;
-    for (auto [id, count] : level->m_EliminateTarget) {
+    for (auto [id, count] : targets) {
       if (slot >= GameRunView::_count) break;
       views::SetItemIcon(v->m_targetIcon[slot], id);
       views::SetText(v->m_targetNum[slot], std::to_string(count));
@@ -495,7 +495,7 @@ void GameRunViewCtrl::FillTargets() {
       views::SetActive(v->m_targetFinish[slot], false);
     }
     for (tt::Transform* fx : v->m_targetVfx) views::SetActive(fx, false);
-    views::SetText(v->m_LevelText, views::LevelTitle(level->m_LevelID));
+    views::SetText(v->m_LevelText, views::LevelTitle(context_.Level().LevelID()));
   });
 }
 
@@ -530,13 +530,13 @@ void GameRunViewCtrl::RefeshProp(int32_t id) {
 
 void GameRunViewCtrl::CtrlUpdate(float ms) {
   GameRunView* v = _View();
-  if (v && ViewServices::Get().Running()) v->UpdateCelebration(ms);
-  if (LevelLogic* level = ViewServices::Get().LevelPtr(); v && level) {
-    v->m_Score.SetTarget(level->m_Score);
+  if (v && context_.Play().IsRunning()) v->UpdateCelebration(ms);
+  if (v) {
+    v->m_Score.SetTarget(context_.PanelLevel().Score());
     v->m_Score.Update(ms, v->m_ScoreText);
   }
   UpdateGuide(ms);
-  views::ReportDragGuide(static_cast<int32_t>(m_Guide), static_cast<int32_t>(Guide::HaveFun));
+  views::ReportDragGuide(static_cast<int32_t>(m_Guide), static_cast<int32_t>(Guide::HaveFun), context_.Level().LevelID());
   if (tt::Input::GetKeyDown(tt::KeyCode::Escape) || tt::Input::GetKeyDown(tt::KeyCode::Back)) BackKey();
 }
 
@@ -545,7 +545,7 @@ void GameRunViewCtrl::BackKey() {
   // that button could be pressed: in play, with the button shown (level 1 hides
   // it) and no quit panel up yet.
   GameRunView* v = _View();
-  if (!v || !ViewServices::Get().Running() || !v->exitBtn || !v->exitBtn->gameObject()->activeInHierarchy()) return;
+  if (!v || !context_.Play().IsRunning() || !v->exitBtn || !v->exitBtn->gameObject()->activeInHierarchy()) return;
   if (auto* quit = UIManager<QuitViewCtrl>::ViewCtrl(); quit && quit->View && quit->View->IsOpen()) return;
   ExitClick();
 }
@@ -598,41 +598,32 @@ void GameRunViewCtrl::OnDrag() {
   GameRunView* v = _View();
   if (!v) return;
   float x = v->lastPointerX;
-  auto& s = ViewServices::Get();
-  bool free = s.UpdateCurrentBallPos ? s.UpdateCurrentBallPos((x - m_StartPosX) * m_MoveScale) : false;
-  if (!free) {
+  game::IBallPipeline& balls = context_.Pipeline();
+  if (!balls.UpdateCurrentBallPos((x - m_StartPosX) * m_MoveScale)) {
     // Pinned at a wall (or no ball): the next move starts from here.
     m_StartPosX = x;
-    ViewServices::Call(s.ResetBallStartPos);
+    balls.ResetBallStartPos();
   }
 }
 
 void GameRunViewCtrl::OnMouseUp() {
-  if (LimitOperation || !ViewServices::Get().Running()) return;
+  if (LimitOperation || !context_.Play().IsRunning()) return;
   MouseDown = false;
-  ViewServices::Call(ViewServices::Get().UndoBall);
+  context_.Pipeline().UndoBall();
   if (m_Guide == Guide::Down) m_Guide = Guide::Up;
 }
 
 void GameRunViewCtrl::PropClick(int slot) {
   views::ClickSound();
-  if (!ViewServices::Get().Running()) return;
-  const views::PropSlot& p = views::PropSlots()[slot];
-  auto& s = ViewServices::Get();
-  if (s.CreateAProp && s.CreateAProp(p.propType)) {
-    views::ReportItemUsed(p.itemId);
-    AllLandLeave();
-    return;
-  }
-  Log::Debug(p.shortage);
-  ViewServices::Call(s.SetPropType, p.propType);
-  ViewServices::Call(s.OpenBuyProp);
+  if (!context_.Play().IsRunning()) return;
+  // No prop logic yet: every request is refused, and there is no shop to open.
+  Log::Debug(views::PropSlots()[slot].shortage);
 }
 
 void GameRunViewCtrl::SetBtnDown() {
   views::ClickSound();
   GameRunView* v = _View();
-  if (!v || !ViewServices::Get().Running()) return;
+  if (!v || !context_.Play().IsRunning()) return;
   if (v->setclicked) v->SetBarOpen();
   else v->SetBarClose();
 }
@@ -664,7 +655,7 @@ void GameRunViewCtrl::ExitClick() {
   views::ClickSound();
   // Only a level in play can be left: after a win or a fail the panels own the way
   // out, and a quit there would throw the result away.
-  if (!ViewServices::Get().Running()) return;
+  if (!context_.Play().IsRunning()) return;
   if (GameRunView* v = _View()) {
     for (tt::Image* bg : v->setBgs) FadeTo(bg, 0, 0.2f);
     if (v->setBar) tt::DOLocalMoveX(v->setBar, v->setBarPos.x, 0.1f).SetDelay(0.2f);
@@ -764,7 +755,7 @@ tt::Vector3 GameRunViewCtrl::EliminateTargetPos(int index) const {
   tt::Vector2 screen = tt::RectTransformUtility::WorldToScreenPoint(CommonRoot::UICamera.get(), ui);
   tt::Camera* cam = CommonRoot::MainCamera.get();
   if (!cam) return {screen.x, screen.y, 0};
-  float dist = ViewServices::Get().CameraDistance ? ViewServices::Get().CameraDistance() : 10.f;
+  const float dist = CameraLogic::Exists() ? -CameraLogic::Instance().m_CameraZ() : kCameraDistance;
   return cam->ScreenToWorldPoint({screen.x, screen.y, dist});
 }
 
@@ -785,15 +776,15 @@ void GameRunViewCtrl::AllLandCome() {
 
 void GameRunViewCtrl::BaseLandAnim() {
   GameRunView* v = _View();
-  auto finish = [] {
+  auto finish = [c = &context_] {
     // The level ended on its own while the bands left: its result stands.
-    if (!ViewServices::Get().Running()) return;
+    if (!c->Play().IsRunning()) return;
     views::ReportLevelQuit();
-    if (auto* c = UIManager<GameRunViewCtrl>::ViewCtrl()) c->isFirstClick = true;
+    if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->isFirstClick = true;
     UIManager<QuitViewCtrl>::CloseFrom();
-    ViewServices::Call(ViewServices::Get().ResetAllEntity);
+    c->Board().ResetAllEntity();
     UIManager<GameRunViewCtrl>::CloseFrom();
-    ViewServices::Call(ViewServices::Get().ToBuild, 0, false);
+    c->Flow().ToBuild(0, false);
   };
   if (v) v->BaseLand(finish);
   else finish();
@@ -848,9 +839,8 @@ tt::Transform* GameRunViewCtrl::GetEnergy() const {
 
 void GameRunViewCtrl::CheckCurrentLevel() {
   GameRunView* v = _View();
-  LevelLogic* level = ViewServices::Get().LevelPtr();
-  if (!v || !level) return;
-  int32_t id = level->m_LevelID;
+  if (!v) return;
+  const int32_t id = context_.Level().LevelID();
   bool first = id == 1;
   views::SetActive(v->baseland, !first);
   views::SetActive(v->exitBtn, !first);

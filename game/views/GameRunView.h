@@ -12,6 +12,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
+#include "game/context/LevelContext.h"
 #include "game/views/ViewKit.h"
 
 class GameRunView : public ViewBase {
@@ -134,6 +135,9 @@ class GameRunViewCtrl : public ViewCtrl {
   static constexpr float m_MoveScale = 0.02f;
   static constexpr float guideTime = 3000;
 
+  // The aim, the drop, the energy sphere and the level it shows come through `context`.
+  explicit GameRunViewCtrl(const game::LevelContext& context) : context_(context) {}
+
   UIView _UIType() const override { return UIView::GameRunView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenFrom(const tt::Objects& data) override;
@@ -195,6 +199,7 @@ class GameRunViewCtrl : public ViewCtrl {
   void BackKey();
   void SkipClick();
   void UpdateGuide(float ms);
+  const game::LevelContext& context_;
   std::shared_ptr<int> fillToken_ = std::make_shared<int>(0);
 };
 

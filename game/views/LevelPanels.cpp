@@ -6,12 +6,11 @@
 #include "Frame/ui/UIManager.h"
 #include "engine/core/Log.h"
 #include "game/entities/MomentEntity.h"
-#include "game/rules/LevelLogic.h"
-#include "game/rules/StrengthLogic.h"
+#include "game/rules/ItemType.h"
 #include "game/views/GameRunView.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
-#include "game/views/ViewServices.h"
+#include "services/server/LogDataTool.h"
 
 using views::FadeTo;
 using views::MoveTo;
@@ -22,10 +21,6 @@ std::string Idx(const std::string& head, int i) { return head + std::to_string(i
 tt::RectTransform* RT(tt::Transform* t) { return dynamic_cast<tt::RectTransform*>(t); }
 tt::Image* ImageOf(tt::RectTransform* t) { return t ? t->gameObject()->GetComponent<tt::Image>() : nullptr; }
 tt::Text* TextOf(tt::RectTransform* t) { return t ? t->gameObject()->GetComponent<tt::Text>() : nullptr; }
-int32_t CurrentLevel() {
-  LevelLogic* l = ViewServices::Get().LevelPtr();
-  return l ? l->m_LevelID : JUserDataMgr::Instance().GetLevel();
-}
 }  // namespace
 
 // ================================ target slots ================================
@@ -37,9 +32,9 @@ void TargetSlots::Remember() {
   frameHome = views::HomePositions(frame);
 }
 
-void TargetSlots::Fill(const char* panel, bool ticks, bool alwaysTick) {
-  LevelLogic* level = ViewServices::Get().LevelPtr();
-  size_t total = level ? level->m_EliminateTarget.size() : 0;
+void TargetSlots::Fill(const game::IPanelLevel& level, const char* panel, bool ticks, bool alwaysTick) {
+  const auto& targets = level.EliminateTargets();
+  const size_t total = targets.size();
   views::LogExtraTargets(panel, total);
   int32_t n = static_cast<int32_t>(std::min<size_t>(total, views::kTargetSlots));
   views::LayoutSlots(icon, iconHome, n, d);
@@ -47,7 +42,7 @@ void TargetSlots::Fill(const char* panel, bool ticks, bool alwaysTick) {
   views::LayoutFollowers(tick, tickHome, n, d);
   views::LayoutFollowers(frame, frameHome, n, d);
   for (int i = 0; i < n; ++i) {
-    auto [id, left] = level->m_EliminateTarget[i];
+    auto [id, left] = targets[static_cast<size_t>(i)];
     views::SetItemIcon(ImageOf(icon[i]), id);
     views::SetText(TextOf(count[i]), std::to_string(left));
     bool met = alwaysTick || (ticks && left <= 0);
@@ -103,13 +98,6 @@ void LevelCompleteView::ShowStars(int32_t count) {
   if (set) starsShown = count;  // else the atlas is still loading: again on the next tick
 }
 
-namespace {
-int32_t StarsNow() {
-  LevelLogic* level = ViewServices::Get().LevelPtr();
-  return level ? level->GetStar() : 0;
-}
-}  // namespace
-
 void LevelCompleteViewCtrl::OpenFrom(const tt::Objects& data) {
   m_AnimationState = AnimationState::None;
   timer = 0;
@@ -126,7 +114,7 @@ void LevelCompleteViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   NeedUpdate = true;
   auto* v = ViewAs<LevelCompleteView>();
-  if (v) v->ShowStars(StarsNow());
+  if (v) v->ShowStars(context_.PanelLevel().GetStar());
   if (v && v->animator) v->animator->SetTrigger("active");
   views::PlaySound(30066);
   m_AnimationState = AnimationState::Open;
@@ -136,16 +124,16 @@ void LevelCompleteViewCtrl::OpenSuccess() {
 
 void LevelCompleteViewCtrl::CtrlUpdate(float ms) {
   // The stars follow the score while the banner shows, as the HUD's bar does.
-  if (auto* v = ViewAs<LevelCompleteView>(); v && m_AnimationState == AnimationState::Open) v->ShowStars(StarsNow());
+  if (auto* v = ViewAs<LevelCompleteView>(); v && m_AnimationState == AnimationState::Open)
+    v->ShowStars(context_.PanelLevel().GetStar());
   timer += ms;
   if (timer <= kShowMs || m_AnimationState != AnimationState::Open) return;
   timer = 0;
   auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl();
   if (hud) hud->MaskSecClose();
-  LevelLogic* level = ViewServices::Get().LevelPtr();
-  if (hud && level && level->m_Step > 1) hud->SkipBtnEnable(true);
+  if (hud && context_.Level().StepsLeft() > 1) hud->SkipBtnEnable(true);
   const tt::Object* owner = View && View->_ui ? View->_ui.get() : nullptr;
-  tt::Tween::DelayedCall(owner, 0.3f, [] { ViewServices::Call(ViewServices::Get().GameWinWithStep); });
+  tt::Tween::DelayedCall(owner, 0.3f, [c = &context_] { c->EnergyPanel().GameWinWithStep(); });
   m_AnimationState = AnimationState::Close;
   UIManager<LevelCompleteViewCtrl>::CloseFrom();
 }
@@ -173,17 +161,17 @@ void GoalsLandViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   GoalsLandView* v = _View();
   if (!v) return;
-  ViewServices::Call(ViewServices::Get().SetEnergyGameWin, false);
+  context_.EnergyPanel().SetGameWin(false);
   if (v->Land) v->Land->setSizeDelta({250, 370});
   views::SetScale(v->Panel, 0);
   views::SetAlpha(v->Title, 0);
   views::SetAlpha(v->LandImg, 1);
   views::SetAlpha(v->blur, 0);
-  views::SetText(v->Title, views::LevelTitle(CurrentLevel()));
+  views::SetText(v->Title, views::LevelTitle(context_.Level().LevelID()));
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (GoalsLandView* v = _View()) v->slots.Fill("GoalsLandView", false);
+    if (GoalsLandView* v = _View()) v->slots.Fill(context_.PanelLevel(), "GoalsLandView", false);
   });
 
   tt::RectTransform* land = v->Land;
@@ -208,9 +196,9 @@ void GoalsLandViewCtrl::OpenSuccess() {
   put(2.3f, FadeTo(v->Title, 0, 0.5f));
   put(2.3f, FadeTo(v->LandImg, 0, 0.5f));
   seq.SetTarget(v->_ui.get());
-  seq.OnComplete([] {
+  seq.OnComplete([c = &context_] {
     UIManager<GameRunViewCtrl>::OpenFrom({true, true});
-    ViewServices::Call(ViewServices::Get().BallStart);
+    c->Pipeline().StartDeal();
     if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->CheckCurrentLevel();
     UIManager<GoalsLandViewCtrl>::DisposeFrom();
   });
@@ -291,7 +279,7 @@ void GoalsViewCtrl::OpenSuccess() {
   GoalsView* v = _View();
   if (!v) return;
   closing_ = false;
-  ViewServices::Call(ViewServices::Get().SetControlBuild, false);
+  context_.Board().SetControlBuild(false);
   for (int i = 0; i < 4; ++i) {
     Taken(i) = true;
     views::SetActive(v->items[i].enable, false);
@@ -301,11 +289,11 @@ void GoalsViewCtrl::OpenSuccess() {
   }
   views::SetScale(v->Panel, 0);
   if (v->bg) v->bg->setColor({0, 0, 0, 0});
-  views::SetText(v->Title, views::LevelTitle(CurrentLevel()));
+  views::SetText(v->Title, views::LevelTitle(context_.Level().LevelID()));
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (GoalsView* v = _View()) v->slots.Fill("GoalsView", false);
+    if (GoalsView* v = _View()) v->slots.Fill(context_.PanelLevel(), "GoalsView", false);
   });
   JUserDataMgr::Instance().CopyData();
   FadeTo(v->bg, 0.8f, 0.3f);
@@ -339,23 +327,24 @@ void GoalsViewCtrl::ProcessEvent(const MessageBody& msg) {
 void GoalsViewCtrl::ItemClick(int slot) {
   GoalsView* v = _View();
   if (!v || closing_) return;
-  auto& s = ViewServices::Get();
+  game::IPreparePanel& prepared = context_.PreparePanel();
   const PreItem& item = kPreItems[slot];
+  const auto type = static_cast<ItemType>(item.type);
   if (!Taken(slot)) {
     views::SetActive(v->items[slot].enable, false);
     views::SetActive(v->items[slot].ok, false);
-    ViewServices::Call(s.SubPrePareBall, item.type);
+    prepared.SubPrePareBall(type);
     Taken(slot) = true;
-  } else if (s.AddPrePareBall && s.AddPrePareBall(item.type, 1)) {
+  } else if (prepared.AddPrePareBall(type, 1)) {
     views::SetActive(v->items[slot].enable, true);
     views::SetActive(v->items[slot].ok, true);
     Taken(slot) = false;
-    ViewServices::Call(s.Report, ViewServices::kReqPropWarPrepare, tt::Objects{item.logCode, 2});
-    views::ReportItemUsed(item.type);
+    LogDataTool::LogEvent(CTSEnum::Req_PropWarPrepare, {item.logCode, 2});
+    views::ReportItemUsed(item.type, context_.Level().LevelID());
   } else {
+    // The item shop comes with the shop; until then the shortage is only logged.
     Log::Debug(item.shortage);
-    ViewServices::Call(s.SetPrePareType, item.type);
-    ViewServices::Call(s.OpenBuyItem);
+    prepared.SetPrePareType(type);
   }
   ShowStock(slot);
 }
@@ -364,13 +353,13 @@ void GoalsViewCtrl::Close(bool toHearts) {
   GoalsView* v = _View();
   if (!v || closing_) return;  // one way out per open
   closing_ = true;
-  auto& s = ViewServices::Get();
+  game::IPreparePanel& prepared = context_.PreparePanel();
   for (int i = 0; i < 4; ++i)
     if (!Taken(i)) {
-      ViewServices::Call(s.SubPrePareBall, kPreItems[i].type);
+      prepared.SubPrePareBall(static_cast<ItemType>(kPreItems[i].type));
       Taken(i) = true;
     }
-  ViewServices::Call(s.PrepareReady);
+  prepared.Ready();
   // The snapshot predates any heart regenerated while the panel was open; the
   // restore must not take that heart back.
   JUserDataMgr& user = JUserDataMgr::Instance();
@@ -382,9 +371,9 @@ void GoalsViewCtrl::Close(bool toHearts) {
   tt::Sequence seq = tt::Sequence::Create();
   seq.Append(ScaleTo(v->Panel, 1.1f, 0.1f)).Append(ScaleTo(v->Panel, 0, 0.2f));
   seq.SetTarget(v->Panel);
-  seq.OnComplete([] {
+  seq.OnComplete([c = &context_] {
     UIManager<GoalsViewCtrl>::DisposeFrom();
-    ViewServices::Call(ViewServices::Get().SetControlBuild, true);
+    c->Board().SetControlBuild(true);
   });
   if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) main->CloseGoalsPanel();
   if (toHearts) UIManager<HeartViewCtrl>::OpenFrom();
@@ -397,13 +386,12 @@ void GoalsViewCtrl::Play() {
     return;
   }
   closing_ = true;
-  auto& s = ViewServices::Get();
-  if (StrengthLogic* hearts = s.StrengthPtr()) hearts->ConsumePower();
-  else JUserDataMgr::Instance().UsePower(1);
-  ViewServices::Call(s.ClosBuildLogic);
+  const game::LevelContext& c = context_;  // the controller goes with the dispose below
+  c.Hearts().ConsumePower();
+  c.Board().ClosBuildLogic();
   UIManager<GoalsViewCtrl>::DisposeFrom();
-  ViewServices::Call(s.ToLoading);
-  ViewServices::Call(s.SetControlBuild, false);
+  c.Flow().ToLoading();
+  c.Board().SetControlBuild(false);
 }
 
 // ================================ five more balls ================================
@@ -468,7 +456,6 @@ void AddBallViewCtrl::ProcessEvent(const MessageBody& msg) {
   // The panel leaves once, by paying or by closing; presses while it animates out
   // do nothing (a second payment would spend the gold twice).
   if (v->oneShotTaken()) return;
-  auto& s = ViewServices::Get();
   if (msg.msgId == AddBallMes::BuyClick) {
     views::ClickSound();
     if (!JUserDataMgr::Instance().UseGold(kPrice)) {
@@ -477,19 +464,19 @@ void AddBallViewCtrl::ProcessEvent(const MessageBody& msg) {
     }
     v->OneShot();
     v->paid = true;
-    if (LevelLogic* level = s.LevelPtr()) level->SetStep(kSteps);
-    ViewServices::Call(s.RefeshStepText);
-    ViewServices::Call(s.ToRunning);
+    context_.PanelLevel().SetStep(kSteps);
+    context_.Scene().RefeshStepText();
+    context_.Flow().ToRunning();
     views::PlaySound(views::kPaySound);
     v->PlayClose([] { UIManager<AddBallViewCtrl>::CloseFrom(); });
-    ViewServices::Call(s.Report, ViewServices::kReqPropWar, tt::Objects{0, 1});
-    views::ReportItemBought("AddBall");
+    LogDataTool::LogEvent(CTSEnum::Req_PropWar, {0, 1});
+    views::ReportItemBought("AddBall", context_.Level().LevelID());
   } else if (msg.msgId == AddBallMes::CloseClick) {
     views::ClickSound();
     v->OneShot();
-    v->PlayClose([] {
+    v->PlayClose([c = &context_] {
       UIManager<AddBallViewCtrl>::CloseFrom();
-      if (!ViewServices::Get().GameOver()) ViewServices::Call(ViewServices::Get().ToGameFail);
+      if (!c->Play().IsGameOver()) c->Flow().ToGameFail();
     });
   }
 }
@@ -529,11 +516,11 @@ void WinViewCtrl::OpenSuccess() {
   for (tt::Transform* s : v->stars) views::SetActive(s, false);
   JUserDataMgr& user = JUserDataMgr::Instance();
   user.AddPowerCount(1);
-  views::SetText(v->Title, views::LevelTitle(CurrentLevel()));
+  views::SetText(v->Title, views::LevelTitle(context_.Level().LevelID()));
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (WinView* v = _View()) v->slots.Fill("WinView", true, true);
+    if (WinView* v = _View()) v->slots.Fill(context_.PanelLevel(), "WinView", true, true);
   });
   user.AddPiggyBankNum(100);
   int32_t pig = user.GetPiggyBankNum();
@@ -541,10 +528,9 @@ void WinViewCtrl::OpenSuccess() {
   views::SetText(v->pigFull, full ? "充满!" : "收集~");
   views::SetText(v->pigNum, std::to_string(pig));
   if (v->pig) v->pig->SetBool("PigFull", full);
-  LevelLogic* level = ViewServices::Get().LevelPtr();
-  m_starCount = level ? level->GetStar() : 0;
+  m_starCount = context_.PanelLevel().GetStar();
   v->scoreRoll.Reset(0, v->score);
-  v->scoreRoll.SetTarget(level ? level->m_Score : 0);
+  v->scoreRoll.SetTarget(context_.PanelLevel().Score());
   m_BoxState = 0;
   IsPlayOver = false;
   timer = 0;
@@ -594,11 +580,11 @@ void WinViewCtrl::ProcessEvent(const MessageBody& msg) {
   views::PlaySound(views::kPlaySound);
   FadeTo(v->dimmer, 1, 10);
   tt::Tween t = ScaleTo(v->Bg, 0, 0.5f);
-  auto leave = [] {
+  auto leave = [c = &context_] {
     UIManager<GameRunViewCtrl>::CloseFrom();
-    ViewServices::Call(ViewServices::Get().ResetAllEntity);
+    c->Board().ResetAllEntity();
     UIManager<WinViewCtrl>::CloseFrom();
-    ViewServices::Call(ViewServices::Get().ToBuild, 3, false);
+    c->Flow().ToBuild(3, false);
   };
   if (t) t.OnComplete(leave);
   else leave();
@@ -632,9 +618,9 @@ void FailViewCtrl::OpenSuccess() {
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (FailView* v = _View()) v->slots.Fill("FailView", true);
+    if (FailView* v = _View()) v->slots.Fill(context_.PanelLevel(), "FailView", true);
   });
-  views::SetText(v->Title, views::LevelTitle(CurrentLevel()));
+  views::SetText(v->Title, views::LevelTitle(context_.Level().LevelID()));
   views::SetScale(v->panel, 0);
   if (v->mask) {
     v->mask->setEnabled(true);
@@ -662,9 +648,9 @@ void FailViewCtrl::ProcessEvent(const MessageBody& msg) {
   tt::Sequence seq = tt::Sequence::Create();
   seq.Append(ScaleTo(v->panel, 1.1f, 0.1f)).Append(ScaleTo(v->panel, 0, 0.3f));
   seq.SetTarget(v->panel);
-  seq.OnComplete([index] {
+  seq.OnComplete([index, c = &context_] {
     UIManager<FailViewCtrl>::CloseFrom();
     UIManager<GameRunViewCtrl>::CloseFrom();
-    ViewServices::Call(ViewServices::Get().ToBuild, index, false);
+    c->Flow().ToBuild(index, false);
   });
 }

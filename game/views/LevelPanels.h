@@ -11,6 +11,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "game/context/LevelContext.h"
 #include "game/views/ViewKit.h"
 
 // Three target slots: icon (with its home position), count, tick, frame.
@@ -21,7 +22,7 @@ struct TargetSlots {
   void Remember();
   // Lays out for the level's targets and shows their icons and counts; a target
   // met (count 0) shows its tick instead of its count when `ticks` says so.
-  void Fill(const char* panel, bool ticks, bool alwaysTick = false);
+  void Fill(const game::IPanelLevel& level, const char* panel, bool ticks, bool alwaysTick = false);
 };
 
 // ---- banners ----
@@ -74,6 +75,7 @@ class LevelCompleteView : public ViewBase {
 };
 class LevelCompleteViewCtrl : public ViewCtrl {
  public:
+  explicit LevelCompleteViewCtrl(const game::LevelContext& context) : context_(context) {}
   enum class AnimationState : int32_t { None = 0, Open = 1, Close = 2 };
   static constexpr float kShowMs = 3000;
   UIView _UIType() const override { return UIView::LevelCompleteView; }
@@ -84,6 +86,9 @@ class LevelCompleteViewCtrl : public ViewCtrl {
   void ProcessEvent(const MessageBody&) override {}
   AnimationState m_AnimationState = AnimationState::None;
   float timer = 0;
+
+ private:
+  const game::LevelContext& context_;
 };
 
 // ---- goals banner ----
@@ -102,6 +107,7 @@ class GoalsLandView : public ViewBase {
 };
 class GoalsLandViewCtrl : public ViewCtrl {
  public:
+  explicit GoalsLandViewCtrl(const game::LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::GoalsLandView; }
   std::vector<uint16_t> msgIds() const override { return {}; }
   void OpenSuccess() override;
@@ -110,6 +116,7 @@ class GoalsLandViewCtrl : public ViewCtrl {
 
  private:
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
+  const game::LevelContext& context_;
 };
 
 // ---- pre-level goals panel ----
@@ -134,6 +141,7 @@ class GoalsView : public ViewBase {
 };
 class GoalsViewCtrl : public ViewCtrl {
  public:
+  explicit GoalsViewCtrl(const game::LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::GoalsView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenSuccess() override;
@@ -152,6 +160,7 @@ class GoalsViewCtrl : public ViewCtrl {
   void ShowStock(int slot);
   bool closing_ = false;
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
+  const game::LevelContext& context_;
 };
 
 // ---- five more balls ----
@@ -171,6 +180,7 @@ class AddBallView : public ViewBase {
 };
 class AddBallViewCtrl : public ViewCtrl {
  public:
+  explicit AddBallViewCtrl(const game::LevelContext& context) : context_(context) {}
   static constexpr int32_t kPrice = 150;
   static constexpr int32_t kSteps = 5;
   UIView _UIType() const override { return UIView::AddBallView; }
@@ -178,6 +188,9 @@ class AddBallViewCtrl : public ViewCtrl {
   void OpenSuccess() override;
   void ProcessEvent(const MessageBody& msg) override;
   AddBallView* _View() const { return ViewAs<AddBallView>(); }
+
+ private:
+  const game::LevelContext& context_;
 };
 
 // ---- win ----
@@ -200,6 +213,7 @@ class WinView : public ViewBase {
 };
 class WinViewCtrl : public ViewCtrl {
  public:
+  explicit WinViewCtrl(const game::LevelContext& context) : context_(context) {}
   static constexpr float Times = 300;
   UIView _UIType() const override { return UIView::WinView; }
   std::vector<uint16_t> msgIds() const override { return {WinMes::GoBuildView}; }
@@ -215,6 +229,7 @@ class WinViewCtrl : public ViewCtrl {
  private:
   void ShowStar(int k);
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
+  const game::LevelContext& context_;
 };
 
 // ---- fail ----
@@ -231,6 +246,7 @@ class FailView : public ViewBase {
 };
 class FailViewCtrl : public ViewCtrl {
  public:
+  explicit FailViewCtrl(const game::LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::FailView; }
   std::vector<uint16_t> msgIds() const override { return {FailMes::CloseClick, FailMes::RetryClick}; }
   void OpenSuccess() override;
@@ -239,4 +255,5 @@ class FailViewCtrl : public ViewCtrl {
 
  private:
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
+  const game::LevelContext& context_;
 };

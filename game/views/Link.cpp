@@ -1,5 +1,6 @@
 #include "game/views/Link.h"
 
+#include "Frame/ui/UIManager.h"
 #include "game/views/GameRunView.h"
 #include "game/views/LevelPanels.h"
 #include "game/views/MainView.h"
@@ -10,6 +11,10 @@ namespace {
 template <class V>
 void Reg(const char* name) {
   ViewFactory::Register(name, [] { return std::make_shared<V>(); });
+}
+template <class C>
+void Bind(const game::LevelContext& context) {
+  UIManager<C>::SetMaker([&context] { return std::make_shared<C>(context); });
 }
 }  // namespace
 
@@ -35,6 +40,19 @@ void LinkViews() {
   Reg<BuyItemView>("BuyItemView");
   Reg<BuyPropView>("BuyPropView");
   Reg<LevelView>("LevelView");
+}
+
+void BindPanels(const LevelContext& context) {
+  Bind<GameRunViewCtrl>(context);
+  Bind<GoalsLandViewCtrl>(context);
+  Bind<GoalsViewCtrl>(context);
+  Bind<AddBallViewCtrl>(context);
+  Bind<LevelCompleteViewCtrl>(context);
+  Bind<WinViewCtrl>(context);
+  Bind<FailViewCtrl>(context);
+  Bind<MainViewCtrl>(context);
+  Bind<HeartViewCtrl>(context);
+  Bind<QuitViewCtrl>(context);
 }
 
 }  // namespace game

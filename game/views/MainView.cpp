@@ -6,12 +6,10 @@
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
 #include "engine/core/Log.h"
-#include "game/rules/LevelLogic.h"
-#include "game/rules/StrengthLogic.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/LevelPanels.h"
 #include "game/views/ViewKit.h"
-#include "game/views/ViewServices.h"
+#include "services/server/LogDataTool.h"
 
 using views::FadeTo;
 using views::MoveTo;
@@ -108,7 +106,7 @@ void MainViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();
   views::ReportOpened(_UIType());
   NeedUpdate = true;
-  ViewServices::Call(ViewServices::Get().PrepareReady);
+  context_.PreparePanel().Ready();
   MainView* v = _View();
   if (!v) return;
   JUserDataMgr& user = JUserDataMgr::Instance();
@@ -191,19 +189,13 @@ void MainViewCtrl::CloseGoalsPanel() {
 void MainViewCtrl::PlayGame() {
   OpenGoalsPanel();
   const int32_t saved = JUserDataMgr::Instance().GetLevel();
-  auto& s = ViewServices::Get();
-  LevelLogic* level = s.LevelPtr();
+  game::IPanelLevel& level = context_.PanelLevel();
   views::ClickSound();
   views::PlaySound(views::kPlaySound);
-  if (!level) {
-    Log::DebugError("MainView: no level logic; the level cannot be prepared");
-    CloseGoalsPanel();
-    return;
-  }
-  level->SetLevelID(saved, 0);
+  level.SetLevelID(saved, 0);
   // The level row first: a level that cannot be read costs no heart and leaves the
   // player on the main screen.
-  level->RefeshLevel([saved](bool loaded) {
+  level.RefeshLevel([saved, c = &context_](bool loaded) {
     MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
     if (!loaded) {
       if (main) main->CloseGoalsPanel();
@@ -213,16 +205,13 @@ void MainViewCtrl::PlayGame() {
       UIManager<GoalsViewCtrl>::OpenFrom();
       return;
     }
-    JUserDataMgr& user = JUserDataMgr::Instance();
-    auto& s = ViewServices::Get();
-    if (user.GetPowerCount() <= 0) {
+    if (JUserDataMgr::Instance().GetPowerCount() <= 0) {
       UIManager<HeartViewCtrl>::OpenFrom();
       return;
     }
-    if (StrengthLogic* hearts = s.StrengthPtr()) hearts->ConsumePower();
-    else user.UsePower(1);
-    ViewServices::Call(s.ClosBuildLogic);
-    ViewServices::Call(s.ToLoading);
+    c->Hearts().ConsumePower();
+    c->Board().ClosBuildLogic();
+    c->Flow().ToLoading();
   });
 }
 
@@ -312,7 +301,7 @@ void HeartViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   HeartView* v = _View();
   if (!v) return;
-  ViewServices::Call(ViewServices::Get().SetControlBuild, false);
+  context_.Board().SetControlBuild(false);
   views::SetScale(v->panel, 0);
   if (v->mask) v->mask->setColor({0, 0, 0, 0});
   views::SetAlpha(v->goldText, 0);
@@ -320,8 +309,7 @@ void HeartViewCtrl::OpenSuccess() {
   FadeTo(v->mask, 0.8f, 0.5f);
   ScaleTo(v->panel, 1, 0.3f).SetEase(tt::Ease::OutBack);
   views::SetText(v->heartNum, std::to_string(JUserDataMgr::Instance().GetPowerCount()));
-  if (StrengthLogic* s = ViewServices::Get().StrengthPtr(); s && !s->GetTime().empty())
-    views::SetText(v->timer, s->GetTime());
+  if (const std::string& next = context_.Hearts().GetTime(); !next.empty()) views::SetText(v->timer, next);
 }
 
 void HeartViewCtrl::Close() {
@@ -331,9 +319,9 @@ void HeartViewCtrl::Close() {
   if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) below ? main->OpenAddHeartBtn() : main->CloseAddHeartBtn();
   FadeTo(v->mask, 0, 0.5f);
   tt::Tween t = ScaleTo(v->panel, 0, 0.3f);
-  auto done = [] {
+  auto done = [c = &context_] {
     UIManager<HeartViewCtrl>::CloseFrom();
-    ViewServices::Call(ViewServices::Get().SetControlBuild, true);
+    c->Board().SetControlBuild(true);
     if (JUserDataMgr::Instance().GetLevel() <= NoReady()) UIManager<MainViewCtrl>::OpenFrom({true});
   };
   if (t) t.OnComplete(done);
@@ -366,8 +354,8 @@ void HeartViewCtrl::ProcessEvent(const MessageBody& msg) {
       }
       v->OneShot();
       user.SetPowerCount(std::min(user.GetPowerCount() + 5, JUserDataMgr::kPowerFull));
-      ViewServices::Call(ViewServices::Get().Report, ViewServices::kReqBuyPower, tt::Objects{5});
-      views::ReportItemBought("Heart");
+      LogDataTool::LogEvent(CTSEnum::Req_BuyPower, {5});
+      views::ReportItemBought("Heart", context_.Level().LevelID());
       if (auto* main = UIManager<MainViewCtrl>::ViewCtrl()) main->RefreshPower();
       views::SetText(v->heartNum, std::to_string(user.GetPowerCount()));
       Close();

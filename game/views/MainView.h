@@ -5,6 +5,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/ui/ViewBase.h"
 #include "Frame/ui/ViewCtrl.h"
+#include "game/context/LevelContext.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
 
@@ -36,6 +37,7 @@ class MainView : public ViewBase {
 
 class MainViewCtrl : public ViewCtrl {
  public:
+  explicit MainViewCtrl(const game::LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::MainView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenFrom(const tt::Objects& data) override;
@@ -57,6 +59,9 @@ class MainViewCtrl : public ViewCtrl {
   void SetPlayInteractable(bool state);
   void PlayGame();
   void SoundToggle();
+
+ private:
+  const game::LevelContext& context_;
 };
 
 class HeartView : public ViewBase {
@@ -77,6 +82,7 @@ class HeartView : public ViewBase {
 class HeartViewCtrl : public ViewCtrl {
  public:
   static constexpr int32_t kPrice = 100;
+  explicit HeartViewCtrl(const game::LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::HeartView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenSuccess() override;
@@ -85,4 +91,5 @@ class HeartViewCtrl : public ViewCtrl {
 
  private:
   void Close();
+  const game::LevelContext& context_;
 };

@@ -3,7 +3,6 @@
 #include "Frame/ui/UIManager.h"
 #include "game/views/GameRunView.h"
 #include "game/views/ViewKit.h"
-#include "game/views/ViewServices.h"
 
 void QuitView::InitCommponent() {
   Bg = FindNode("Bg");
@@ -62,7 +61,7 @@ void QuitViewCtrl::OpenSuccess() {
 
 void QuitViewCtrl::CtrlUpdate(float) {
   QuitView* v = _View();
-  if (!v || !v->IsOpen() || closing_ || ViewServices::Get().Running()) return;
+  if (!v || !v->IsOpen() || closing_ || context_.Play().IsRunning()) return;
   // The level stopped running behind the panel: a press still under way (retry,
   // quit) is dropped with it, and no later press counts.
   closing_ = true;
@@ -75,7 +74,7 @@ void QuitViewCtrl::CtrlUpdate(float) {
 
 void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
   QuitView* v = _View();
-  if (!v || !ViewServices::Get().Running()) return;
+  if (!v || !context_.Play().IsRunning()) return;
   switch (msg.msgId) {
     case QuitMes::CloseClick:
       views::ClickSound();
@@ -86,13 +85,13 @@ void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
     case QuitMes::RetryClick:
       views::ClickSound();
       if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->isFirstClick = true;
-      v->PlayRetry([] {
-        if (!ViewServices::Get().Running()) return;  // the level ended meanwhile
+      v->PlayRetry([c = &context_] {
+        if (!c->Play().IsRunning()) return;  // the level ended meanwhile
         views::ReportLevelQuit();
         UIManager<QuitViewCtrl>::CloseFrom();
-        ViewServices::Call(ViewServices::Get().ResetAllEntity);
+        c->Board().ResetAllEntity();
         UIManager<GameRunViewCtrl>::CloseFrom();
-        ViewServices::Call(ViewServices::Get().ToBuild, 2, false);
+        c->Flow().ToBuild(2, false);
       });
       break;
     case QuitMes::QuitClick:
@@ -103,7 +102,7 @@ void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
       } else {
         views::ReportLevelQuit();
         UIManager<QuitViewCtrl>::CloseFrom();
-        ViewServices::Call(ViewServices::Get().ToBuild, 0, false);
+        context_.Flow().ToBuild(0, false);
       }
       break;
     default:

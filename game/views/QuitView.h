@@ -6,6 +6,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/ui/ViewBase.h"
 #include "Frame/ui/ViewCtrl.h"
+#include "game/context/LevelContext.h"
 #include "engine/ui/Graphic.h"
 
 class QuitView : public ViewBase {
@@ -25,6 +26,7 @@ class QuitView : public ViewBase {
 
 class QuitViewCtrl : public ViewCtrl {
  public:
+  explicit QuitViewCtrl(const game::LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::QuitView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenSuccess() override;
@@ -34,4 +36,5 @@ class QuitViewCtrl : public ViewCtrl {
 
  private:
   bool closing_ = false;  // a close animation runs: the panel goes by itself
+  const game::LevelContext& context_;
 };

@@ -13,8 +13,6 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Sprite.h"
 #include "engine/core/ProcessState.h"
-#include "game/rules/LevelLogic.h"
-#include "game/views/ViewServices.h"
 #include "services/publisher/ReportManager.h"
 
 namespace views {
@@ -169,34 +167,30 @@ void ReportOpened(UIView id) {
 }
 
 namespace {
-int32_t CurrentLevel() {
-  LevelLogic* level = ViewServices::Get().LevelPtr();
-  return level ? level->m_LevelID : 0;
-}
 constexpr int32_t kDragGuideId = 1;
 constexpr const char* kDragGuideModule = "DragGuide";
 tt::ResettableStatic<int32_t> g_dragGuideStage{0};
 }  // namespace
 
-void ReportItemUsed(int32_t itemId) {
-  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReport_item_use(std::to_string(itemId), CurrentLevel());
+void ReportItemUsed(int32_t itemId, int32_t level) {
+  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReport_item_use(std::to_string(itemId), level);
 }
 
-void ReportItemBought(const std::string& what) {
-  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReport_item_buy(what, CurrentLevel());
+void ReportItemBought(const std::string& what, int32_t level) {
+  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReport_item_buy(what, level);
 }
 
 void ReportLevelQuit() {
   if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReportGameQuit();
 }
 
-void ReportDragGuide(int32_t stage, int32_t lastStage) {
+void ReportDragGuide(int32_t stage, int32_t lastStage, int32_t level) {
   int32_t& last = g_dragGuideStage.get();
   if (stage == last) return;
   auto* r = TavroSDK::ReportManager::Instance();
-  if (r && stage == 1) r->NewReportGuideStart(kDragGuideId, kDragGuideModule, CurrentLevel());
-  else if (r && stage > 1) r->NewReportGuideStep(stage, kDragGuideModule, CurrentLevel());
-  else if (r && last == lastStage) r->NewReportGuideComplete(kDragGuideId, kDragGuideModule, CurrentLevel());
+  if (r && stage == 1) r->NewReportGuideStart(kDragGuideId, kDragGuideModule, level);
+  else if (r && stage > 1) r->NewReportGuideStep(stage, kDragGuideModule, level);
+  else if (r && last == lastStage) r->NewReportGuideComplete(kDragGuideId, kDragGuideModule, level);
   last = stage;
 }
 

@@ -91,14 +91,14 @@ void LogExtraTargets(const char* panel, size_t targets);
 
 // ---- event reporting of the panels' moments (nothing without a reporter) ----
 void ReportOpened(UIView id);
-// An item used or bought in the current level (the level logic's level).
-void ReportItemUsed(int32_t itemId);
-void ReportItemBought(const std::string& what);
+// An item used or bought in `level`.
+void ReportItemUsed(int32_t itemId, int32_t level);
+void ReportItemBought(const std::string& what, int32_t level);
 // The player left the level (quit or retry).
 void ReportLevelQuit();
-// The first level's drag guide at `stage` (0 none, 1 the start, up to `lastStage`):
-// entering stage 1 reports the start, a later stage a step, going from `lastStage`
-// to 0 the completion. Call it as often as wanted; only changes report.
-void ReportDragGuide(int32_t stage, int32_t lastStage);
+// The first level's drag guide at `stage` (0 none, 1 the start, up to `lastStage`)
+// in `level`: entering stage 1 reports the start, a later stage a step, going from
+// `lastStage` to 0 the completion. Call it as often as wanted; only changes report.
+void ReportDragGuide(int32_t stage, int32_t lastStage, int32_t level);
 
 }  // namespace views

@@ -108,6 +108,7 @@ class StandInContext : public IPlayState,
   bool RandomSpecialBallID(int32_t&) override { return false; }
   const Targets& EliminateTargets() const override { return targets; }
   int32_t GetStar() const override { return stars; }
+  int32_t Score() const override { return score; }
   void SetStep(int32_t num) override { steps = num; }
   void SetLevelID(int32_t id, int32_t) override { levelId = id; }
   void RefeshLevel(std::function<void(bool)> back) override {

@@ -12,27 +12,30 @@ namespace views_test {
 namespace {
 
 // A ball on the drop row between walls at +-3 (reference x 0), like the ball logic.
-struct StandInBall {
+// The current ball as the HUD moves it: a reference x, clamped to +-3.
+struct StandInBall : game::IBallPipeline {
   float ref = 0, x = 0;
   int drops = 0, rebases = 0;
-  bool Move(float offset) {
+  bool UpdateCurrentBallPos(float offset) override {
     float want = ref + offset;
     x = std::fmax(-3.f, std::fmin(3.f, want));
     return x == want;
   }
+  void ResetBallStartPos() override {
+    ref = x;
+    ++rebases;
+  }
+  void UndoBall() override { ++drops; }
+  void StartDeal() override {}
+  void HideBall() override {}
+  void ShowHelpBall() override {}
 };
 
 class HudTest : public ViewsTest {
  protected:
   void SetUp() override {
     ViewsTest::SetUp();
-    auto& s = ViewServices::Get();
-    s.UpdateCurrentBallPos = [this](float o) { return ball.Move(o); };
-    s.ResetBallStartPos = [this] {
-      ball.ref = ball.x;
-      ++ball.rebases;
-    };
-    s.UndoBall = [this] { ++ball.drops; };
+    context.pipeline = &ball;
     level->m_LevelID = 7;
     level->m_EliminateTarget = {{16002, 5}, {16003, 2}};
     UIManager<GameRunViewCtrl>::OpenFrom({false, true});

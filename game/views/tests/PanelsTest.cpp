@@ -183,7 +183,7 @@ TEST_F(AddBallTest, BuyingPaysOnceEvenWhenPressedAgainWhileThePanelCloses) {
   EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), 250);
   EXPECT_EQ(level->m_Step, 5);
   EXPECT_EQ(Count("Running"), 1);
-  EXPECT_EQ(Count("Report 8"), 1);
+  EXPECT_EQ(Records("Req_PropWar"), 1);
   EXPECT_EQ(Count("GameFail"), 0);
   EXPECT_FALSE(UIManager<AddBallViewCtrl>::ViewCtrl()->ModelReady());
 }
@@ -326,20 +326,29 @@ class GoalsTest : public ViewsTest {
     ViewsTest::SetUp();
     level->m_LevelID = 9;
     level->m_EliminateTarget = {{16002, 5}, {16003, 2}};
-    auto& s = ViewServices::Get();
-    s.AddPrePareBall = [this](int32_t type, int32_t) {
-      if (JUserDataMgr::Instance().GetPropCount(type) <= 0) return false;
-      JUserDataMgr::Instance().UseProp(type, 1);
-      taken.push_back(type);
-      return true;
-    };
-    s.SubPrePareBall = [this](int32_t type) {
-      JUserDataMgr::Instance().AddProp(type, 1);
-      returned.push_back(type);
-    };
-    s.SetPrePareType = [this](int32_t type) { shopFor = type; };
-    s.OpenBuyItem = [this] { calls.push_back("BuyItem"); };
+    prepare.Ready();
+    context.preparePanel = &recorder;
   }
+  // The prepare logic, and what the panel took, gave back and shopped for.
+  struct Recorder : game::IPreparePanel {
+    explicit Recorder(GoalsTest& t) : test(t) {}
+    void Ready() override { test.prepare.Ready(); }
+    bool AddPrePareBall(ItemType type, int32_t n) override {
+      if (!test.prepare.AddPrePareBall(type, n)) return false;
+      test.taken.push_back(static_cast<int32_t>(type));
+      return true;
+    }
+    bool SubPrePareBall(ItemType type) override {
+      test.returned.push_back(static_cast<int32_t>(type));
+      return test.prepare.SubPrePareBall(type);
+    }
+    void SetPrePareType(ItemType type) override {
+      test.shopFor = static_cast<int32_t>(type);
+      test.prepare.SetPrePareType(type);
+    }
+    GoalsTest& test;
+  };
+  Recorder recorder{*this};
   GoalsView* Open() {
     UIManager<GoalsViewCtrl>::OpenFrom();
     RunFor(500);
@@ -362,7 +371,7 @@ TEST_F(GoalsTest, ClosingWithoutPlayingKeepsAHeartRegeneratedMeanwhile) {
   EXPECT_EQ(UIManager<GoalsViewCtrl>::ViewCtrl(), nullptr) << "the panel is disposed";
 }
 
-TEST_F(GoalsTest, TakenItemsGoBackOnCloseAndAMissingOneOpensItsShop) {
+TEST_F(GoalsTest, TakenItemsGoBackOnCloseAndAMissingOneIsNamedForTheShop) {
   JUserDataMgr& user = JUserDataMgr::Instance();
   user.AddProp(11002, 1);  // one rocket, no dynamite
   GoalsView* v = Open();
@@ -372,7 +381,7 @@ TEST_F(GoalsTest, TakenItemsGoBackOnCloseAndAMissingOneOpensItsShop) {
   EXPECT_TRUE(v->items[0].ok->gameObject()->activeSelf());
   Tap(v, "Panel/p_Goals/User_ItemLand/Use_Item1");
   EXPECT_EQ(shopFor, 11001);
-  EXPECT_EQ(Count("BuyItem"), 1);
+  EXPECT_EQ(UIManager<BuyItemViewCtrl>::ViewCtrl(), nullptr) << "no item shop to open yet";
   EXPECT_TRUE(log.Contains("炸药特殊球不足"));
   EXPECT_TRUE(UIManager<GoalsViewCtrl>::ViewCtrl()->Click2) << "the dynamite stays untaken";
   tt::Vector2 close = At(v, "Panel/p_Goals/btn_close");
@@ -559,7 +568,7 @@ TEST_F(MainPlayTest, HeartsShowFullAtFiveAndBuyingThemNeedsGold) {
   RunFor(600);
   EXPECT_EQ(user.GetPowerCount(), 5);
   EXPECT_EQ(user.GetGoldCount(), 150);
-  EXPECT_EQ(Count("Report 3"), 1);
+  EXPECT_EQ(Records("Req_BuyPower"), 1);
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ TEST_F(ResultPanelsTest, ScoreBarLightsEachStarOnceWithItsSound) {
 }
 
 TEST_F(ResultPanelsTest, LevelCompleteOffersTheSkipOnlyWithMoreThanOneStepLeft) {
-  int bonus = 0;
-  ViewServices::Get().GameWinWithStep = [&bonus] { ++bonus; };
+  int& bonus = stand.winBonuses;
   for (int32_t steps : {0, 1, 2, 9}) {
     SCOPED_TRACE(steps);
     bonus = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Headless panels: the real templates and atlases from the asset folder, a canvas
-// with the three layer roots, scripted touches, and stand-ins for the game state
-// and the logic objects the panels talk to.
+// with the three layer roots, scripted touches, a level logic, and stand-ins for
+// the game state and the rest of the game the panels talk to.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,11 +19,13 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UINode.h"
 #include "game/context/tests/StandInContext.h"
+#include "game/hub/PrepareLogic.h"
 #include "game/link/Link.h"
 #include "game/rules/LevelLogic.h"
+#include "game/rules/StrengthLogic.h"
 #include "game/rules/TScoreStarMgr.h"
 #include "game/views/Link.h"
-#include "game/views/ViewServices.h"
+#include "services/server/LogDataTool.h"
 #include "testkit/TestKit.h"
 
 namespace views_test {
@@ -48,6 +50,29 @@ class MessageSpy : public IEventLister {
   std::vector<uint16_t> ids_;
 };
 
+// The game state the test sets, and the requests of the panels as lines.
+class RecordedGame : public game::IPlayState, public game::IFlowRequests, public game::IBoardControl {
+ public:
+  explicit RecordedGame(std::vector<std::string>& calls) : calls_(calls) {}
+  bool IsRunning() const override { return state == "Running"; }
+  bool IsGameWin() const override { return state == "GameWin"; }
+  bool IsGameOver() const override { return state == "GameOver"; }
+  void EnterLastStep() override { calls_.push_back("LastStep"); }
+  void ToRunning() override { calls_.push_back("Running"); }
+  void ToGameFail() override { calls_.push_back("GameFail"); }
+  void ToLoading() override { calls_.push_back("Loading"); }
+  void ToBuild(int32_t i, bool back) override {
+    calls_.push_back("Build " + std::to_string(i) + (back ? " true" : " false"));
+  }
+  void ResetAllEntity() override { calls_.push_back("ResetAllEntity"); }
+  void SetControlBuild(bool) override {}
+  void ClosBuildLogic() override { calls_.push_back("ClosBuildLogic"); }
+  std::string state = "Running";
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
 class ViewsTest : public tt::test::EngineTest {
  protected:
   void SetUp() override {
@@ -55,6 +80,7 @@ class ViewsTest : public tt::test::EngineTest {
     tt::EventSystem::Install();
     game::LinkModules();
     game::LinkViews();
+    game::BindPanels(context);
     tt::GameObject* main = tt::GameObject::Create("MainScript");
     main->AddComponent<Utils::Time::TimeMgr>();
     tt::GameObject* canvas = tt::CreateUINode("Canvas");
@@ -73,38 +99,32 @@ class ViewsTest : public tt::test::EngineTest {
       (n == "FirstUIRoot" ? CommonRoot::FirstUIRoot : n == "SecondUIRoot" ? CommonRoot::SecondUIRoot
                                                                            : CommonRoot::TripleUIRoot) = r->transform();
     }
-    // Stand-ins: a state the test sets, and records of what the panels asked for.
-    auto& s = ViewServices::Get();
-    s.IsRunning = [this] { return state == "Running"; };
-    s.IsGameOver = [this] { return state == "GameOver"; };
-    s.ToBuild = [this](int32_t i, bool back) { calls.push_back("Build " + std::to_string(i) + (back ? " true" : " false")); };
-    s.ToLoading = [this] { calls.push_back("Loading"); };
-    s.ToRunning = [this] { calls.push_back("Running"); };
-    s.ToGameFail = [this] { calls.push_back("GameFail"); };
     auto stars = std::make_shared<TXTData::TScoreStar>();
     stars->ID = 1;
     stars->OneStar = 0.3f;
     stars->TwoStar = 0.6f;
     stars->ThreeStar = 1.0f;
     TScoreStarMgr::Instance().m_TScoreStar = stars;
-    stand.FillRest(context);
     level = std::make_unique<LevelLogic>(context);
-    s.Level = [this] { return level.get(); };
-    s.Strength = [] { return nullptr; };
-    s.ResetAllEntity = [this] { calls.push_back("ResetAllEntity"); };
-    s.Report = [this](int32_t kind, const tt::Objects&) { calls.push_back("Report " + std::to_string(kind)); };
-    s.SetControlBuild = nullptr;
-    s.ClosBuildLogic = [this] { calls.push_back("ClosBuildLogic"); };
-    s.RefeshStepText = nullptr;
-    s.ShowEnergySphere = nullptr;
-    s.SetEnergyGameWin = nullptr;
-    s.GameWinWithStep = nullptr;
-    s.PrepareReady = nullptr;
-    s.BallStart = nullptr;
+    context.play = &world;
+    context.flow = &world;
+    context.board = &world;
+    context.level = level.get();
+    context.panelLevel = level.get();
+    context.targets = level.get();
+    context.preparePanel = &prepare;
+    context.hearts = &hearts;
+    stand.FillRest(context);
   }
   int Count(const std::string& call) const {
     int n = 0;
     for (auto& c : calls) n += c == call;
+    return n;
+  }
+  // Server records of `cmd` the panels queued ("Req_PropWar", ...).
+  static int Records(const char* cmd) {
+    int n = 0;
+    for (const auto& r : LogDataTool::GetPosDatas().Datas) n += r.cmd == cmd;
     return n;
   }
   // Screen centre of the node at `path` below a view's root.
@@ -131,10 +151,13 @@ class ViewsTest : public tt::test::EngineTest {
     return out;
   }
 
-  std::string state = "Running";
   std::vector<std::string> calls;
+  RecordedGame world{calls};
+  std::string& state = world.state;
   game::test::StandInContext stand;
   game::LevelContext context;
+  PrepareLogic prepare;
+  StrengthLogic hearts{context};
   std::unique_ptr<LevelLogic> level;
   tt::ScriptedInput input;
 };
