@@ -36,14 +36,16 @@ tt::GameObject* LoadStartScene() {
 void BootGame() {
   LinkModules();
   LinkViews();
-  // The panels get the hub's context; the hub fills it when the first data has loaded.
-  BindPanels(GameLogic::Instance().Context());
+  // The hub comes first: the panels and the game states get it (or its context,
+  // which it fills when the first data has loaded) when they are made.
+  GameLogic& hub = GameLogic::Instance();
+  BindPanels(hub.Context());
   views::PreloadViewAtlases();
   tt::EventSystem::Install();
-  CurrentGameState::SetStateInstaller(InstallGameStates);
+  CurrentGameState::SetStateInstaller([&hub](CurrentGameState& owner) { InstallGameStates(owner, hub); });
   tt::GameObject* root = LoadStartScene();
   root->AddComponent<MainScript>();
-  if (tt::Launch::Get().bot) root->AddComponent<Bot>();
+  if (tt::Launch::Get().bot) root->AddComponent<Bot>(hub);
 }
 
 }  // namespace game

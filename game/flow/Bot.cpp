@@ -129,14 +129,14 @@ void Bot::CollectBodies(const game::BallLogic& balls, const game::ObstacleLogic*
 bool Bot::TryDrop() {
   if (GameState::_RunState() != EGameState::Running) return false;
   GameRunViewCtrl* hud = UIManager<GameRunViewCtrl>::ViewCtrl();
-  game::BallLogic* balls = GameLogic::GetBallLogic();
+  game::BallLogic* balls = hub_.GetBallLogic();
   if (!hud || !hud->AllReady() || hud->LimitOperation || !balls) return false;
   GameRunView* view = hud->_View();
   if (!view || !view->CanDrop || !balls->canDrop || !balls->m_CurrentBall) return false;
   tt::Vector2 press;
   if (!ScreenCentre(view->FindNode("Raycast"), press)) return false;
 
-  CollectBodies(*balls, GameLogic::GetObstacleLogic(), GameLogic::GetLevelLogic());
+  CollectBodies(*balls, hub_.GetObstacleLogic(), hub_.GetLevelLogic());
   const game::Ball& ball = *balls->m_CurrentBall;
   const float target = ChooseDropX(bodies_, ball.m_Value, ball.m_BallRadiu(), tt::Random::Range(0.0f, 0.999f));
   const float from = ball.m_MeshPos().x;
@@ -216,7 +216,7 @@ Bot::Act Bot::OnMainScreen(int& frames) {
   return TapNode(view, "P_MainBottom/btn_Build/Button") ? Act::Acted : Act::Wait;
 }
 
-Bot::Bot() {
+Bot::Bot(GameLogic& hub) : hub_(hub) {
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {
       {"drop", [](Bot& b) { return b.TryDrop() ? Act::Acted : Act::Pass; }},

@@ -33,6 +33,8 @@ namespace tt {
 class RectTransform;
 }
 
+class GameLogic;
+
 class Bot : public tt::Component {
  public:
   static constexpr int kColumns = 17;
@@ -57,7 +59,8 @@ class Bot : public tt::Component {
   };
   enum class Screen { Town, Level };
 
-  Bot();
+  // Plays the level objects of `hub`.
+  explicit Bot(GameLogic& hub);
 
   // The steps of a screen, in the order they are tried. Features that add to the
   // town (placing a building, opening the chest) insert theirs with AddStep.
@@ -98,6 +101,7 @@ class Bot : public tt::Component {
   // No heart left: true, and the run ends when the launch says not to wait.
   bool OutOfHearts();
 
+  GameLogic& hub_;
   tt::ScriptedInput input_;
   std::vector<Body> bodies_;
   std::vector<Step> town_, level_;

@@ -10,8 +10,6 @@
 #include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "game/balls/BallLogic.h"
-#include "game/hub/GameLogic.h"
 #include "game/rules/LevelLogic.h"
 
 namespace {
@@ -74,13 +72,12 @@ void LevelStarted(int32_t level) {
   tt::RunStats::Set("level", int64_t{level});
 }
 
-void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft) {
+void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft, int32_t comboNow) {
   int64_t met = 0;
   for (const auto& [id, count] : level.m_EliminateTarget)
     if (count <= 0) ++met;
   // A combo still running when the level ends counts too.
-  int32_t best = g_counters.get().bestCombo;
-  if (game::BallLogic* balls = GameLogic::GetBallLogic()) best = std::max(best, balls->m_DoubleHit);
+  const int32_t best = std::max(g_counters.get().bestCombo, comboNow);
   const double seconds = tt::Time::time() - g_counters.get().startSeconds;
   tt::RunStats::Set("level", int64_t{level.m_LevelID});
   tt::RunStats::Set("score", int64_t{level.m_Score});

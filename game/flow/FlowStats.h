@@ -14,8 +14,8 @@ namespace FlowStats {
 // after the hub has built `context`.
 void Attach(game::LevelContext& context);
 void LevelStarted(int32_t level);
-// "win" or "fail".
-void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft);
+// "win" or "fail"; `comboNow` is the combo still running on the board.
+void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft, int32_t comboNow);
 int32_t Merges();
 int32_t BestCombo();
 // Levels ended this run, and how the last one ended ("" before the first).

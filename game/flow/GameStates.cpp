@@ -52,34 +52,34 @@ constexpr int32_t kNoStepSound = 30068;
 
 enum WarStatus : int32_t { kWarStart = 2, kWarWin = 4, kWarFail = 5 };
 
-LevelLogic* Level() { return GameLogic::GetLevelLogic(); }
-EntityLogic* Entities() { return GameLogic::GetEntityLogic(); }
-game::BallLogic* Balls() { return GameLogic::GetBallLogic(); }
-game::ObstacleLogic* Obstacles() { return GameLogic::GetObstacleLogic(); }
 GameRunViewCtrl* Hud() { return UIManager<GameRunViewCtrl>::ViewCtrl(); }
 
-void StepEntities(float ms) {
-  if (EntityLogic* e = Entities()) e->UpdateEntityState(ms);
+void StepEntities(const GameLogic& hub, float ms) {
+  if (EntityLogic* e = hub.GetEntityLogic()) e->UpdateEntityState(ms);
 }
-void BallPhysicsStep() {
-  if (game::BallLogic* b = Balls()) b->OnPhysicsStep();
+int32_t ComboNow(const GameLogic& hub) {
+  const game::BallLogic* b = hub.GetBallLogic();
+  return b ? b->m_DoubleHit : 0;
+}
+void BallPhysicsStep(const GameLogic& hub) {
+  if (game::BallLogic* b = hub.GetBallLogic()) b->OnPhysicsStep();
 }
 void WarInfo(int32_t status, int32_t stars, int32_t steps) {
   LogDataTool::LogEvent(CTSEnum::Req_WarInfo, {status, stars, steps});
 }
 }  // namespace
 
-void InstallGameStates(CurrentGameState& owner) {
-  owner.AddState(EGameState::Enter, std::make_unique<GameStateEnter>(&owner));
-  owner.AddState(EGameState::Build, std::make_unique<GameStateBuild>(&owner));
-  owner.AddState(EGameState::Loading, std::make_unique<GameStateLoading>(&owner));
-  owner.AddState(EGameState::Running, std::make_unique<GameStateRunning>(&owner));
-  owner.AddState(EGameState::LastStep, std::make_unique<GameStateLastStep>(&owner));
-  owner.AddState(EGameState::NoStep, std::make_unique<GameStateNoStep>(&owner));
-  owner.AddState(EGameState::WaitBuy, std::make_unique<GameStateWaitBuy>(&owner));
-  owner.AddState(EGameState::GameWin, std::make_unique<GameStateGameWin>(&owner));
-  owner.AddState(EGameState::GameFail, std::make_unique<GameStateGameFail>(&owner));
-  owner.AddState(EGameState::GameOver, std::make_unique<GameStateGameOver>(&owner));
+void InstallGameStates(CurrentGameState& owner, GameLogic& hub) {
+  owner.AddState(EGameState::Enter, std::make_unique<GameStateEnter>(&owner, hub));
+  owner.AddState(EGameState::Build, std::make_unique<GameStateBuild>(&owner, hub));
+  owner.AddState(EGameState::Loading, std::make_unique<GameStateLoading>(&owner, hub));
+  owner.AddState(EGameState::Running, std::make_unique<GameStateRunning>(&owner, hub));
+  owner.AddState(EGameState::LastStep, std::make_unique<GameStateLastStep>(&owner, hub));
+  owner.AddState(EGameState::NoStep, std::make_unique<GameStateNoStep>(&owner, hub));
+  owner.AddState(EGameState::WaitBuy, std::make_unique<GameStateWaitBuy>(&owner, hub));
+  owner.AddState(EGameState::GameWin, std::make_unique<GameStateGameWin>(&owner, hub));
+  owner.AddState(EGameState::GameFail, std::make_unique<GameStateGameFail>(&owner, hub));
+  owner.AddState(EGameState::GameOver, std::make_unique<GameStateGameOver>(&owner, hub));
 }
 
 // ---------------------------------------------------------------- Enter
@@ -143,8 +143,8 @@ void GameStateEnter::TreeReady() {
   UIManager<MainViewCtrl>::OpenFrom({false});
   UIManager<MainViewCtrl>::CloseFrom();
   LogDataTool::LogEvent(CTSEnum::Req_Login);
-  GameLogic::Instance().InitLogics(views::Panels());
-  FlowStats::Attach(GameLogic::Instance().Context());
+  hub_.InitLogics(views::Panels());
+  FlowStats::Attach(hub_.Context());
   if (auto* r = TavroSDK::ReportManager::Instance()) r->StartMineGame("DefaultGame");
   treeReady = true;
 }
@@ -156,7 +156,7 @@ std::string GameStateEnter::Pending() const {
     if (!what.empty()) what += ", ";
     what += name;
   };
-  add(treeReady && GameLogic::Exists() && GameLogic::Instance().Inited(), "level map data (TreeLevelPosMgr)");
+  add(treeReady && hub_.Inited(), "level map data (TreeLevelPosMgr)");
   add(game::BallDataMgr::Exists() && game::BallDataMgr::Instance().ModelReady, "BallDataMgr");
   add(SystemDataMgr::Exists() && SystemDataMgr::Instance().ModelReady, "SystemDataMgr");
   add(TScoreStarMgr::Exists() && TScoreStarMgr::Instance().ModelReady, "TScoreStarMgr");
@@ -178,10 +178,10 @@ void GameStateEnter::OnUpdate(float ms) {
   const int32_t saved = JUserDataMgr::Instance().GetLevel();
   const int32_t asked = tt::Launch::Get().level;
   if (asked > 0) {
-    Level()->SetLevelID(asked, 0);
+    hub_.GetLevelLogic()->SetLevelID(asked, 0);
     GameState::SetRunState(EGameState::Loading);
   } else if (RealNameVerified() && saved == 1) {
-    Level()->SetLevelID(1, 0);
+    hub_.GetLevelLogic()->SetLevelID(1, 0);
     GameState::SetRunState(EGameState::Loading);
   } else {
     GameState::SetRunState(EGameState::Build, {1, false});
@@ -211,9 +211,9 @@ void GameStateBuild::OnEnter(const tt::Objects& objects) {
 void GameStateBuild::OnExit(const tt::Objects&) { visit_.reset(); }
 
 void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
-  if (LevelLogic* level = Level()) level->SetLevelID(JUserDataMgr::Instance().GetLevel(), 0);
-  if (SceneLogic* scene = GameLogic::GetSecneLogic()) scene->SceneInit(sceneName);
-  if (BuildLogic* build = GameLogic::GetBuildLogic()) build->InitMap(Index == 1);
+  if (LevelLogic* level = hub_.GetLevelLogic()) level->SetLevelID(JUserDataMgr::Instance().GetLevel(), 0);
+  if (SceneLogic* scene = hub_.GetSecneLogic()) scene->SceneInit(sceneName);
+  if (BuildLogic* build = hub_.GetBuildLogic()) build->InitMap(Index == 1);
   switch (Index) {
     case 3:
       try {
@@ -238,7 +238,7 @@ void GameStateLoading::OnEnter(const tt::Objects&) {
   watch_.Reset();
   visit_ = std::make_shared<int>(0);
   std::weak_ptr<int> visit = visit_;
-  LevelLogic* level = Level();
+  LevelLogic* level = hub_.GetLevelLogic();
   if (!level) {
     Log::DebugError("Loading: no level logic; back to the town");
     GameState::SetRunState(EGameState::Build, {0, false});
@@ -252,7 +252,7 @@ void GameStateLoading::OnEnter(const tt::Objects&) {
 void GameStateLoading::OnExit(const tt::Objects&) { visit_.reset(); }
 
 void GameStateLoading::RefeshLevelBack(bool loaded) {
-  LevelLogic* level = Level();
+  LevelLogic* level = hub_.GetLevelLogic();
   if (!loaded || !level || !level->HasLevel()) {
     // Never play the rules of the level before: back to the town instead.
     Log::DebugError("Loading: level " + std::to_string(level ? level->m_LevelID : 0) + " could not be read; back to the town");
@@ -269,13 +269,13 @@ void GameStateLoading::RefeshLevelBack(bool loaded) {
 }
 
 void GameStateLoading::SceneInitSuccess(const std::string& sceneName) {
-  LevelLogic* level = Level();
+  LevelLogic* level = hub_.GetLevelLogic();
   if (level->m_LevelID == 1) LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {0});
-  if (SceneLogic* scene = GameLogic::GetSecneLogic()) scene->SceneInit(sceneName);
+  if (SceneLogic* scene = hub_.GetSecneLogic()) scene->SceneInit(sceneName);
   UIManager<GameRunViewCtrl>::OpenFrom({false, true});
   WarInfo(kWarStart, 0, 0);
   UIManager<GoalsLandViewCtrl>::OpenFrom();
-  if (game::ObstacleLogic* obstacles = Obstacles()) obstacles->InitObstacle();
+  if (game::ObstacleLogic* obstacles = hub_.GetObstacleLogic()) obstacles->InitObstacle();
   FlowStats::LevelStarted(level->m_LevelID);
   sceneReady_ = true;
 }
@@ -288,8 +288,8 @@ std::string GameStateLoading::Pending() const {
     what += name;
   };
   GameRunViewCtrl* hud = Hud();
-  game::ObstacleLogic* obstacles = Obstacles();
-  game::BallLogic* balls = Balls();
+  game::ObstacleLogic* obstacles = hub_.GetObstacleLogic();
+  game::BallLogic* balls = hub_.GetBallLogic();
   add(sceneReady_, "the level scene");
   add(hud != nullptr, "the HUD controller");
   add(hud && hud->ModelReady(), "the HUD view");
@@ -302,8 +302,8 @@ std::string GameStateLoading::Pending() const {
 
 void GameStateLoading::OnUpdate(float ms) {
   GameRunViewCtrl* hud = Hud();
-  game::ObstacleLogic* obstacles = Obstacles();
-  game::BallLogic* balls = Balls();
+  game::ObstacleLogic* obstacles = hub_.GetObstacleLogic();
+  game::BallLogic* balls = hub_.GetBallLogic();
   const bool ready = sceneReady_ && hud && hud->ModelReady() && hud->ComeBackOK && obstacles && obstacles->ObstacleLoading &&
                      obstacles->LoadComplete() && balls && balls->LoadComplete();
   if (!ready) {
@@ -312,21 +312,21 @@ void GameStateLoading::OnUpdate(float ms) {
   }
   balls->Active();
   obstacles->Active();
-  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReportGameStart(Level()->m_LevelID);
+  if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReportGameStart(hub_.GetLevelLogic()->m_LevelID);
   GameState::SetRunState(EGameState::Running);
 }
 
 // ---------------------------------------------------------------- Running
 
 void GameStateRunning::OnUpdate(float ms) {
-  StepEntities(ms);
+  StepEntities(hub_, ms);
   // The step may have switched the state (the last ball dropped): only a state
   // still running can be won from here.
   if (GameState::_RunState() != EGameState::Running) return;
-  if (LevelLogic* level = Level(); level && level->CheckWin()) GameState::SetRunState(EGameState::GameWin);
+  if (LevelLogic* level = hub_.GetLevelLogic(); level && level->CheckWin()) GameState::SetRunState(EGameState::GameWin);
 }
 
-void GameStateRunning::OnFixedUpdate(float) { BallPhysicsStep(); }
+void GameStateRunning::OnFixedUpdate(float) { BallPhysicsStep(hub_); }
 
 // ---------------------------------------------------------------- LastStep
 
@@ -339,7 +339,7 @@ void GameStateLastStep::OnEnter(const tt::Objects&) {
 }
 
 void GameStateLastStep::OnUpdate(float ms) {
-  StepEntities(ms);
+  StepEntities(hub_, ms);
   if (BallDown) {
     timer += ms;
     if (timer >= LastStepTimes) {
@@ -350,17 +350,17 @@ void GameStateLastStep::OnUpdate(float ms) {
     timer += ms;
     if (timer >= 1000) {
       timer = 0;
-      LevelLogic* level = Level();
+      LevelLogic* level = hub_.GetLevelLogic();
       GameState::SetRunState(level && level->CheckWin() ? EGameState::GameWin : EGameState::NoStep);
     }
   } else {
-    EntityLogic* e = Entities();
+    EntityLogic* e = hub_.GetEntityLogic();
     StartCheck = e && e->CheckGameOver();
     if (!StartCheck) watch_.Tick(ms, "LastStep", [] { return std::string("the board to settle"); });
   }
 }
 
-void GameStateLastStep::OnFixedUpdate(float) { BallPhysicsStep(); }
+void GameStateLastStep::OnFixedUpdate(float) { BallPhysicsStep(hub_); }
 
 // ---------------------------------------------------------------- NoStep
 
@@ -371,8 +371,8 @@ void GameStateNoStep::OnEnter(const tt::Objects&) {
 }
 
 void GameStateNoStep::OnUpdate(float ms) {
-  StepEntities(ms);
-  LevelLogic* level = Level();
+  StepEntities(hub_, ms);
+  LevelLogic* level = hub_.GetLevelLogic();
   if (!level || !level->FirstAddStep) {
     GameState::SetRunState(EGameState::GameFail);
     return;
@@ -384,13 +384,13 @@ void GameStateNoStep::OnUpdate(float ms) {
   }
 }
 
-void GameStateNoStep::OnFixedUpdate(float) { BallPhysicsStep(); }
+void GameStateNoStep::OnFixedUpdate(float) { BallPhysicsStep(hub_); }
 
 // ---------------------------------------------------------------- WaitBuy
 
 void GameStateWaitBuy::OnEnter(const tt::Objects&) {
   Log::Debug("FSM WaitBuy");
-  if (LevelLogic* level = Level()) level->FirstAddStep = false;
+  if (LevelLogic* level = hub_.GetLevelLogic()) level->FirstAddStep = false;
   UIManager<AddBallViewCtrl>::OpenFrom();
 }
 
@@ -405,7 +405,7 @@ void GameStateGameWin::OnEnter(const tt::Objects&) {
 }
 
 void GameStateGameWin::GameWin() {
-  LevelLogic* level = Level();
+  LevelLogic* level = hub_.GetLevelLogic();
   if (GameRunViewCtrl* hud = Hud()) {
     hud->RefreshBtnState();
     hud->BaseLandAnimLeave();
@@ -414,7 +414,7 @@ void GameStateGameWin::GameWin() {
   if (!level) return;
   level->SetSurplusStep();
   m_Step = level->m_Step;
-  if (game::BallLogic* balls = Balls()) balls->WinHideHelp();
+  if (game::BallLogic* balls = hub_.GetBallLogic()) balls->WinHideHelp();
   if (level->m_LevelID <= SystemDataMgr::Instance().FinalyBallLevel())
     level->AddScore(tt::Mathf::SaturatingMul(m_Step, HitSorceDataMgr::Instance().StepScore));
   WarInfo(kWarWin, level->GetStar(), m_Step);
@@ -422,18 +422,18 @@ void GameStateGameWin::GameWin() {
 }
 
 void GameStateGameWin::OnUpdate(float ms) {
-  StepEntities(ms);
-  if (EnergyLogic* energy = GameLogic::GetEnergyLogic()) energy->CreateEndStepEnergy(ms);
+  StepEntities(hub_, ms);
+  if (EnergyLogic* energy = hub_.GetEnergyLogic()) energy->CreateEndStepEnergy(ms);
   timer += ms;
   lastMs_ = ms;
   if (timer >= WinViewTimes && !done_) UpdateWin();
 }
 
-void GameStateGameWin::OnFixedUpdate(float) { BallPhysicsStep(); }
+void GameStateGameWin::OnFixedUpdate(float) { BallPhysicsStep(hub_); }
 
 bool GameStateGameWin::UpdateWin() {
-  EntityLogic* e = Entities();
-  LevelLogic* level = Level();
+  EntityLogic* e = hub_.GetEntityLogic();
+  LevelLogic* level = hub_.GetLevelLogic();
   if (!e || !level || !e->CheckGameOver()) {
     watch_.Tick(lastMs_, "GameWin", [] { return std::string("the board to settle"); });
     return false;
@@ -443,7 +443,7 @@ bool GameStateGameWin::UpdateWin() {
   if (levelId >= kAdFromLevel) StandIns::ShowInterstitial("gamewinads");
   Log::Warning("最终得分:" + std::to_string(level->m_Score));
   tt::Time::setTimeScale(1);
-  if (BuildLogic* build = GameLogic::GetBuildLogic()) build->GetFirstBuilds();
+  if (BuildLogic* build = hub_.GetBuildLogic()) build->GetFirstBuilds();
   if (GameRunViewCtrl* hud = Hud()) {
     hud->isFirstClick = true;
     hud->SkipBtnEnable(false);
@@ -459,7 +459,7 @@ bool GameStateGameWin::UpdateWin() {
   JUserDataMgr::Instance().AddLevel(levelId);
   JLevelDataMgr::Instance().SetOrAddLevel(levelId, stars);
   SaveAll::OnLevelWon();
-  FlowStats::LevelEnded("win", *level, m_Step);
+  FlowStats::LevelEnded("win", *level, m_Step, ComboNow(hub_));
   return true;
 }
 
@@ -467,9 +467,9 @@ bool GameStateGameWin::UpdateWin() {
 
 void GameStateGameFail::OnEnter(const tt::Objects&) {
   WarInfo(kWarFail, 0, 0);
-  if (LevelLogic* level = Level()) FlowStats::LevelEnded("fail", *level, 0);
-  if (auto* r = TavroSDK::ReportManager::Instance(); r && Level())
-    r->NewReportGameFail(Level()->m_LevelID, Level()->GetStar(), Level()->m_Score);
+  if (LevelLogic* level = hub_.GetLevelLogic()) FlowStats::LevelEnded("fail", *level, 0, ComboNow(hub_));
+  if (auto* r = TavroSDK::ReportManager::Instance(); r && hub_.GetLevelLogic())
+    r->NewReportGameFail(hub_.GetLevelLogic()->m_LevelID, hub_.GetLevelLogic()->GetStar(), hub_.GetLevelLogic()->m_Score);
   EndFail();
   Log::Warning("FSM Fail");
 }
@@ -477,7 +477,7 @@ void GameStateGameFail::OnEnter(const tt::Objects&) {
 void GameStateGameFail::EndFail() {
   if (GameRunViewCtrl* hud = Hud()) hud->isFirstClick = true;
   UIManager<FailViewCtrl>::OpenFrom();
-  if (GameLogic::Exists()) GameLogic::Instance().ResetAllEntity();
+  hub_.ResetAllEntity();
   UIManager<PropViewCtrl>::DisposeFrom();
   GameState::SetRunState(EGameState::GameOver);
 }

@@ -7,23 +7,28 @@
 
 #include "Frame/fsm/FSMMachine.h"
 #include "game/flow/WaitWatch.h"
+#include "game/hub/GameLogic.h"
 #include "game/hub/GameState.h"
 
 using GameStateBase = FSM::StateBase<CurrentGameState>;
 
-// Adds one instance of every state class, in the machine's order.
-void InstallGameStates(CurrentGameState& owner);
+// Adds one instance of every state class, in the machine's order; each drives the
+// logic objects of `hub`.
+void InstallGameStates(CurrentGameState& owner, GameLogic& hub);
 
 template <EGameState Id>
 class GameStateOf : public GameStateBase {
  public:
-  using GameStateBase::GameStateBase;
+  GameStateOf(CurrentGameState* owner, GameLogic& hub) : GameStateBase(owner), hub_(hub) {}
   int32_t StateID() const override { return static_cast<int32_t>(Id); }
   void OnEnter(const tt::Objects&) override {}
   void OnUpdate(float) override {}
   void OnLateUpdate(float) override {}
   void OnFixedUpdate(float) override {}
   void OnExit(const tt::Objects&) override {}
+
+ protected:
+  GameLogic& hub_;
 };
 
 class GameStateEnter : public GameStateOf<EGameState::Enter> {
@@ -87,7 +92,7 @@ class GameStateRunning : public GameStateOf<EGameState::Running> {
 
 class GameStateLastStep : public GameStateOf<EGameState::LastStep> {
  public:
-  explicit GameStateLastStep(CurrentGameState* owner) : GameStateOf(owner), LastStepTimes(1000) {}
+  GameStateLastStep(CurrentGameState* owner, GameLogic& hub) : GameStateOf(owner, hub), LastStepTimes(1000) {}
   void OnEnter(const tt::Objects& objects) override;
   void OnUpdate(float _millisecond) override;
   void OnFixedUpdate(float _millisecond) override;
@@ -104,7 +109,7 @@ class GameStateLastStep : public GameStateOf<EGameState::LastStep> {
 
 class GameStateNoStep : public GameStateOf<EGameState::NoStep> {
  public:
-  explicit GameStateNoStep(CurrentGameState* owner) : GameStateOf(owner), times(1000) {}
+  GameStateNoStep(CurrentGameState* owner, GameLogic& hub) : GameStateOf(owner, hub), times(1000) {}
   void OnEnter(const tt::Objects& objects) override;
   void OnUpdate(float _millisecond) override;
   void OnFixedUpdate(float _millisecond) override;

@@ -20,8 +20,6 @@ constexpr tt::Vector3 kParked{-5000, -5000, -5000};
 
 GameLogic::~GameLogic() = default;
 
-GameLogic* GameLogic::Live() { return Exists() && Instance().Inited() ? &Instance() : nullptr; }
-
 void GameLogic::InitLogics(const game::PanelLinks& panels) {
   if (Inited()) return;
   auto entity = std::make_unique<EntityLogic>(context_);
@@ -47,8 +45,8 @@ void GameLogic::InitLogics(const game::PanelLinks& panels) {
   m_PrepareLogic->Ready();
   m_StrengthLogic->InitStrength();
   if (auto* tm = Utils::Time::TimeMgr::Instance())
-    tm->AddEvent(Utils::Time::TimeState::Share, [](int32_t i, float ms) {
-      if (GameLogic* hub = Live()) hub->Update(i, ms);
+    tm->AddEvent(Utils::Time::TimeState::Share, [this, gen = tt::ProcessState::Generation()](int32_t i, float ms) {
+      if (gen == tt::ProcessState::Generation()) Update(i, ms);
     });
 }
 
@@ -106,13 +104,8 @@ void GameLogic::ResetCheck() {
   }
 }
 
-EntityLogic* GameLogic::GetEntityLogic() { return Live() ? Instance().m_EntityLogic : nullptr; }
-game::BallLogic* GameLogic::GetBallLogic() { return Live() ? Instance().m_EntityLogic->ReturnBallLogic() : nullptr; }
-game::ObstacleLogic* GameLogic::GetObstacleLogic() { return Live() ? Instance().m_EntityLogic->ReturnObstacleLogic() : nullptr; }
-game::EntityLogicBase* GameLogic::GetPropLogic() { return Live() ? Instance().m_EntityLogic->RetrunPropLogic() : nullptr; }
-EnergyLogic* GameLogic::GetEnergyLogic() { return Live() ? Instance().m_EnergyLogic : nullptr; }
-LevelLogic* GameLogic::GetLevelLogic() { return Live() ? Instance().m_LevelLogic : nullptr; }
-PrepareLogic* GameLogic::GetPrepareLogic() { return Live() ? Instance().m_PrepareLogic : nullptr; }
-BuildLogic* GameLogic::GetBuildLogic() { return Live() ? Instance().m_BuildLogic : nullptr; }
-StrengthLogic* GameLogic::GetStrengthLogic() { return Live() ? Instance().m_StrengthLogic : nullptr; }
-SceneLogic* GameLogic::GetSecneLogic() { return Live() ? Instance().m_SceneLogic : nullptr; }
+game::BallLogic* GameLogic::GetBallLogic() const { return m_EntityLogic ? m_EntityLogic->ReturnBallLogic() : nullptr; }
+game::ObstacleLogic* GameLogic::GetObstacleLogic() const {
+  return m_EntityLogic ? m_EntityLogic->ReturnObstacleLogic() : nullptr;
+}
+game::EntityLogicBase* GameLogic::GetPropLogic() const { return m_EntityLogic ? m_EntityLogic->RetrunPropLogic() : nullptr; }

@@ -50,17 +50,18 @@ class GameLogic : public tt::Singleton<GameLogic>, public game::IBoardControl {
   // Complete once InitLogics has run (the wiring test asks it).
   game::LevelContext& Context() { return context_; }
 
-  static EntityLogic* GetEntityLogic();
-  static game::BallLogic* GetBallLogic();
-  static game::ObstacleLogic* GetObstacleLogic();
+  // The objects, for the level flow that drives them; null until InitLogics.
+  EntityLogic* GetEntityLogic() const { return m_EntityLogic; }
+  game::BallLogic* GetBallLogic() const;
+  game::ObstacleLogic* GetObstacleLogic() const;
   // Null until the props exist.
-  static game::EntityLogicBase* GetPropLogic();
-  static EnergyLogic* GetEnergyLogic();
-  static LevelLogic* GetLevelLogic();
-  static PrepareLogic* GetPrepareLogic();
-  static BuildLogic* GetBuildLogic();
-  static StrengthLogic* GetStrengthLogic();
-  static SceneLogic* GetSecneLogic();
+  game::EntityLogicBase* GetPropLogic() const;
+  EnergyLogic* GetEnergyLogic() const { return m_EnergyLogic; }
+  LevelLogic* GetLevelLogic() const { return m_LevelLogic; }
+  PrepareLogic* GetPrepareLogic() const { return m_PrepareLogic; }
+  BuildLogic* GetBuildLogic() const { return m_BuildLogic; }
+  StrengthLogic* GetStrengthLogic() const { return m_StrengthLogic; }
+  SceneLogic* GetSecneLogic() const { return m_SceneLogic; }
 
   // In tick order: Entity, Energy, Level, Prepare, Build, Strength, Scene.
   std::array<GameLogicBase*, kLogicCount> Logics{};
@@ -75,7 +76,6 @@ class GameLogic : public tt::Singleton<GameLogic>, public game::IBoardControl {
  private:
   friend class tt::Singleton<GameLogic>;
   GameLogic() = default;
-  static GameLogic* Live();
   void BuildContext(const game::PanelLinks& panels);
 
   game::LevelContext context_;

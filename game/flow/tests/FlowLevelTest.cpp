@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, BotLevelTest,
 TEST_F(FlowTest, TutorialOpensItsStagesWithLocks) {
   Boot(1, true, 1);
   ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 300000));
-  SceneLogic* scene = GameLogic::GetSecneLogic();
+  SceneLogic* scene = GameLogic::Instance().GetSecneLogic();
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(scene->m_Animators.size(), 3u);
   EXPECT_GE(static_cast<int>(scene->m_GuideLevel), 1);  // at least one lock opened a door
@@ -71,7 +71,7 @@ TEST_F(FlowTest, BotBuysTheExtraBallsWhenTheGoldAllows) {
   ASSERT_TRUE(RunUntil(EGameState::WaitBuy, 300000));
   ASSERT_TRUE(RunUntil(EGameState::Running, 10000));
   EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), 150);
-  EXPECT_EQ(GameLogic::GetLevelLogic()->m_Step, 5);
+  EXPECT_EQ(GameLogic::Instance().GetLevelLogic()->m_Step, 5);
   ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 300000));
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
   for (const auto& l : log.Lines())
@@ -89,7 +89,7 @@ TEST_F(FlowTest, NewPlayerCannotBuyAndTheBotDeclines) {
 TEST_F(FlowTest, TheGuideStaysVisibleWhileTheBallIsPushedAgainstAWall) {
   Boot(2, false, 5);
   ASSERT_TRUE(RunUntil(EGameState::Running, 60000));
-  game::BallLogic* balls = GameLogic::GetBallLogic();
+  game::BallLogic* balls = GameLogic::Instance().GetBallLogic();
   GameRunViewCtrl* hud = UIManager<GameRunViewCtrl>::ViewCtrl();
   ASSERT_TRUE(RunUntil([&] { return hud->AllReady() && balls->canDrop && balls->m_CurrentBall && balls->m_HelpBall; }, 10000));
   tt::Vector3 c[4];

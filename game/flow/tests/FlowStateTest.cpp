@@ -75,8 +75,8 @@ TEST_P(BootRoutingTest, RoutesAfterTheFirstDataLoad) {
     EXPECT_FALSE(main->DoComeBack);
   }
   RunFor(500);  // the town scene sets the saved level once it has loaded
-  ASSERT_NE(GameLogic::GetLevelLogic(), nullptr);
-  EXPECT_EQ(GameLogic::GetLevelLogic()->m_LevelID, c.levelId);
+  ASSERT_NE(GameLogic::Instance().GetLevelLogic(), nullptr);
+  EXPECT_EQ(GameLogic::Instance().GetLevelLogic()->m_LevelID, c.levelId);
   // The deployment's answer for the missing identity check is not stored: the
   // real check still runs for this player once it exists.
   EXPECT_EQ(tt::Prefs::HasKey("Pref_IsRealName"), c.verifiedBefore);
@@ -156,7 +156,7 @@ TEST_F(FlowTest, AnOldSaveFarPastTheLastLevelBootsAtOnceAndAQuitDuringItsMigrati
 
 TEST_F(FlowTest, EnterWaitsForTheLevelMapDataAndSaysSoOnce) {
   CurrentGameState machine;
-  InstallGameStates(machine);
+  InstallGameStates(machine, GameLogic::Instance());
   auto* enter = machine.StateAs<GameStateEnter>(EGameState::Enter);
   ASSERT_NE(enter, nullptr);
   // Every data manager is ready but the level map, which builds the hub.
@@ -188,10 +188,10 @@ class PlayTest : public FlowTest {
   void StartLevel(int level = 2) {
     Boot(level);
     ASSERT_TRUE(RunUntil(EGameState::Running, 10000));
-    ASSERT_TRUE(RunUntil([] { return GameLogic::GetBallLogic()->canDrop; }, 5000));
+    ASSERT_TRUE(RunUntil([] { return GameLogic::Instance().GetBallLogic()->canDrop; }, 5000));
   }
-  LevelLogic& Level() { return *GameLogic::GetLevelLogic(); }
-  game::BallLogic& Balls() { return *GameLogic::GetBallLogic(); }
+  LevelLogic& Level() { return *GameLogic::Instance().GetLevelLogic(); }
+  game::BallLogic& Balls() { return *GameLogic::Instance().GetBallLogic(); }
   // Drops the last ball; returns when the state machine takes it.
   void DropLast() {
     Level().m_Step = 1;
@@ -433,7 +433,7 @@ TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
   MessageSend::Send(WinMes::GoBuildView);
   ASSERT_TRUE(RunUntil(EGameState::Build, 5000));
   EXPECT_EQ(BuildState()->Index, 3);
-  BuildLogic* town = GameLogic::GetBuildLogic();
+  BuildLogic* town = GameLogic::Instance().GetBuildLogic();
   ASSERT_TRUE(RunUntil([town] { return town->InTown; }, 5000));
   RunFor(500);
   MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
@@ -441,7 +441,7 @@ TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
   EXPECT_TRUE(main->DoComeBack);  // the chest's settlement reopened it
   EXPECT_TRUE(tt::Input::multiTouchEnabled());
   EXPECT_FALSE(MusicMgr::Instance().m_Musics.empty());
-  EXPECT_EQ(GameLogic::GetLevelLogic()->m_LevelID, 3);  // the saved level, for the next play
+  EXPECT_EQ(GameLogic::Instance().GetLevelLogic()->m_LevelID, 3);  // the saved level, for the next play
   town->ClosBuildLogic();
   EXPECT_FALSE(tt::Input::multiTouchEnabled());
   EXPECT_FALSE(town->OperationBbuild);

@@ -101,9 +101,10 @@ TEST_F(HubTest, TreePositionsKeepSlotsAndCountsAlignedPastUnreadableCells) {
 }
 
 TEST_F(HubTest, AccessorsAreNullUntilTheHubIsBuilt) {
-  EXPECT_EQ(GameLogic::GetBallLogic(), nullptr);
-  EXPECT_EQ(GameLogic::GetLevelLogic(), nullptr);
-  EXPECT_FALSE(GameLogic::Exists());  // asking did not build it
+  const GameLogic& hub = GameLogic::Instance();
+  EXPECT_EQ(hub.GetBallLogic(), nullptr);
+  EXPECT_EQ(hub.GetLevelLogic(), nullptr);
+  EXPECT_FALSE(hub.Inited());
 }
 
 #include "game/context/tests/StandInContext.h"
