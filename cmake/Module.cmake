@@ -1,6 +1,7 @@
-# tt_module(NAME <name> [DEPS <targets>...])
+# tt_module(NAME <name> [DEPS <targets>...] [TEST_DEPS <targets>...])
 # Builds the .cpp files of the calling folder (not tests/) into the static library
-# tt_<name>, and the .cpp files of its tests/ folder into test_<name>, run by ctest.
+# tt_<name>, and the .cpp files of its tests/ folder, when it has any, into
+# test_<name>, run by ctest.
 set(TT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 function(tt_common_flags target)
@@ -11,32 +12,32 @@ function(tt_common_flags target)
   endif()
 endfunction()
 
+# tt_tests(NAME <name> DEPS <targets>...)
+# The .cpp files of the calling folder's tests/ become test_<name>, linked with the
+# test kit and GoogleTest; ctest runs it with the asset and source folders named.
+function(tt_tests)
+  cmake_parse_arguments(T "" "NAME" "DEPS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  add_executable(test_${T_NAME} ${_tests})
+  target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} tt_testkit GTest::gtest_main GTest::gmock)
+  tt_common_flags(test_${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND test_${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "TT_ASSET_ROOT=${CMAKE_SOURCE_DIR}/assets;TT_SOURCE_ROOT=${CMAKE_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()
+
 function(tt_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
   list(FILTER _src EXCLUDE REGEX "/tests/")
   set(_lib tt_${M_NAME})
-  if(_src)
-    add_library(${_lib} STATIC ${_src})
-    target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${_lib} PUBLIC ${M_DEPS})
-  else()
-    add_library(${_lib} INTERFACE)
-    target_include_directories(${_lib} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${_lib} INTERFACE ${M_DEPS})
-  endif()
-  if(_src)
-    tt_common_flags(${_lib})
-  endif()
-
+  add_library(${_lib} STATIC ${_src})
+  target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${_lib} PUBLIC ${M_DEPS})
+  tt_common_flags(${_lib})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(_tests)
-    add_executable(test_${M_NAME} ${_tests})
-    target_link_libraries(test_${M_NAME} PRIVATE ${_lib} ${M_TEST_DEPS} tt_testkit GTest::gtest_main GTest::gmock)
-    tt_common_flags(test_${M_NAME})
-    add_test(NAME ${M_NAME} COMMAND test_${M_NAME})
-    set_tests_properties(${M_NAME} PROPERTIES
-      ENVIRONMENT "TT_ASSET_ROOT=${CMAKE_SOURCE_DIR}/assets;TT_SOURCE_ROOT=${CMAKE_SOURCE_DIR}"
-      TIMEOUT 600)
+    tt_tests(NAME ${M_NAME} DEPS ${_lib} ${M_TEST_DEPS})
   endif()
 endfunction()

@@ -5,10 +5,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#if __has_include("Frame/time/TimeMgr.h")
 #include "Frame/time/TimeMgr.h"
-#define TT_HAS_TIMEMGR 1
-#endif
 
 namespace Utils::Address {
 
@@ -115,7 +112,6 @@ void AddressGObjs::UpdateState(float milisecond) {
 AddressMgr::AddressMgr() { EnsureTicking(); }
 
 void AddressMgr::EnsureTicking() {
-#ifdef TT_HAS_TIMEMGR
   // Registered on the shared chain of the live time manager; without one (tools,
   // tests) idle entries do not age until it appears.
   auto* time = Utils::Time::TimeMgr::Instance();
@@ -124,7 +120,6 @@ void AddressMgr::EnsureTicking() {
   time->AddEvent(Utils::Time::TimeState::Share, [](int32_t i, float ms) {
     if (AddressMgr::Exists()) AddressMgr::Instance().UpdateState(i, ms);
   });
-#endif
 }
 
 AddressGObjPtr AddressMgr::InstantiateAsync(const std::string& addressName, AddressInstSuccess loadSuccess) {

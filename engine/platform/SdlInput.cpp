@@ -8,7 +8,6 @@ namespace tt {
 
 namespace {
 
-#if TT_PLATFORM_INPUT
 KeyCode MapKey(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE: return KeyCode::Escape;
@@ -26,23 +25,18 @@ KeyCode MapKey(SDL_Keycode k) {
     default: return KeyCode::None;
   }
 }
-#endif
 
 }  // namespace
 
 void SdlInput::Attach() {
-#if TT_PLATFORM_INPUT
   if (!attached_) Input::AddSource(this);
-#endif
   attached_ = true;
   mouseDown_ = false;
   for (auto& s : slots_) s = {};
 }
 
 void SdlInput::Detach() {
-#if TT_PLATFORM_INPUT
   if (attached_) Input::RemoveSource(this);
-#endif
   attached_ = false;
 }
 
@@ -87,11 +81,9 @@ void SdlInput::Handle(const SDL_Event& e, const Letterbox& box, int ww, int wh) 
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
-#if TT_PLATFORM_INPUT
           Input::Clear();
           mouseDown_ = false;
           for (auto& s : slots_) s = {};
-#endif
           Engine::Get().Pause(true);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -105,7 +97,6 @@ void SdlInput::Handle(const SDL_Event& e, const Letterbox& box, int ww, int wh) 
           break;
       }
       return;
-#if TT_PLATFORM_INPUT
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
       mouseDown_ = true;
@@ -166,7 +157,6 @@ void SdlInput::Handle(const SDL_Event& e, const Letterbox& box, int ww, int wh) 
     case SDL_TEXTINPUT:
       Input::PostText(e.text.text);
       return;
-#endif
     default:
       return;
   }

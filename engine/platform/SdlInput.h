@@ -7,31 +7,18 @@
 
 #include <cstdint>
 
-#include "engine/platform/Letterbox.h"
-
-#if TT_PLATFORM_INPUT
 #include "engine/input/Input.h"
-#endif
+#include "engine/platform/Letterbox.h"
 
 namespace tt {
 
-#if TT_PLATFORM_INPUT
 class SdlInput : public IInputSource {
-#else
-class SdlInput {
-#endif
  public:
   void Attach();
   void Detach();
   // Handles every queued SDL event.
   void Drain();
-  void Pump()
-#if TT_PLATFORM_INPUT
-      override
-#endif
-  {
-    Drain();
-  }
+  void Pump() override { Drain(); }
   // One event; public so tests can feed synthetic events.
   void Handle(const SDL_Event& e, const Letterbox& box, int windowW, int windowH);
 
@@ -44,9 +31,7 @@ class SdlInput {
   FingerSlot slots_[10];
   bool attached_ = false;
   bool mouseDown_ = false;
-#if TT_PLATFORM_INPUT
   DesktopPinch pinch_;
-#endif
 };
 
 }  // namespace tt

@@ -6,10 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 
-#if TT_RENDER_EFFECTS
 #include "engine/anim/ParticleSystem.h"
 #include "engine/anim/TrailRenderer.h"
-#endif
 
 namespace tt {
 
@@ -72,7 +70,6 @@ void PushQuad(Mesh& m, Vector3 c, Vector3 right, Vector3 up, Vector3 normal, uin
 
 void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector3 camRight, Vector3 camUp,
                            std::vector<DrawItem>& out) {
-#if TT_RENDER_EFFECTS
   const Vector3 normal = -camFwd;
   const float alpha = Mathf::Clamp01(Engine::Get().fixedStepAlpha());
   auto visible = [&](const Component* c) {
@@ -138,14 +135,6 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
     out.push_back(MakeDrawItem(&m, trailMaterial_.get(), nullptr, 0, Matrix4::Identity(), Vector3::Dot(head - camPos, camFwd)));
     out.back().merge = true;
   }
-#else
-  (void)mask;
-  (void)camPos;
-  (void)camFwd;
-  (void)camRight;
-  (void)camUp;
-  (void)out;
-#endif
 }
 
 }  // namespace tt

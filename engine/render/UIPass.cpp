@@ -10,11 +10,9 @@
 #include "engine/render/GLUtil.h"
 #include "engine/render/Texture.h"
 
-#if TT_RENDER_UI
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
-#endif
 
 namespace tt {
 
@@ -97,7 +95,6 @@ int ShapeAt(const std::string& kind, float x, float y, float aspect) {
 }  // namespace
 
 std::shared_ptr<Texture> UIPass::RasteriseSprite(const Sprite& s) {
-#if TT_RENDER_UI
   if (s.kind == "rect" || s.kind.empty()) {
     auto t = std::make_shared<Texture>(1, 1);
     auto to8 = [](float v) { return uint8_t(std::lround(Mathf::Clamp01(v) * 255)); };
@@ -133,10 +130,6 @@ std::shared_ptr<Texture> UIPass::RasteriseSprite(const Sprite& s) {
       p[3] = uint8_t(std::lround(Mathf::Clamp01(c.a * cover) * 255));
     }
   return t;
-#else
-  (void)s;
-  return nullptr;
-#endif
 }
 
 bool UIPass::Init(bool gles) {
@@ -166,14 +159,12 @@ bool UIPass::Init(bool gles) {
   indices_.reserve(6144);
   white_ = Texture::White();
   ready_ = true;
-#if TT_RENDER_UI
   // UI layout measures with the glyphs the renderer draws.
   TextMetrics::SetProvider([](uint32_t cp, float size) {
     Font* f = Font::Default();
     if (!f) return size * 0.5f;
     return f->Get(cp).advance * size / float(f->pixelSize());
   });
-#endif
   return true;
 }
 
@@ -185,14 +176,11 @@ void UIPass::Shutdown() {
   gl::DeleteBuffers(1, &ibo_);
   sprites_.clear();
   ready_ = false;
-#if TT_RENDER_UI
   TextMetrics::SetProvider(nullptr);
-#endif
 }
 
 Texture* UIPass::SpriteTexture(const Sprite* s, UVRect& uv) {
   uv = {};
-#if TT_RENDER_UI
   if (!s) return white_.get();
   auto it = sprites_.find(s);
   if (it != sprites_.end() && it->second.name == s->name && it->second.atlas == s->atlas && it->second.texture) {
@@ -214,10 +202,6 @@ Texture* UIPass::SpriteTexture(const Sprite* s, UVRect& uv) {
   uv = c.uv;
   sprites_[s] = std::move(c);
   return t;
-#else
-  (void)s;
-  return white_.get();
-#endif
 }
 
 void UIPass::Flush(Texture* tex, int& drawCalls, int& uploads) {
@@ -244,7 +228,6 @@ void UIPass::Flush(Texture* tex, int& drawCalls, int& uploads) {
   indices_.clear();
 }
 
-#if TT_RENDER_UI
 namespace {
 
 // A point of the item's rectangle from unit coordinates (s right, t up).
@@ -316,10 +299,8 @@ void RadialFill(std::vector<UIPass::Vert>& v, std::vector<uint32_t>& idx, const 
 }
 
 }  // namespace
-#endif
 
 int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int& uploads) {
-#if TT_RENDER_UI
   if (!ready_) return 0;
   const auto& items = UISystem::Get().drawList();
   int drawn = 0;
@@ -461,13 +442,6 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
   gl::DepthMask(GL_TRUE);
   gl::Enable(GL_DEPTH_TEST);
   return drawn;
-#else
-  (void)camera;
-  (void)box;
-  (void)drawCalls;
-  (void)uploads;
-  return 0;
-#endif
 }
 
 }  // namespace tt
