@@ -42,6 +42,13 @@ class FSMMachine {
  public:
   // The first registration of an id wins; later ones are ignored.
   void AddState(int32_t _id, std::unique_ptr<FSMStateBase> _fsm);
+  // Registers a state under the id it answers itself.
+  template <class S>
+    requires requires(const S& s) { s.StateID(); }
+  void AddState(std::unique_ptr<S> _fsm) {
+    const int32_t id = _fsm ? _fsm->StateID() : 0;
+    AddState(id, std::move(_fsm));
+  }
   // Drops the id from the table; does not exit or clear the current state.
   void RemoveState(int32_t _id);
   void SetFsmState(int32_t _id, const tt::Objects& objects = {});

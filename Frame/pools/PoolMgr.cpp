@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -81,7 +82,9 @@ void PoolMgr::Reset(IPool* pool) {
   if (!pools) return;
   std::shared_ptr<IPool> owned = pool->weak_from_this().lock();
   if (!owned) {
+    // It did not come from Get.
     Log::DebugError("PoolMgr.Reset: object of " + TypeText(pool->PoolType()) + " is not shared-owned");
+    TT_ASSERT_MSG(false, "PoolMgr.Reset: an object no shared_ptr owns");
     return;
   }
   pool->isActive_ = false;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "Frame/pools/PoolType.h"
+#include "engine/core/Assert.h"
 #include "engine/core/ProcessState.h"
 
 class PoolMgr;
@@ -65,6 +66,8 @@ class PoolHandle {
   PoolHandle(T* p) {
     if (p) {
       obj_ = p->weak_from_this();
+      // A handle to an object no shared_ptr owns would read as empty at once.
+      TT_ASSERT_MSG(!obj_.expired(), "a pool handle to an object that is not shared-owned");
       ptr_ = p;
       gen_ = p->PoolGeneration();
     }

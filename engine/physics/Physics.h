@@ -108,6 +108,9 @@ class PhysicsWorld : public Singleton<PhysicsWorld> {
   // Swap-removes `item` from its slot in `list` (bodies, colliders, joints).
   template <class T>
   static void Unslot(std::vector<T*>& list, T* item);
+  // True when `item` holds its slot in `list`; false when it is not registered.
+  template <class T>
+  static bool Slotted(const std::vector<T*>& list, const T* item);
   friend class Singleton<PhysicsWorld>;
   friend class Collider;
   friend class Rigidbody;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/app/Engine.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -127,6 +128,14 @@ PhysicsSettings PhysicsSettings::FromSettings() {
 }
 
 template <class T>
+bool PhysicsWorld::Slotted(const std::vector<T*>& list, const T* item) {
+  if (item->slot_ < 0) return false;  // not registered (or already gone): nothing to do
+  const bool ours = item->slot_ < static_cast<int>(list.size()) && list[item->slot_] == item;
+  TT_ASSERT_MSG(ours, "a physics slot that names another entry");
+  return ours;
+}
+
+template <class T>
 void PhysicsWorld::Unslot(std::vector<T*>& list, T* item) {
   list[item->slot_] = list.back();
   list[item->slot_]->slot_ = item->slot_;
@@ -227,7 +236,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
-  if (rb->slot_ < 0 || rb->slot_ >= static_cast<int>(bodies_.size()) || bodies_[rb->slot_] != rb) return;
+  if (!Slotted(bodies_, rb)) return;
   if (rb->body_) {
     // Keep what the body was doing, so a re-enabled body carries on.
     rb->velocity_ = rb->velocity();
@@ -260,7 +269,7 @@ void PhysicsWorld::Register(Collider* c) {
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
-  if (c->slot_ < 0 || c->slot_ >= static_cast<int>(colliders_.size()) || colliders_[c->slot_] != c) return;
+  if (!Slotted(colliders_, c)) return;
   DetachFixtures(c);
   if (c->owner_) {
     std::erase(c->owner_->colliders_, c);
@@ -283,7 +292,7 @@ void PhysicsWorld::Register(CharacterJoint* j) {
 }
 
 void PhysicsWorld::Unregister(CharacterJoint* j) {
-  if (j->slot_ < 0 || j->slot_ >= static_cast<int>(joints_.size()) || joints_[j->slot_] != j) return;
+  if (!Slotted(joints_, j)) return;
   DestroyJoint(j);
   Unslot(joints_, j);
 }

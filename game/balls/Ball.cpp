@@ -56,20 +56,21 @@ std::vector<tt::Collider*>& AttackScratch() { return QueryScratch::Instance().li
 void Ball::ReserveQueries() { QueryScratch::Instance(); }
 
 Ball::Ball() {
-  m_Fsm.AddState(1, std::make_unique<BallReadyPipeline>(this));
-  m_Fsm.AddState(2, std::make_unique<BallIdlePipeline>(this));
-  m_Fsm.AddState(3, std::make_unique<BallOutPipeline>(this));
-  m_Fsm.AddState(4, std::make_unique<BallReadyDown>(this));
-  m_Fsm.AddState(5, std::make_unique<BallIdle>(this));
-  m_Fsm.AddState(6, std::make_unique<BallCompounding>(this));
-  m_Fsm.AddState(7, std::make_unique<BallBeCompound>(this));
-  m_Fsm.AddState(8, std::make_unique<BallCompounded>(this));
-  m_Fsm.AddState(9, std::make_unique<BallCompoundBall>(this));
-  m_Fsm.AddState(10, std::make_unique<BallActivite>(this));
-  m_Fsm.AddState(11, std::make_unique<BallWaitReset>(this));
-  m_Fsm.AddState(12, std::make_unique<BallIsChange>(this));
-  m_Fsm.AddState(13, std::make_unique<BallNeedFly>(this));
-  m_Fsm.AddState(14, std::make_unique<BallReset>(this));
+  // Each state under its own BallState id.
+  m_Fsm.AddState(std::make_unique<BallReadyPipeline>(this));
+  m_Fsm.AddState(std::make_unique<BallIdlePipeline>(this));
+  m_Fsm.AddState(std::make_unique<BallOutPipeline>(this));
+  m_Fsm.AddState(std::make_unique<BallReadyDown>(this));
+  m_Fsm.AddState(std::make_unique<BallIdle>(this));
+  m_Fsm.AddState(std::make_unique<BallCompounding>(this));
+  m_Fsm.AddState(std::make_unique<BallBeCompound>(this));
+  m_Fsm.AddState(std::make_unique<BallCompounded>(this));
+  m_Fsm.AddState(std::make_unique<BallCompoundBall>(this));
+  m_Fsm.AddState(std::make_unique<BallActivite>(this));
+  m_Fsm.AddState(std::make_unique<BallWaitReset>(this));
+  m_Fsm.AddState(std::make_unique<BallIsChange>(this));
+  m_Fsm.AddState(std::make_unique<BallNeedFly>(this));
+  m_Fsm.AddState(std::make_unique<BallReset>(this));
 }
 
 Ball::~Ball() = default;
@@ -96,6 +97,7 @@ void Ball::InitModel(int32_t _ballValue, int32_t _id) {
 void Ball::SetBallState(BallState _state) { SetFSMState(_state); }
 
 void Ball::SetFSMState(BallState _state, const tt::Objects& args) {
+  TT_ASSERT_MSG(m_Fsm.HasState(static_cast<int32_t>(_state)), "a ball state without its class");
   m_BallFSMState = _state;
   m_Fsm.SetFsmState(static_cast<int32_t>(_state), args);
 }

@@ -173,7 +173,7 @@ void BallNeedFly::OnUpdate(float) {
   b->RemovePhysics();
   PoolHandle<Ball> self(b);
   tt::DOMove(b->transform(), b->m_TargetFlyPos, kFlySeconds).SetEase(tt::Ease::OutCubic).OnComplete([self] {
-    if (Ball* ball = self.get()) static_cast<BallNeedFly*>(ball->m_Fsm.GetState(13))->Complet();
+    if (Ball* ball = self.get()) static_cast<BallNeedFly*>(ball->m_Fsm.GetState(static_cast<int32_t>(BallState::NeedFly)))->Complet();
   });
   pending = false;
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Box.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -200,4 +201,15 @@ TEST(LogTest, CaptureSeesLinesAndErrorsCountWhenDisabled) {
   EXPECT_TRUE(cap.Contains("boom", LogLevel::Error));
   EXPECT_TRUE(cap.Contains("hello", LogLevel::Info));
   Logger::SetConsole(true);
+}
+
+TEST(AssertTest, ABrokenInvariantStopsDebugBuildsOnly) {
+#ifdef NDEBUG
+  int evaluated = 0;
+  TT_ASSERT_MSG((++evaluated, false), "compiled away");
+  EXPECT_EQ(evaluated, 0) << "release builds do not even evaluate the condition";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(TT_ASSERT_MSG(1 + 1 == 3, "arithmetic"), R"(assertion failed: 1 \+ 1 == 3 \(arithmetic\) at .*CoreTest\.cpp)");
+#endif
 }

@@ -43,9 +43,10 @@ TEST_F(KindsTest, HitDeathAndLeaveOfEachKind) {
     Lay({Row(1, k.item, 2, k.kind, {0, -2, 0})});
     Obstacle* o = Get(k.kind);
     ASSERT_NE(o, nullptr);
-    FakeBall attacker1, attacker2;  // distinct attackers (the flowerpot ignores a repeat)
+    // Distinct attackers (the flowerpot ignores a repeat), shared-owned as pooled balls are.
+    auto attacker1 = std::make_shared<FakeBall>(), attacker2 = std::make_shared<FakeBall>();
 
-    o->BeAttack(&attacker1, 1);
+    o->BeAttack(attacker1.get(), 1);
     Run(100);
     EXPECT_FALSE(o->ISDied());
     EXPECT_EQ(o->ObstacleFSMState(), ObstacleState::Idle);
@@ -53,7 +54,7 @@ TEST_F(KindsTest, HitDeathAndLeaveOfEachKind) {
       EXPECT_EQ(Played(k.aliveSound, k.aliveSounds), 1);
     }
 
-    o->BeAttack(&attacker2, 1);
+    o->BeAttack(attacker2.get(), 1);
     EXPECT_TRUE(o->ISDied());
     EXPECT_EQ(o->ObstacleFSMState(), ObstacleState::WaitReset);
     Run(k.wait - 60);
@@ -82,10 +83,10 @@ TEST_F(KindsTest, TargetsFlyToTheirSlotAndCountOnce) {
     level.targets = {{kIronCase, 1}, {k.item, 3}};
     Lay({Row(1, k.item, 1, k.kind, {1, -2, 0})});
     Obstacle* o = Get(k.kind);
-    FakeBall attacker;
-    o->BeAttack(&attacker, 1);
+    auto attacker = std::make_shared<FakeBall>();
+    o->BeAttack(attacker.get(), 1);
     EXPECT_EQ(o->ObstacleFSMState(), ObstacleState::NeedFly);
-    o->BeAttack(&attacker, 1);  // an area attack that does not filter the dead
+    o->BeAttack(attacker.get(), 1);  // an area attack that does not filter the dead
     Run(300);
     EXPECT_EQ(o->gameObj()->layer(), tt::Layers::Effect3D) << "drawn above the board while flying";
     Run(800);
