@@ -2,7 +2,11 @@
 # Builds the .cpp files of the calling folder (not tests/) into the static library
 # tt_<name>, and the .cpp files of its tests/ folder, when it has any, into
 # test_<name>, run by ctest.
-set(TT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+option(TT_WERROR "Treat warnings as errors (the test command turns it on)" OFF)
+set(TT_WARNINGS -Wall -Wextra -Wshadow -Woverloaded-virtual -Wno-unused-parameter)
+if(TT_WERROR)
+  list(APPEND TT_WARNINGS -Werror)
+endif()
 
 function(tt_common_flags target)
   target_compile_options(${target} PRIVATE ${TT_WARNINGS})

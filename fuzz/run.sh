@@ -13,7 +13,8 @@ ALL=(fuzz_tables fuzz_template fuzz_stores fuzz_settings fuzz_layout fuzz_wav fu
      fuzz_prefs_file fuzz_net)
 [ $# -gt 0 ] && TARGETS=("$@") || TARGETS=("${ALL[@]}")
 
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DTT_FUZZ=ON -DTT_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DTT_FUZZ=ON -DTT_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTT_WERROR="${TT_WERROR:-OFF}" >/dev/null
 ninja -C "$BUILD" "${TARGETS[@]}" >/dev/null
 
 # Seeds taken from the content the game ships (copied, never written back).

@@ -2,7 +2,7 @@
 # Installs what is needed, builds, and runs every test: the normal build, the same
 # suite under AddressSanitizer + UndefinedBehaviorSanitizer, a bounded soak under
 # the sanitizers, a short save torture and a short fuzz run of every target.
-# Exits non-zero on any failure.
+# Every build treats warnings as errors. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,7 +21,7 @@ stamp() { date +%s; }
 t0=$(stamp)
 
 echo "== build (RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTT_WERROR=ON >/dev/null
 cmake --build build -j"$JOBS"
 t1=$(stamp)
 echo "== tests"
@@ -29,7 +29,7 @@ run_display ctest --test-dir build -j"$JOBS" --timeout 900
 t2=$(stamp)
 
 echo "== build (address + undefined sanitizers)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_BENCH=OFF -DTT_WERROR=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 t3=$(stamp)
 echo "== tests under sanitizers"
@@ -49,7 +49,7 @@ python3 scripts/save-torture.py --kills 30 --seed "${TORTURE_SEED:-1}"
 t6=$(stamp)
 
 echo "== short fuzz run (the long one: fuzz/run.sh 600)"
-fuzz/run.sh "${FUZZ_SECONDS:-5}"
+TT_WERROR=ON fuzz/run.sh "${FUZZ_SECONDS:-5}"
 t7=$(stamp)
 
 echo "== timings: build $((t1 - t0)) s, tests $((t2 - t1)) s, sanitizer build $((t3 - t2)) s, sanitizer tests $((t4 - t3)) s, soak $((t5 - t4)) s, torture $((t6 - t5)) s, fuzz $((t7 - t6)) s"

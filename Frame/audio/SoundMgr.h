@@ -41,8 +41,8 @@ class SoundMgr : public tt::Singleton<T> {
           Utils::Address::AddressReferenceMgr<tt::AudioClip>::GetReference(
               ClipKey(row->AssetPath), [gen](const std::shared_ptr<Utils::Address::AddressReference<tt::AudioClip>>& ref) {
                 if (!Alive(gen)) return;
-                T& self = T::Instance();
-                if (ref && ref->m_Reference && self.m_GetClipCallBack) self.m_GetClipCallBack(ref->m_Reference);
+                T& mgr = T::Instance();
+                if (ref && ref->m_Reference && mgr.m_GetClipCallBack) mgr.m_GetClipCallBack(ref->m_Reference);
               });
         });
   }

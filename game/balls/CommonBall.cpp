@@ -39,17 +39,17 @@ void CommonBall::InstantiateSuccess(tt::GameObject* _obj) {
         key, [self, key, value](const std::shared_ptr<Utils::Address::AddressReference<tt::Json>>& ref) {
           if (!ref || !ref->m_Reference) return;
           auto& mats = BallMaterials::Instance().byKey;
-          auto it = mats.find(key);
-          if (it == mats.end()) {
+          auto found = mats.find(key);
+          if (found == mats.end()) {
             std::string error;
             auto m = tt::Material::FromJson(*ref->m_Reference, error);
             if (!m) {
               tt::Logger::Error(key + ": " + error);
               return;
             }
-            it = mats.emplace(key, std::move(m)).first;
+            found = mats.emplace(key, std::move(m)).first;
           }
-          if (CommonBall* b = self.get()) b->ApplyMaterial(it->second, value);
+          if (CommonBall* b = self.get()) b->ApplyMaterial(found->second, value);
         });
   }
 
@@ -57,9 +57,9 @@ void CommonBall::InstantiateSuccess(tt::GameObject* _obj) {
   m_TrailRenderer = PoolMgr::Get<BallTrailRender>(::PoolType::BallTrailRender);
   if (m_TrailRenderer) m_TrailRenderer->InitModel(this);
 
-  const float mass = BallDataMgr::Get().GetMassByValue(m_Value);
-  if (mass > 0)
-    SetMass(mass);
+  const float rowMass = BallDataMgr::Get().GetMassByValue(m_Value);
+  if (rowMass > 0)
+    SetMass(rowMass);
   else
     Log::Warning("no ball mass for value " + std::to_string(m_Value) + ": the template's mass is kept");
   if (m_TrailRenderer) m_TrailRenderer->SetWidth(m_BallRadiu());

@@ -104,6 +104,7 @@ class ChildFlowerpotObstacle : public Obstacle {
 class FlowerpotObstacle : public Obstacle {
  public:
   ::PoolType PoolType() const override { return ::PoolType::FlowerpotObstacle; }
+  using Obstacle::InitModel;
   void InitModel(const TXTData::TLevelPos& row) override;
   void SplitRelevance(const std::string&) override {}  // parts are read when the model arrives
   void InstantiateSuccess(tt::GameObject* _obj) override;
@@ -178,6 +179,7 @@ class IronChainObstacle : public Obstacle {
   static constexpr float Times = 2000.0f;
 
   ::PoolType PoolType() const override { return ::PoolType::IronChainObstacle; }
+  using Obstacle::InitModel;
   void InitModel(const TXTData::TLevelPos& row) override;
   void InstantiateSuccess(tt::GameObject* _obj) override;
   // Anchors are positions in the layout's entity list, so they are looked up once
@@ -241,6 +243,7 @@ class RockObstacle : public Obstacle {
 class IceObstacle : public Obstacle {
  public:
   ::PoolType PoolType() const override { return ::PoolType::IceObstacle; }
+  using Obstacle::InitModel;
   void InitModel(const TXTData::TLevelPos& row) override;
   void SplitRelevance(const std::string& _relevance) override;
   void InstantiateSuccess(tt::GameObject* _obj) override;
@@ -269,6 +272,7 @@ class BombObstacle : public Obstacle {
   static constexpr float kForce = 1500.0f;
   ::PoolType PoolType() const override { return ::PoolType::BombObstacle; }
   float waitTimes() const override { return 1000.0f; }
+  using Obstacle::InitModel;
   void InitModel(const TXTData::TLevelPos& row) override;
   void InstantiateSuccess(tt::GameObject* _obj) override;
   void BeAttack(EntityPhysic* _attacker, int32_t _attackValue) override;

@@ -471,31 +471,31 @@ void GameRunViewCtrl::FillTargets() {
   fillToken_ = std::make_shared<int>(0);  // a newer fill supersedes a pending one
   std::weak_ptr<void> alive = fillToken_;
   views::WithItemIcons(alive, [this, alive] {
-    GameRunView* v = _View();
-    if (!v) return;
+    GameRunView* view = _View();
+    if (!view) return;
     const auto& targets = context_.PanelLevel().EliminateTargets();
     views::LogExtraTargets("GameRunView", targets.size());
     int slot = 0;
     for (auto [id, count] : targets) {
       if (slot >= GameRunView::_count) break;
-      views::SetItemIcon(v->m_targetIcon[slot], id);
-      views::SetText(v->m_targetNum[slot], std::to_string(count));
-      views::SetActive(v->m_targetIcon[slot], true);
-      views::SetActive(v->m_targetBg[slot], true);
-      views::SetActive(v->m_targetNum[slot], true);
-      views::SetEnabled(v->m_targetNum[slot], true);
-      views::SetActive(v->m_targetFinish[slot], true);
-      views::SetEnabled(v->m_targetFinish[slot], false);
+      views::SetItemIcon(view->m_targetIcon[slot], id);
+      views::SetText(view->m_targetNum[slot], std::to_string(count));
+      views::SetActive(view->m_targetIcon[slot], true);
+      views::SetActive(view->m_targetBg[slot], true);
+      views::SetActive(view->m_targetNum[slot], true);
+      views::SetEnabled(view->m_targetNum[slot], true);
+      views::SetActive(view->m_targetFinish[slot], true);
+      views::SetEnabled(view->m_targetFinish[slot], false);
       ++slot;
     }
     for (; slot < GameRunView::_count; ++slot) {  // a level with fewer targets
-      views::SetActive(v->m_targetIcon[slot], false);
-      views::SetActive(v->m_targetBg[slot], false);
-      views::SetActive(v->m_targetNum[slot], false);
-      views::SetActive(v->m_targetFinish[slot], false);
+      views::SetActive(view->m_targetIcon[slot], false);
+      views::SetActive(view->m_targetBg[slot], false);
+      views::SetActive(view->m_targetNum[slot], false);
+      views::SetActive(view->m_targetFinish[slot], false);
     }
-    for (tt::Transform* fx : v->m_targetVfx) views::SetActive(fx, false);
-    views::SetText(v->m_LevelText, views::LevelTitle(context_.Level().LevelID()));
+    for (tt::Transform* fx : view->m_targetVfx) views::SetActive(fx, false);
+    views::SetText(view->m_LevelText, views::LevelTitle(context_.Level().LevelID()));
   });
 }
 

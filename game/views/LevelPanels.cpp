@@ -171,7 +171,7 @@ void GoalsLandViewCtrl::OpenSuccess() {
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (GoalsLandView* v = _View()) v->slots.Fill(context_.PanelLevel(), "GoalsLandView", false);
+    if (GoalsLandView* view = _View()) view->slots.Fill(context_.PanelLevel(), "GoalsLandView", false);
   });
 
   tt::RectTransform* land = v->Land;
@@ -293,7 +293,7 @@ void GoalsViewCtrl::OpenSuccess() {
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (GoalsView* v = _View()) v->slots.Fill(context_.PanelLevel(), "GoalsView", false);
+    if (GoalsView* view = _View()) view->slots.Fill(context_.PanelLevel(), "GoalsView", false);
   });
   JUserDataMgr::Instance().CopyData();
   FadeTo(v->bg, 0.8f, 0.3f);
@@ -520,7 +520,7 @@ void WinViewCtrl::OpenSuccess() {
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (WinView* v = _View()) v->slots.Fill(context_.PanelLevel(), "WinView", true, true);
+    if (WinView* view = _View()) view->slots.Fill(context_.PanelLevel(), "WinView", true, true);
   });
   user.AddPiggyBankNum(100);
   int32_t pig = user.GetPiggyBankNum();
@@ -618,7 +618,7 @@ void FailViewCtrl::OpenSuccess() {
   token_ = std::make_shared<int>(0);
   std::weak_ptr<void> alive = token_;
   views::WithItemIcons(alive, [this] {
-    if (FailView* v = _View()) v->slots.Fill(context_.PanelLevel(), "FailView", true);
+    if (FailView* view = _View()) view->slots.Fill(context_.PanelLevel(), "FailView", true);
   });
   views::SetText(v->Title, views::LevelTitle(context_.Level().LevelID()));
   views::SetScale(v->panel, 0);

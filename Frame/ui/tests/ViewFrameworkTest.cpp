@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LifeCase{"oad", "gone", 1, ""},                  // Opened -> dispose
                       LifeCase{"oacd", "gone", 1, ""},                 // Closed -> dispose
                       LifeCase{"oaoo", "Opened", 3, ""}),              // Opened -> open runs the callback again
-    [](const auto& info) { return std::string(info.param.events); });
+    [](const auto& test) { return std::string(test.param.events); });
 
 TEST_F(ViewFrameworkTest, EachOpenSuccessSeesTheLatestOpenArguments) {
   UIManager<TipsViewCtrl>::OpenFrom({true});

@@ -60,11 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DeafPanel,
     ::testing::Values(
         Deafness{"raycaster disabled", [](GameObject* p, Image*) { p->GetComponent<GraphicRaycaster>()->setEnabled(false); }, true},
-        Deafness{"raycastTarget off", [](GameObject*, Image* t) { t->raycastTarget = false; }, true},
+        Deafness{"raycastTarget off", [](GameObject*, Image* img) { img->raycastTarget = false; }, true},
         Deafness{"canvas group blocks nothing", [](GameObject* p, Image*) { p->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, true},
-        Deafness{"on the HideUI layer", [](GameObject*, Image* t) { t->gameObject()->setLayer(Layers::HideUI); }, false},
+        Deafness{"on the HideUI layer", [](GameObject*, Image* img) { img->gameObject()->setLayer(Layers::HideUI); }, false},
         Deafness{"object inactive", [](GameObject* p, Image*) { p->SetActive(false); }, false},
-        Deafness{"image disabled", [](GameObject*, Image* t) { t->setEnabled(false); }, false},
+        Deafness{"image disabled", [](GameObject*, Image* img) { img->setEnabled(false); }, false},
         Deafness{"moved off-screen", [](GameObject* p, Image*) { static_cast<RectTransform*>(p->transform())->setAnchoredPosition({-5000, -5000}); }, true}));
 
 TEST_F(UITest, RectMaskClipsDrawingAndHitting) {
@@ -183,25 +183,25 @@ TEST_F(UITest, PointerListenerGetsDownDragUpInOrderAndUIOwnsThePress) {
   Image* area = Box("Raycast", canvasObj, {0, 0}, {1080, 1920});
   area->setAlpha(0);  // invisible yet hit: a transparent board cover
   auto* l = area->gameObject()->AddComponent<PointerListener>();
-  std::string log;
+  std::string seen;
   float dragX = 0;
-  l->onDown = [&](PointerEventData&) { log += "d"; };
-  l->onBeginDrag = [&](PointerEventData&) { log += "b"; };
+  l->onDown = [&](PointerEventData&) { seen += "d"; };
+  l->onBeginDrag = [&](PointerEventData&) { seen += "b"; };
   l->onDrag = [&](PointerEventData& e) {
-    log += "m";
+    seen += "m";
     dragX += e.delta.x;
   };
-  l->onUp = [&](PointerEventData&) { log += "u"; };
-  l->onEndDrag = [&](PointerEventData&) { log += "e"; };
-  l->onClick = [&](PointerEventData&) { log += "c"; };
+  l->onUp = [&](PointerEventData&) { seen += "u"; };
+  l->onEndDrag = [&](PointerEventData&) { seen += "e"; };
+  l->onClick = [&](PointerEventData&) { seen += "c"; };
   input.Drag({300, 500}, {500, 500}, 4);
   Frame();
   EXPECT_TRUE(EventSystem::IsPointerOverGameObject());
   RunFrames(6);
-  EXPECT_EQ(log.substr(0, 2), "db");
-  EXPECT_EQ(log.back(), 'e');
-  EXPECT_NE(log.find('u'), std::string::npos);
-  EXPECT_EQ(log.find('c'), std::string::npos);  // a drag is not a click
+  EXPECT_EQ(seen.substr(0, 2), "db");
+  EXPECT_EQ(seen.back(), 'e');
+  EXPECT_NE(seen.find('u'), std::string::npos);
+  EXPECT_EQ(seen.find('c'), std::string::npos);  // a drag is not a click
   EXPECT_FLOAT_EQ(dragX, 200);  // the frame that passes the threshold delivers its motion too
   EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
 }

@@ -99,7 +99,7 @@ TEST_P(BotHeartsTest, OutOfHeartsTheBotWaitsForOneOrStops) {
 
 INSTANTIATE_TEST_SUITE_P(Policies, BotHeartsTest,
                          ::testing::Values(HeartsCase{"Wait", true, "done", 1}, HeartsCase{"Stop", false, "out-of-hearts", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BotSessionTest, ATownStepAddedBeforePlayRunsFirstAndHoldsThePlayPress) {
   StartSession(2);

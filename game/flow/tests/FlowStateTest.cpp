@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"NewPlayerUnverified", false, "false", 1, 0, EGameState::Build, 1},
                       RouteCase{"ReturningPlayer", true, nullptr, 4, 0, EGameState::Build, 4},
                       RouteCase{"LaunchLevel", false, "false", 4, 3, EGameState::Loading, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(FlowTest, SoundSwitchesFollowTheStoreExceptOnTheFirstLevel) {
   for (int saved : {1, 3}) {
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitRace{"RetryAfterTheWin", 0, QuitMes::RetryClick},
                       QuitRace{"QuitJustBeforeTheWin", QuitMes::QuitClick, 0},
                       QuitRace{"RetryJustBeforeTheWin", QuitMes::RetryClick, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PlayTest, ClosingTheWindowWhilePausedKeepsWhatChangedSinceThePause) {
   StartLevel();

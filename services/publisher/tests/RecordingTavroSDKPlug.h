@@ -20,8 +20,8 @@ class RecordingTavroSDKPlug final : public ITavroSDKPlug {
   static RecordingTavroSDKPlug* Install() {
     static RecordingTavroSDKPlug* current = nullptr;
     current = nullptr;
-    TavroSDKPlug::SetFactory([](ITavroCallbackSink& sink) {
-      auto p = std::make_unique<RecordingTavroSDKPlug>(sink);
+    TavroSDKPlug::SetFactory([](ITavroCallbackSink& answers) {
+      auto p = std::make_unique<RecordingTavroSDKPlug>(answers);
       current = p.get();
       return p;
     });
@@ -29,7 +29,7 @@ class RecordingTavroSDKPlug final : public ITavroSDKPlug {
     return current;
   }
 
-  explicit RecordingTavroSDKPlug(ITavroCallbackSink& sink) : sink(sink) {}
+  explicit RecordingTavroSDKPlug(ITavroCallbackSink& answers) : sink(answers) {}
 
   // A plug-in answer, as the platform would send it.
   void Answer(const std::string& method, const std::string& data) { sink.Send(method, data); }

@@ -140,12 +140,12 @@ TEST_F(TimeModuleTest, ACountdownCallsEverySecondWithWhatIsLeftThenCompletesOnce
 
 TEST_F(TimeModuleTest, TheFirstMinuteIsCountedFromWhenItWasAdded) {
   Tick(400, 250);  // 100 s of module time before
-  int calls = 0;
-  m->AddMinute([&](int32_t, int32_t) { ++calls; }, 1);
+  int minutes = 0;
+  m->AddMinute([&](int32_t, int32_t) { ++minutes; }, 1);
   Tick(239, 250);
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(minutes, 0);
   Tick(1, 250);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(minutes, 1);
 }
 
 TEST_F(TimeModuleTest, EngineTimeTimersRunOnTheFrameDelta) {
