@@ -4,7 +4,6 @@
 
 #include "Frame/app/CommonRoot.h"
 #include "Frame/audio/AudioMgr.h"
-#include "Frame/audio/MusicMgr.h"
 #include "Frame/messages/MessageCtrl.h"
 #include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JSoundsDataMgr.h"
@@ -630,13 +629,7 @@ void GameRunViewCtrl::SetBtnDown() {
 
 void GameRunViewCtrl::SoundClick() {
   views::ClickSound();
-  bool on = !JSoundsDataMgr::Instance().GetAudioSwitch();
-  JSoundsDataMgr::Instance().SetAudioSwitch(on);
-  JSoundsDataMgr::Instance().SetMusicSwitch(on);
-  AudioMgr::SetAudioState(on);
-  MusicMgr::SetMusicState(on);
-  if (on) MusicMgr::RandomPlay(30001, 2);
-  else MusicMgr::Stop();
+  const bool on = views::ToggleSound();
   if (GameRunView* v = _View()) {
     v->soundclicked = on;
     v->SetSoundOverlay(on);

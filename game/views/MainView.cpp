@@ -1,7 +1,6 @@
 #include "game/views/MainView.h"
 
 #include "Frame/audio/AudioMgr.h"
-#include "Frame/audio/MusicMgr.h"
 #include "Frame/store/JSoundsDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
@@ -217,18 +216,11 @@ void MainViewCtrl::PlayGame() {
 
 void MainViewCtrl::SoundToggle() {
   views::ClickSound();
-  bool on = !JSoundsDataMgr::Instance().GetAudioSwitch();
-  JSoundsDataMgr::Instance().SetAudioSwitch(on);
-  JSoundsDataMgr::Instance().SetMusicSwitch(on);
-  AudioMgr::SetAudioState(on);
-  MusicMgr::SetMusicState(on);
-  if (on) MusicMgr::RandomPlay(30001, 2);
-  else MusicMgr::Stop();
+  const bool on = views::ToggleSound();
   if (MainView* v = _View()) {
     views::SetActive(v->soundOpen, on);
     views::SetActive(v->soundClose, !on);
   }
-  views::ClickSound();
 }
 
 void MainViewCtrl::ProcessEvent(const MessageBody& msg) {

@@ -8,6 +8,8 @@
 #include "Frame/assets/AddressAssetPath.h"
 #include "Frame/assets/AddressReferenceMgr.h"
 #include "Frame/audio/AudioMgr.h"
+#include "Frame/audio/MusicMgr.h"
+#include "Frame/store/JSoundsDataMgr.h"
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TransformTweens.h"
@@ -154,6 +156,20 @@ bool SetItemIcon(tt::Image* img, int32_t itemId) {
   auto row = table ? table->Find(itemId) : nullptr;
   if (!row || row->SpritePath.empty()) return false;
   return img->SetSpriteByName("Aims/" + row->SpritePath);
+}
+
+bool ToggleSound() {
+  JSoundsDataMgr& sounds = JSoundsDataMgr::Instance();
+  const bool on = !sounds.GetAudioSwitch();
+  sounds.SetAudioSwitch(on);
+  sounds.SetMusicSwitch(on);
+  AudioMgr::SetAudioState(on);
+  MusicMgr::SetMusicState(on);
+  if (on)
+    MusicMgr::RandomPlay(kMusicFirst, kMusicCount);
+  else
+    MusicMgr::Stop();
+  return on;
 }
 
 void LogExtraTargets(const char* panel, size_t targets) {

@@ -23,9 +23,15 @@ constexpr int32_t kClickSound = 30032;
 constexpr int32_t kPlaySound = 30033;
 constexpr int32_t kPaySound = 30034;
 constexpr int32_t kTargetSlots = 3;
+constexpr int32_t kMusicFirst = 30001;  // the tracks a switched-on sound starts from
+constexpr int32_t kMusicCount = 2;
 
 void PlaySound(int32_t id);
 inline void ClickSound() { PlaySound(kClickSound); }
+// The sound switch of the HUD's settings bar and the main screen: flips the stored
+// switch for sounds and music together, and starts or stops the music. Answers the
+// new state.
+bool ToggleSound();
 
 // "关卡 " followed by the level number.
 std::string LevelTitle(int32_t level);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Frame/store/JPropsDataMgr.h"
+#include "Frame/store/JSoundsDataMgr.h"
 #include "game/entities/MomentEntity.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/GameRunView.h"
@@ -457,6 +458,30 @@ class MainPlayTest : public ViewsTest {
   }
   MainView* v = nullptr;
 };
+
+TEST_F(MainPlayTest, TheMainScreenAndTheHudSwitchOneSoundTogether) {
+  UIManager<GameRunViewCtrl>::OpenFrom({false, true});
+  RunFrames(3);
+  GameRunView* hud = UIManager<GameRunViewCtrl>::ViewCtrl()->_View();
+  ASSERT_NE(hud, nullptr);
+  JSoundsDataMgr& sounds = JSoundsDataMgr::Instance();
+  sounds.SetAudioSwitch(true);
+  sounds.SetMusicSwitch(true);
+  // Off from the main screen, on from the HUD, off from the HUD: one switch.
+  for (uint16_t press : {uint16_t(MainMes::setPanelClick), uint16_t(GameRunMes::SoundClick),
+                         uint16_t(GameRunMes::SoundClick)}) {
+    SCOPED_TRACE(press);
+    const bool was = sounds.GetAudioSwitch();
+    MessageSend::Send(press);
+    RunFrames(1);
+    EXPECT_EQ(sounds.GetAudioSwitch(), !was);
+    EXPECT_EQ(sounds.GetMusicSwitch(), !was);
+    if (press == MainMes::setPanelClick)
+      EXPECT_EQ(v->soundOpen->gameObject()->activeSelf(), !was) << "the pressed switch shows it";
+    else
+      EXPECT_EQ(hud->soundclicked, !was) << "the pressed switch shows it";
+  }
+}
 
 TEST_F(MainPlayTest, UpToNoReadyPlayUsesAHeartAndLoadsOnceHoweverOftenPressed) {
   JUserDataMgr::Instance().Data().Level = 3;
