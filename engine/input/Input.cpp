@@ -24,7 +24,7 @@ struct Finger {
   Vector2 position, raw, prev;
 };
 
-struct State {
+struct State : Singleton<State> {
   std::vector<InputEvent> queue;
   std::vector<InputEvent> carry;  // events held back to the next frame
   std::vector<IInputSource*> sources;
@@ -46,18 +46,7 @@ struct State {
   }
 };
 
-State* g_state = nullptr;
-
-State& S() {
-  if (!g_state) {
-    g_state = new State();
-    ProcessState::OnReset([] {
-      delete g_state;
-      g_state = nullptr;
-    });
-  }
-  return *g_state;
-}
+State& S() { return State::Instance(); }
 
 bool ValidFinger(int id) { return id >= 0 && id < kSlots; }
 int KeyIndex(KeyCode k) {
@@ -183,8 +172,8 @@ void Input::AddSource(IInputSource* src) {
   if (src && std::find(v.begin(), v.end(), src) == v.end()) v.push_back(src);
 }
 void Input::RemoveSource(IInputSource* src) {
-  if (!g_state) return;
-  std::erase(g_state->sources, src);
+  if (!State::Exists()) return;
+  std::erase(State::Instance().sources, src);
 }
 
 void Input::Latch() {

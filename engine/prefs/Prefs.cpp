@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace tt {
 
 namespace {
-struct Store {
+struct Store : Singleton<Store> {
   sqlite3* db = nullptr;
   std::string path;
   sqlite3_stmt* get = nullptr;
@@ -34,7 +34,6 @@ struct Store {
     db = nullptr;
   }
 };
-Store* g_store = nullptr;
 
 bool Exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
@@ -74,38 +73,32 @@ bool TryOpen(Store& s, const std::string& path) {
 }
 
 Store& S() {
-  if (!g_store) {
-    g_store = new Store();
-    ProcessState::OnReset([] {
-      delete g_store;
-      g_store = nullptr;
-    });
-  }
-  if (!g_store->db) {
+  Store& store = Store::Instance();
+  if (!store.db) {
     // No Open() yet: an in-memory store (tests, tools).
-    if (sqlite3_open(":memory:", &g_store->db) == SQLITE_OK) {
-      Exec(g_store->db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
-      Prepare(*g_store);
-      g_store->path = ":memory:";
+    if (sqlite3_open(":memory:", &store.db) == SQLITE_OK) {
+      Exec(store.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
+      Prepare(store);
+      store.path = ":memory:";
     }
   }
-  return *g_store;
+  return store;
 }
 
 void Bind(sqlite3_stmt* st, int i, const std::string& v) { sqlite3_bind_text(st, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
 }  // namespace
 
 bool Prefs::Open(const std::string& dataDir) {
-  if (!g_store) S();
-  g_store->CloseDb();
+  Store& store = Store::Instance();
+  store.CloseDb();
   if (!Files::EnsureDir(dataDir)) {
     Logger::Error("prefs: cannot create data directory " + dataDir);
     S();
     return false;
   }
   std::string path = (fs::path(dataDir) / "prefs.sqlite").string();
-  if (TryOpen(*g_store, path)) {
-    g_store->path = path;
+  if (TryOpen(store, path)) {
+    store.path = path;
     return true;
   }
   // Keep the damaged file (and its journal) aside for recovery, start empty. A
@@ -119,8 +112,8 @@ bool Prefs::Open(const std::string& dataDir) {
   fs::rename(path, aside, ec);
   for (const char* ext : {"-wal", "-shm"}) fs::rename(path + ext, aside + ext, ec);
   Logger::Error("prefs: store " + path + " could not be opened or is damaged; kept as " + aside + ", starting empty");
-  if (TryOpen(*g_store, path)) {
-    g_store->path = path;
+  if (TryOpen(store, path)) {
+    store.path = path;
     return true;
   }
   Logger::Error("prefs: cannot create " + path + "; progress is kept in memory only");
@@ -129,7 +122,7 @@ bool Prefs::Open(const std::string& dataDir) {
 }
 
 void Prefs::Close() {
-  if (g_store) g_store->CloseDb();
+  if (Store::Exists()) Store::Instance().CloseDb();
 }
 
 const std::string& Prefs::FilePath() { return S().path; }

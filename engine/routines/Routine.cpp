@@ -15,7 +15,7 @@ struct Running {
   bool owned;  // an ownerless routine runs until it finishes
   Routine::Handle handle;
 };
-struct State {
+struct State : Singleton<State> {
   std::vector<Running> running;
   uint64_t nextId = 1;
   ~State() {
@@ -23,17 +23,7 @@ struct State {
       if (r.handle) r.handle.destroy();
   }
 };
-State* g_state = nullptr;
-State& S() {
-  if (!g_state) {
-    g_state = new State();
-    ProcessState::OnReset([] {
-      delete g_state;
-      g_state = nullptr;
-    });
-  }
-  return *g_state;
-}
+State& S() { return State::Instance(); }
 
 // Resumes once; false when the routine has finished (or failed).
 bool Resume(Running& r) {

@@ -74,19 +74,9 @@ void Invoke(std::function<void()>& fn, const char* what) {
   }
 }
 
-class Manager {
+class Manager : public Singleton<Manager> {
  public:
-  static Manager& Get() {
-    if (!s_instance) {
-      s_instance = new Manager();
-      ProcessState::OnReset([] {
-        delete s_instance;
-        s_instance = nullptr;
-      });
-    }
-    return *s_instance;
-  }
-  static bool Exists() { return s_instance != nullptr; }
+  static Manager& Get() { return Instance(); }
 
   Manager() {
     Engine::Get().AddHook(Phase::Tweens, "tweens", [] { Get().Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
@@ -438,7 +428,6 @@ class Manager {
   }
 
  private:
-  static inline Manager* s_instance = nullptr;
   std::vector<std::unique_ptr<Node>> nodes_;  // stable addresses: callbacks may add tweens
   std::vector<uint32_t> free_;
   std::vector<uint32_t> active_;  // standalone tweens and sequences, in creation order

@@ -96,17 +96,7 @@ void Canvas::UpdatePlacement() {
 
 // ---- UISystem ----
 
-UISystem& UISystem::Get() {
-  static UISystem* g = nullptr;
-  if (!g) {
-    g = new UISystem();
-    ProcessState::OnReset([] {
-      delete g;
-      g = nullptr;
-    });
-  }
-  return *g;
-}
+UISystem& UISystem::Get() { return Instance(); }
 
 void UISystem::Install() {
   if (installedGen_ == ProcessState::Generation()) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/ProcessState.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
@@ -80,7 +81,7 @@ struct UIHit {
 // The per-frame UI pass: layout placement, the draw list and hit testing. The
 // event system runs it in Phase::Input before dispatching pointer events, and
 // again in Phase::Late so the renderer sees this frame's changes.
-class UISystem {
+class UISystem : public Singleton<UISystem> {
  public:
   static UISystem& Get();
   // Rebuilds the draw list and the hit list from every active root canvas.

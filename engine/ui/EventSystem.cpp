@@ -5,17 +5,7 @@
 
 namespace tt {
 
-EventSystem& EventSystem::Get() {
-  static EventSystem* g = nullptr;
-  if (!g) {
-    g = new EventSystem();
-    ProcessState::OnReset([] {
-      delete g;
-      g = nullptr;
-    });
-  }
-  return *g;
-}
+EventSystem& EventSystem::Get() { return Instance(); }
 
 void EventSystem::Install() {
   EventSystem& es = Get();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/ProcessState.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
@@ -65,7 +66,7 @@ H* FindHandler(GameObject* go, GameObject** owner = nullptr) {
   return nullptr;
 }
 
-class EventSystem {
+class EventSystem : public Singleton<EventSystem> {
  public:
   static EventSystem& Get();
   static constexpr float kDragThreshold = 10.0f;  // design pixels

@@ -7,21 +7,9 @@ namespace tt {
 
 namespace {
 
-struct AtlasTable {
+struct AtlasTable : Singleton<AtlasTable> {
   std::map<std::string, std::shared_ptr<SpriteAtlas>, std::less<>> atlases;
 };
-
-AtlasTable* g_atlases = nullptr;
-AtlasTable& Atlases() {
-  if (!g_atlases) {
-    g_atlases = new AtlasTable();
-    ProcessState::OnReset([] {
-      delete g_atlases;
-      g_atlases = nullptr;
-    });
-  }
-  return *g_atlases;
-}
 
 // Exactly `n` numbers, each in [lo, hi].
 bool Numbers(const Json& j, float* out, size_t n, float lo, float hi) {
@@ -131,11 +119,11 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromText(const std::string& text, std:
 }
 
 void SpriteAtlases::Register(std::shared_ptr<SpriteAtlas> atlas) {
-  if (atlas) Atlases().atlases[atlas->name()] = std::move(atlas);
+  if (atlas) AtlasTable::Instance().atlases[atlas->name()] = std::move(atlas);
 }
 
 std::shared_ptr<SpriteAtlas> SpriteAtlases::Find(const std::string& n) {
-  auto& t = Atlases().atlases;
+  auto& t = AtlasTable::Instance().atlases;
   auto it = t.find(n);
   return it == t.end() ? nullptr : it->second;
 }
@@ -146,11 +134,11 @@ std::shared_ptr<const Sprite> SpriteAtlases::Resolve(const std::string& ref) {
     if (auto a = Find(ref.substr(0, slash))) return a->GetSprite(ref.substr(slash + 1));
     return nullptr;
   }
-  for (auto& [_, a] : Atlases().atlases)
+  for (auto& [_, a] : AtlasTable::Instance().atlases)
     if (auto s = a->GetSprite(ref)) return s;
   return nullptr;
 }
 
-void SpriteAtlases::Clear() { Atlases().atlases.clear(); }
+void SpriteAtlases::Clear() { AtlasTable::Instance().atlases.clear(); }
 
 }  // namespace tt
