@@ -41,20 +41,6 @@ struct LevelRow {
   int64_t errors = 0;
 };
 
-int64_t StatInt(const char* key) { return tt::RunStats::GetInt(key, 0); }
-double StatDouble(const char* key) {
-  auto it = tt::RunStats::All().find(key);
-  if (it == tt::RunStats::All().end()) return 0;
-  if (auto* d = std::get_if<double>(&it->second)) return *d;
-  if (auto* i = std::get_if<int64_t>(&it->second)) return static_cast<double>(*i);
-  return 0;
-}
-std::string StatString(const char* key) {
-  auto it = tt::RunStats::All().find(key);
-  if (it == tt::RunStats::All().end()) return "";
-  auto* s = std::get_if<std::string>(&it->second);
-  return s ? *s : "";
-}
 
 RunResult PlayOnce(const Options& o, int level, uint64_t seed, const fs::path& scratch) {
   tt::ProcessState::Reset();
@@ -75,31 +61,28 @@ RunResult PlayOnce(const Options& o, int level, uint64_t seed, const fs::path& s
   launch.bot = true;
   launch.level = level;
   launch.seed = seed;
+  launch.quitWhenDone = true;
   game::BootGame();
 
   const double frameMs = o.frameMs > 0 ? o.frameMs : 25.0;
   const double limit = o.maxSeconds > 0 ? o.maxSeconds : kDefaultRunSeconds;
   tt::Engine& engine = tt::Engine::Get();
   RunResult r;
-  while (!engine.quitRequested()) {
+  r.result = "timeout";
+  while (tt::Time::time() < limit) {
     if (tt::Engine::StopSignalled()) {
       r.result = "quit";
       break;
     }
     engine.RunFrame(frameMs / 1000.0);
-    std::string result = StatString("result");
-    if (!result.empty() && result != "playing") {
-      r.result = result;
-      break;
-    }
-    if (tt::Time::time() >= limit) {
-      r.result = "timeout";
+    if (engine.quitRequested()) {  // the bot is done
+      r.result = tt::RunStats::GetString("result", "quit");
       break;
     }
   }
-  r.stars = StatInt("stars");
-  r.stepsLeft = StatInt("steps_left");
-  r.seconds = r.result == "timeout" ? tt::Time::time() : StatDouble("level_seconds");
+  r.stars = tt::RunStats::GetInt("stars");
+  r.stepsLeft = tt::RunStats::GetInt("steps_left");
+  r.seconds = r.result == "timeout" ? tt::Time::time() : tt::RunStats::GetDouble("level_seconds");
   r.errors = tt::Logger::ErrorCount();
   tt::Prefs::Close();
   return r;

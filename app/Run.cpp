@@ -4,10 +4,10 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
-#include "app/Lab.h"
+#include "app/FrameClock.h"
 #include "app/FrameStats.h"
+#include "app/Lab.h"
 #include "app/Report.h"
 #include "app/SettingsSchema.h"
 #include "engine/app/Engine.h"
@@ -118,8 +118,10 @@ int RunGame(const Options& o) {
   tt::Audio::Init(!headless);
   // A window that could not open falls back to headless on the real clock (paced),
   // not a simulated one that would spin.
-  double frameMs = o.frameMs > 0 ? o.frameMs : (o.headless ? 25.0 : 0.0);
-  bool simulated = frameMs > 0;
+  const double frameMs = o.frameMs > 0 ? o.frameMs : (o.headless ? 25.0 : 0.0);
+  FrameClock clock(frameMs > 0 ? FrameClock::Source::Simulated
+                               : (headless ? FrameClock::Source::Wall : FrameClock::Source::Window),
+                   frameMs);
 
   tt::Launch& launch = tt::Launch::Get();
   launch.headless = headless;
@@ -128,12 +130,14 @@ int RunGame(const Options& o) {
   launch.levels = o.levels;
   launch.waitForHearts = o.outOfHearts != "stop";
   launch.seed = seed;
+  // A screenshot still to take keeps the run going past the bot's end, so the
+  // result panels can be pictured.
+  launch.quitWhenDone = o.screenshotFile.empty();
 
   game::BootGame();
 
   tt::Engine& engine = tt::Engine::Get();
   std::string result = "quit";
-  auto last = Clock::now();
   bool shotTaken = false;
   FrameStats frameStats;
   while (!engine.quitRequested()) {
@@ -142,16 +146,7 @@ int RunGame(const Options& o) {
       tt::Logger::Info("signal received: saving and quitting");
       break;
     }
-    double delta;
-    if (simulated) {
-      delta = frameMs / 1000.0;
-    } else if (!headless) {
-      delta = tt::Platform::FrameDelta();
-    } else {
-      auto now = Clock::now();
-      delta = std::chrono::duration<double>(now - last).count();
-      last = now;
-    }
+    const double delta = clock.NextDelta();
     frameStats.Begin();
     engine.RunFrame(delta);
     if (!o.screenshotFile.empty() && !shotTaken && tt::Time::time() * 1000.0 >= o.afterMs) {
@@ -164,27 +159,16 @@ int RunGame(const Options& o) {
     // The frame's cost ends when it is on screen: the swap is part of it.
     if (!headless) tt::Platform::Present();
     frameStats.End(tt::Time::time());
-    // The game sets "result" when a run should end (the bot is done); a screenshot
-    // still to take keeps the run going, so the result panels can be pictured.
-    if (auto r = tt::RunStats::All().find("result"); o.screenshotFile.empty() && r != tt::RunStats::All().end())
-      if (auto s = std::get_if<std::string>(&r->second); s && *s != "playing") {
-        result = *s;
-        break;
-      }
+    if (engine.quitRequested()) break;  // the window closed, or the game ended the run
     if (o.maxSeconds > 0 && tt::Time::time() >= o.maxSeconds) {
       result = "timeout";
       break;
     }
-    if (!simulated) {
-      if (!headless) {
-        tt::Platform::Pace();
-      } else {
-        double target = 1.0 / std::max(1, engine.targetFrameRate);
-        double spent = std::chrono::duration<double>(Clock::now() - last).count();
-        if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
-      }
-    }
+    clock.Pace();
   }
+  // A game that ended the run on its own (the bot is done) says how.
+  if (engine.quitRequested())
+    if (std::string ended = tt::RunStats::GetString("result"); !ended.empty()) result = ended;
   engine.Quit();
   if (o.bot) FlowStats::RecordSave();  // after the quit's writes: what the next launch finds
   if (!headless) tt::Platform::Close();

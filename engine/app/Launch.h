@@ -11,6 +11,7 @@ struct Launch {
   int level = 0;   // > 0: start this level at once
   int levels = 0;  // > 0: the bot stops after playing this many levels
   bool waitForHearts = true;  // the bot out of hearts: wait for them (else stop)
+  bool quitWhenDone = true;   // the bot done: the run ends (the engine's quit request)
   uint64_t seed = 0;
   static Launch& Get() {
     static Launch l;

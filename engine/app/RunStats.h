@@ -14,6 +14,9 @@ class RunStats {
   static void Set(const std::string& key, Value v);
   static void Add(const std::string& key, int64_t delta);
   static int64_t GetInt(const std::string& key, int64_t fallback = 0);
+  // A number (an integer counts too) or a text; the fallback when absent or of another kind.
+  static double GetDouble(const std::string& key, double fallback = 0);
+  static std::string GetString(const std::string& key, const std::string& fallback = {});
   static const std::map<std::string, Value>& All();
   // Structured parts of the report (a list of levels, the save), as JSON text.
   static void SetJson(const std::string& key, std::string json);

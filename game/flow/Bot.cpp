@@ -6,6 +6,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
+#include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
 #include "engine/app/RunStats.h"
 #include "engine/core/Log.h"
@@ -169,6 +170,7 @@ void Bot::Finish(const std::string& result) {
   finished_ = true;
   Log::Debug("bot: " + result + " after " + std::to_string(FlowStats::LevelsEnded()) + " levels");
   tt::RunStats::Set("result", result);
+  if (tt::Launch::Get().quitWhenDone) tt::Engine::Get().RequestQuit();
 }
 
 bool Bot::OutOfHearts() {
