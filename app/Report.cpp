@@ -17,7 +17,7 @@ bool WriteReport(const std::string& path, const RunTotals& t) {
   for (auto& [k, text] : tt::RunStats::AllJson()) {
     tt::OrderedJson part = tt::OrderedJson::parse(text, nullptr, false);
     if (part.is_discarded()) {
-      tt::Logger::Error("report: part " + k + " is not JSON");
+      Log::DebugError("report: part " + k + " is not JSON");
       continue;
     }
     j[k] = std::move(part);
@@ -29,7 +29,7 @@ bool WriteReport(const std::string& path, const RunTotals& t) {
   j["errors_logged"] = tt::Logger::ErrorCount();
   j["warnings_logged"] = tt::Logger::WarningCount();
   if (!tt::Files::WriteFileAtomic(path, j.dump(2) + "\n")) {
-    tt::Logger::Error("cannot write report " + path);
+    Log::DebugError("cannot write report " + path);
     return false;
   }
   return true;

@@ -41,7 +41,7 @@ bool LoadSettings(const Options& o) {
   // Shipped defaults sit beside the asset folder; --config lays over them.
   fs::path defaults = fs::path(tt::Files::AssetRoot()).parent_path() / "config" / "default.json";
   std::string err;
-  if (fs::exists(defaults) && !tt::Settings::LoadFile(defaults.string(), &err)) tt::Logger::Error("settings: " + err);
+  if (fs::exists(defaults) && !tt::Settings::LoadFile(defaults.string(), &err)) Log::DebugError("settings: " + err);
   if (!o.configFile.empty() && !tt::Settings::LoadFile(o.configFile, &err)) {
     std::cerr << "tumbletown: --config: " << err << "\n";
     return false;
@@ -143,7 +143,7 @@ int RunGame(const Options& o) {
   while (!engine.quitRequested()) {
     if (!headless) tt::Platform::PumpEvents();
     if (tt::Engine::StopSignalled()) {
-      tt::Logger::Info("signal received: saving and quitting");
+      Log::Debug("signal received: saving and quitting");
       break;
     }
     const double delta = clock.NextDelta();

@@ -77,7 +77,7 @@ AddressGObjPtr AddressGObjs::GetAddressGObj(const std::string& addressName, Addr
 void AddressGObjs::ResetAddressGObj(const AddressGObjPtr& obj) {
   if (!obj) return;
   if (std::find(IdleObjs.begin(), IdleObjs.end(), obj) != IdleObjs.end()) {
-    tt::Logger::Error(" BUG _____ 回收了已经存在的资源");
+    Log::DebugError(" BUG _____ 回收了已经存在的资源");
     return;
   }
   if (obj->m_LoadState == AddressGObj::LoadState::Dispose) return;  // released; nothing to recycle

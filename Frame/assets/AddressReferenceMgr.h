@@ -45,7 +45,7 @@ class AddressReference : public std::enable_shared_from_this<AddressReference<T>
     std::shared_ptr<const T> value = Extract(asset);
     if (!value) {
       // A failed load calls nobody; a later request tries again.
-      if (asset) tt::Logger::Error("asset " + Path + " is not of the requested kind");
+      if (asset) Log::DebugError("asset " + Path + " is not of the requested kind");
       m_AddressReferenceCallBack.clear();
       return;
     }

@@ -9,7 +9,7 @@
 namespace Utils::Address {
 
 void AddressSceneInst::Load(const std::string& key) {
-  tt::Logger::Info("加载 " + key);
+  Log::Debug("加载 " + key);
   tt::Assets::LoadSceneAsync(key, [cb = m_SceneInitSuccessCb](const std::string& name) {
     if (!name.empty() && cb) cb(name);
   });

@@ -131,11 +131,11 @@ std::vector<RawRow> ReadRawRows(std::string_view text, const std::string& tableK
       ParseInt(idCell, row.id, why);
     if (!why.empty()) {
       // A broken ID means the rest of the file cannot be trusted: stop here.
-      tt::Logger::Error(tableKey + ":" + why);
+      Log::DebugError(tableKey + ":" + why);
       break;
     }
     if (!seen.insert(row.id).second) {
-      tt::Logger::Error("表 " + tableKey + "第一列数据（ID）重复");
+      Log::DebugError("表 " + tableKey + "第一列数据（ID）重复");
       continue;
     }
     rows.push_back(std::move(row));

@@ -23,7 +23,7 @@ void LogConversionError(std::string_view why, std::string_view typeName, const c
   line += field;
   line += "类型  对应不上值 ";
   line += cell;
-  tt::Logger::Error(line);
+  Log::DebugError(line);
 }
 
 }  // namespace Utils::Tables::detail

@@ -76,7 +76,7 @@ std::shared_ptr<TXTTable<T>> ReadTextAssset(std::string_view text, const std::st
       std::string why;
       std::string_view cell;
       if (raw.cells.size() < j + 1) {
-        tt::Logger::Info(tableKey + "  " + std::to_string(raw.id) + "  " + detail::JoinCells(raw.cells));
+        Log::Debug(tableKey + "  " + std::to_string(raw.id) + "  " + detail::JoinCells(raw.cells));
         why = "row has no cell " + std::to_string(j) + " (" + std::to_string(raw.cells.size()) + " cells)";
       } else {
         cell = raw.cells[j];

@@ -106,7 +106,7 @@ class UIManager : public tt::Singleton<UIManager<T>> {
     if constexpr (std::is_default_constructible_v<T>) {
       return std::make_shared<T>();
     } else {
-      tt::Logger::Error(std::string("UIManager: no maker for ") + typeid(T).name() + "; the panel does not open");
+      Log::DebugError(std::string("UIManager: no maker for ") + typeid(T).name() + "; the panel does not open");
       TT_ASSERT_MSG(false, "a panel opened before the game registered its maker");
       return nullptr;
     }

@@ -58,7 +58,9 @@ class LogCapture {
 
 }  // namespace tt
 
-// The framework's front: Log.Debug / Log.DebugError.
+// The framework's front, the one the layers above the engine log their lines
+// through: Log.Debug (information), Log.Warning, Log.DebugError. The switches and
+// counters stay on tt::Logger.
 namespace Log {
 inline void Debug(std::string_view s) { tt::Logger::Info(s); }
 inline void DebugError(std::string_view s) { tt::Logger::Error(s); }

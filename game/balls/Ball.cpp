@@ -404,7 +404,7 @@ void Ball::Attack() {
     for (int i = 0; i < n; ++i)
       if (EntityPhysic* o = targets[i].get(); o && !o->ISDied()) o->BeAttack(this, 1);
   } catch (const std::exception& e) {
-    tt::Logger::Error(e.what());
+    Log::DebugError(e.what());
   }
 }
 
@@ -462,7 +462,7 @@ void Ball::CollisonBack(const tt::Collision& collision) {
           AudioMgr::RandomPlay(30054, 3);
     }
   } catch (const std::exception& e) {
-    tt::Logger::Error(e.what());
+    Log::DebugError(e.what());
   }
 }
 

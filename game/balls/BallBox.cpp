@@ -104,7 +104,7 @@ bool BallBox::CheckStability() const {
     const BallState s = b.State();
     if (std::fabs(b.m_RealYVelocity) >= kStableSpeed || s == BallState::Compounding || s == BallState::Activite ||
         s == BallState::BallWaitReset) {
-      tt::Logger::Info(std::to_string(b.m_RealYVelocity) + "  " + std::string(BallStateName(s)));
+      Log::Debug(std::to_string(b.m_RealYVelocity) + "  " + std::string(BallStateName(s)));
       return false;
     }
   }

@@ -60,10 +60,10 @@ BallLogic::~BallLogic() {
   if (m_HelpLine) PoolMgr::Reset(m_HelpLine);
 }
 
-void BallLogic::ResetEntity() { tt::Logger::Error("BallLogic.ResetEntity is not implemented"); }
+void BallLogic::ResetEntity() { Log::DebugError("BallLogic.ResetEntity is not implemented"); }
 
 int32_t BallLogic::EntityLoadProgress() {
-  tt::Logger::Error("BallLogic.EntityLoadProgress is not implemented");
+  Log::DebugError("BallLogic.EntityLoadProgress is not implemented");
   return 0;
 }
 

@@ -198,7 +198,7 @@ void BallNeedFly::Complet() {
       }
     }
   } catch (const std::exception& e) {
-    tt::Logger::Error(e.what());
+    Log::DebugError(e.what());
   }
 }
 

@@ -44,7 +44,7 @@ void CommonBall::InstantiateSuccess(tt::GameObject* _obj) {
             std::string error;
             auto m = tt::Material::FromJson(*ref->m_Reference, error);
             if (!m) {
-              tt::Logger::Error(key + ": " + error);
+              Log::DebugError(key + ": " + error);
               return;
             }
             found = mats.emplace(key, std::move(m)).first;

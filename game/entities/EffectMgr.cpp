@@ -31,7 +31,7 @@ Particle::Particle(EffectType type, EffectDimensionality is2Dor3D, tt::Vector3 p
   isPlaying_ = true;
   if (is2Dor3D != EffectDimensionality::_2D && is2Dor3D != EffectDimensionality::_3D) {
     // No key for that dimensionality: the particle runs its time without a picture.
-    tt::Logger::Warning("Particle: no effect root for dimensionality " +
+    Log::Warning("Particle: no effect root for dimensionality " +
                         std::to_string(static_cast<int32_t>(is2Dor3D)));
     return;
   }
@@ -161,7 +161,7 @@ void EffectMgr::PlayEffect(EffectType type, EffectDimensionality is2Dor3D, tt::V
                            float seconds) {
   if (type == EffectType::None) return;
   if (EffectTypeName(type).empty()) {
-    tt::Logger::Warning("EffectMgr.PlayEffect: unknown effect " + std::to_string(static_cast<int32_t>(type)));
+    Log::Warning("EffectMgr.PlayEffect: unknown effect " + std::to_string(static_cast<int32_t>(type)));
     return;
   }
   EffectMgr& mgr = Instance();

@@ -135,7 +135,7 @@ void EntityBase::InitModel(int32_t _ID) {
 
 void EntityBase::ReadItemTxtBack(const std::shared_ptr<const TXTData::TItems>& row) {
   if (!row) {
-    tt::Logger::Error(" Items == null ID ：" + std::to_string(m_ID));
+    Log::DebugError(" Items == null ID ：" + std::to_string(m_ID));
     return;
   }
   if (m_ID == -1) return;
@@ -190,7 +190,7 @@ void EntityBase::Reset() {
     Utils::Address::AddressMgr::ResetAddressGobj(m_AddressGObj);
     m_AddressGObj.reset();
   } else {
-    tt::Logger::Warning("m_AddressGObj  == null");
+    Log::Warning("m_AddressGObj  == null");
   }
   _gameObj = nullptr;
   ModelReady = false;
@@ -203,7 +203,7 @@ void EntityBase::Dispose() {
     Utils::Address::AddressMgr::DisposeAddressGObj(m_AddressGObj);
     m_AddressGObj.reset();
   } else {
-    tt::Logger::Warning("m_AddressGObj  == null");
+    Log::Warning("m_AddressGObj  == null");
   }
   _gameObj = nullptr;
   ModelReady = false;

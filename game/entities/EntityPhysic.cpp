@@ -147,7 +147,7 @@ tt::CharacterJoint* EntityPhysic::AddCharacterJoint(int32_t& index) {
   tt::Transform* host = m_RigTran.get();
   if (!host && gameObj()) host = gameObj()->transform();
   if (!host) {
-    tt::Logger::Warning("AddCharacterJoint: no model");
+    Log::Warning("AddCharacterJoint: no model");
     return nullptr;
   }
   tt::CharacterJoint* joint = host->gameObject()->AddComponent<tt::CharacterJoint>();

@@ -29,7 +29,7 @@ tt::GameObject* LoadStartScene() {
         if (r->name() == "MainScript") return r;
     if (error.empty()) error = "no \"MainScript\" object";
   }
-  tt::Logger::Error("start scene " + std::string(kStartScene) + ": " + error + "; using the built-in one");
+  Log::DebugError("start scene " + std::string(kStartScene) + ": " + error + "; using the built-in one");
   return BuildStartScene();
 }
 

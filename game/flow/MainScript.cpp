@@ -40,7 +40,7 @@ void MainScript::OnApplicationPause(bool value) {
 }
 
 void MainScript::OnApplicationQuit() {
-  tt::Logger::Warning("Quit");
+  Log::Warning("Quit");
   GameState::OnApplicationQuit();
 }
 

@@ -66,7 +66,7 @@ void BlockerCannonObstacle::LineAttack() {
     if (obj->CompareTag(AppTag::Obstacle)) {
       auto* o = dynamic_cast<Obstacle*>(EntityOf(h.collider));
       if (!o) {
-        tt::Logger::Warning("_obstacle == null");
+        Log::Warning("_obstacle == null");
         continue;
       }
       if (o == this || o->ISDied() || o->m_ObstacleFSMState == ObstacleState::WaitReset ||
@@ -76,7 +76,7 @@ void BlockerCannonObstacle::LineAttack() {
     } else if (obj->CompareTag(AppTag::Ball)) {
       auto* b = dynamic_cast<EntityPhysic*>(EntityOf(h.collider));
       if (!b || !b->IsBall()) {
-        tt::Logger::Warning("_Ball == null");
+        Log::Warning("_Ball == null");
         continue;
       }
       balls.emplace_back(b);

@@ -74,7 +74,7 @@ void BombObstacle::Bomb() {
       if (obj->CompareTag(AppTag::Obstacle)) {
         auto* o = dynamic_cast<Obstacle*>(EntityOf(c));
         if (!o) {
-          tt::Logger::Warning("_obstacle == null");
+          Log::Warning("_obstacle == null");
           continue;
         }
         if (o == this || !Hittable(o)) continue;
@@ -83,7 +83,7 @@ void BombObstacle::Bomb() {
       } else if (obj->CompareTag(AppTag::Ball)) {
         auto* b = dynamic_cast<EntityPhysic*>(EntityOf(c));
         if (!b || !b->IsBall()) {
-          tt::Logger::Warning("_Ball == null");
+          Log::Warning("_Ball == null");
           continue;
         }
         targets.emplace_back(b);
@@ -102,7 +102,7 @@ void BombObstacle::Bomb() {
       }
     }
   } catch (const std::exception& e) {
-    tt::Logger::Error(e.what());
+    Log::DebugError(e.what());
   }
 }
 

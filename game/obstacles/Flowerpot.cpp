@@ -52,7 +52,7 @@ void FlowerpotObstacle::InstantiateSuccess(tt::GameObject* _obj) {
   if (text.empty()) return;
   std::vector<ObstacleRelevance::PartPose> parts;
   if (!ObstacleRelevance::Parts(text, parts))
-    tt::Logger::Error("flowerpot " + std::to_string(m_TLevelPos.Index) + ": malformed part in \"" + text + "\"");
+    Log::DebugError("flowerpot " + std::to_string(m_TLevelPos.Index) + ": malformed part in \"" + text + "\"");
   for (const auto& p : parts) {
     auto part = PoolMgr::Get<ChildFlowerpotObstacle>(::PoolType::ChildFlowerpotObstacle);
     if (!part) continue;

@@ -27,7 +27,7 @@ void IceObstacle::SplitRelevance(const std::string& _relevance) {
   m_Value = 0;
   m_IncludeEntity.reset();
   if (!ObstacleRelevance::Ice(_relevance, m_BallID, m_Value)) {
-    tt::Logger::Error("ice " + std::to_string(m_TLevelPos.Index) + ": malformed content \"" + _relevance + "\"");
+    Log::DebugError("ice " + std::to_string(m_TLevelPos.Index) + ": malformed content \"" + _relevance + "\"");
     m_BallID = 0;
     m_Value = 0;
   }
@@ -41,7 +41,7 @@ void IceObstacle::InitModel(const TXTData::TLevelPos& row) {
   if (HoldsBall()) {
     content = Context().ObstacleBalls().CreateABall(m_BallID, m_Value);
   } else if (auto kind = ObstacleRow(m_BallID); !kind) {
-    tt::Logger::Error("ice " + std::to_string(row.Index) + ": content " + std::to_string(m_BallID) +
+    Log::DebugError("ice " + std::to_string(row.Index) + ": content " + std::to_string(m_BallID) +
                       " is neither a ball nor an obstacle of Tables/Obstacles");
   } else {
     TXTData::TLevelPos inner;

@@ -135,7 +135,7 @@ void IronChainObstacle::ResolveAnchors(const ObstacleLogic& logic) {
     }
   if (error.empty()) return;
   // Nothing to hold: the chain lets go at once and leaves after its time.
-  tt::Logger::Error("iron chain " + std::to_string(m_TLevelPos.Index) + ": " + error + " (\"" +
+  Log::DebugError("iron chain " + std::to_string(m_TLevelPos.Index) + ": " + error + " (\"" +
                     m_TLevelPos.Relevance + "\")");
   m_RelevanceObstacles.clear();
   ReleaseLinks();

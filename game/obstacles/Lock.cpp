@@ -9,7 +9,7 @@ void LockObstacle::SplitRelevance(const std::string& _relevance) {
   Obstacle::SplitRelevance(_relevance);
   m_Value = 0;
   if (!ObstacleRelevance::Lock(_relevance, m_Value))
-    tt::Logger::Error("lock " + std::to_string(m_TLevelPos.Index) + ": no number in \"" + _relevance + "\"");
+    Log::DebugError("lock " + std::to_string(m_TLevelPos.Index) + ": no number in \"" + _relevance + "\"");
   m_Relevance.push_back(m_Value);
 }
 

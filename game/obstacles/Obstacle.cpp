@@ -154,9 +154,9 @@ void Obstacle::Complet() {
     Context().Targets().RefeshTargetView(m_ID);
     Context().Obstacles().RemoveObstacle(this);
   } catch (const std::exception& e) {
-    tt::Logger::Error(e.what());
+    Log::DebugError(e.what());
   } catch (...) {
-    tt::Logger::Error("obstacle flight completion failed");
+    Log::DebugError("obstacle flight completion failed");
   }
 }
 
@@ -293,7 +293,7 @@ bool ObstacleBox::CheckStability() const {
     const Obstacle* o = m_Obstacles[i].get();
     if (o->EntityBase::IsOutMap()) continue;
     if (o->m_ObstacleFSMState != ObstacleState::Idle) {
-      tt::Logger::Info("obstacle " + std::to_string(o->m_ID) + " state " +
+      Log::Debug("obstacle " + std::to_string(o->m_ID) + " state " +
                        std::to_string(static_cast<int32_t>(o->m_ObstacleFSMState)));
       return false;
     }

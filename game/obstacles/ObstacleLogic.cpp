@@ -44,7 +44,7 @@ void ObstacleLogic::ReadLevelPosBack(const std::vector<Utils::Tables::RowPtr<TXT
     bool empty = false;
     if (!ObstacleRelevance::BallValue(row->Relevance, value, empty)) {
       if (!empty)
-        tt::Logger::Error("layout row " + std::to_string(row->Index) + ": ball number \"" + row->Relevance +
+        Log::DebugError("layout row " + std::to_string(row->Index) + ": ball number \"" + row->Relevance +
                           "\" is not readable");
       continue;
     }
