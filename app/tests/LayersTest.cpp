@@ -1,8 +1,9 @@
 // The layer rule, read from the include graph of the source tree: each layer
 // includes only its own and the layers below it (app -> tools -> game -> services
 // -> Frame -> engine), and only the engine and the programs at the edges (app,
-// tools, bench) include third-party headers. Test folders may also include the
-// test kit and the test libraries.
+// tools, bench) include third-party headers; JSON comes through the engine's
+// header everywhere. Test folders may also include the test kit and the test
+// libraries.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ const std::vector<std::string> kThirdParty = {"SDL",         "box2d/",   "nlohma
                                               "CLI/",        "httplib",  "GL/",        "png",     "cairo", "librsvg/",
                                               "fontconfig/", "ft2build", "benchmark/", "gtest/",  "gmock/"};
 const std::vector<std::string> kEdges = {"engine", "app", "tools", "bench", "fuzz"};
+// Third-party headers that only the engine includes, whatever the layer.
+const std::vector<std::string> kEngineOnly = {"nlohmann/"};
 
 bool InTests(const fs::path& rel) {
   for (const auto& part : rel)
@@ -57,8 +60,8 @@ std::vector<std::string> Violations(const fs::path& root) {
           if (it == kRanks.end()) continue;
           const bool testKit = it->first == "testkit";
           if ((testKit && !test) || it->second > rank) bad = m[1].str() + "/";
-        } else if (std::regex_search(line, m, angled) && !edge && !test) {
-          for (const auto& lib : kThirdParty)
+        } else if (std::regex_search(line, m, angled) && !test && layer != "engine") {
+          for (const auto& lib : edge ? kEngineOnly : kThirdParty)
             if (m[1].str().rfind(lib, 0) == 0) bad = m[1].str();
         }
         if (!bad.empty()) out.push_back(rel.string() + ":" + std::to_string(n) + ": " + bad);
@@ -90,7 +93,9 @@ TEST(LayersTest, UpwardAndThirdPartyIncludesAreFound) {
   Write(root / "services/server/E.cpp", "#include \"game/hub/F.h\"\n");
   Write(root / "game/hub/F.h", "#include \"services/server/E.h\"\n#include \"testkit/TestKit.h\"\n");
   Write(root / "game/hub/tests/FTest.cpp", "#include \"testkit/TestKit.h\"\n#include <gtest/gtest.h>\n");
+  Write(root / "tools/x/G.cpp", "#include <CLI/CLI.hpp>\n#include <nlohmann/json.hpp>\n");
   EXPECT_EQ(Violations(root), (std::vector<std::string>{"Frame/app/D.h:2: SDL.h", "engine/scene/C.cpp:1: Frame/",
-                                                        "game/hub/F.h:2: testkit/", "services/server/E.cpp:1: game/"}));
+                                                        "game/hub/F.h:2: testkit/", "services/server/E.cpp:1: game/",
+                                                        "tools/x/G.cpp:2: nlohmann/json.hpp"}));
   fs::remove_all(root);
 }

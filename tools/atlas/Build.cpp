@@ -1,11 +1,11 @@
 #include "tools/atlas/Build.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "engine/render/Render.h"
 #include "tools/atlas/Pack.h"
 #include "tools/atlas/Svg.h"
@@ -173,13 +173,13 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
     return false;
   }
 
-  nlohmann::ordered_json j;
+  tt::OrderedJson j;
   j["name"] = manifest.name;
-  j["sprites"] = nlohmann::ordered_json::array();
+  j["sprites"] = tt::OrderedJson::array();
   for (size_t i = 0; i < drawn.size(); ++i) {
     const SpriteSource& s = *drawn[i].src;
     const Image& img = drawn[i].image;
-    nlohmann::ordered_json sj;
+    tt::OrderedJson sj;
     sj["name"] = s.name;
     sj["size"] = {img.width, img.height};
     sj["file"] = pageFile;
@@ -189,7 +189,7 @@ bool BuildAtlas(const Manifest& manifest, const std::vector<ItemArt>& items, con
     j["sprites"].push_back(std::move(sj));
   }
   for (const SpriteSource* s : flats) {
-    nlohmann::ordered_json sj;
+    tt::OrderedJson sj;
     sj["name"] = s->name;
     sj["size"] = {s->width, s->height};
     sj["kind"] = "rect";

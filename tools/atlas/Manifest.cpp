@@ -1,8 +1,9 @@
 #include "tools/atlas/Manifest.h"
 
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+
+#include "engine/core/Json.h"
 
 namespace atlas {
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr const char* kPrefabRoot = "Assets/AAAssets/Prefabs/";
 
-bool ReadView(const nlohmann::json& j, BakeView& v, std::string& error) {
+bool ReadView(const tt::Json& j, BakeView& v, std::string& error) {
   if (!j.is_object()) {
     error = "\"view\" is not an object";
     return false;
@@ -34,7 +35,7 @@ bool ReadView(const nlohmann::json& j, BakeView& v, std::string& error) {
   return true;
 }
 
-bool ReadInts(const nlohmann::json& j, int* out, size_t n) {
+bool ReadInts(const tt::Json& j, int* out, size_t n) {
   if (!j.is_array() || j.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number_integer() || j[i].get<int>() < 0) return false;
@@ -43,7 +44,7 @@ bool ReadInts(const nlohmann::json& j, int* out, size_t n) {
   return true;
 }
 
-bool ReadSize(const nlohmann::json& j, int& w, int& h) {
+bool ReadSize(const tt::Json& j, int& w, int& h) {
   int z[2];
   if (!ReadInts(j, z, 2) || !z[0] || !z[1]) return false;
   w = z[0];
@@ -54,7 +55,7 @@ bool ReadSize(const nlohmann::json& j, int& w, int& h) {
 bool IsInnerPath(const std::string& p) { return !p.empty() && p[0] != '/' && p.find("..") == std::string::npos; }
 
 // "view", "attach" and "exclude" of a sprite or an item style.
-bool ReadRecipe(const nlohmann::json& j, BakeRecipe& r, std::string& error) {
+bool ReadRecipe(const tt::Json& j, BakeRecipe& r, std::string& error) {
   if (j.contains("view") && !ReadView(j["view"], r.view, error)) return false;
   if (j.contains("attach")) {
     if (!j["attach"].is_array()) {
@@ -90,7 +91,7 @@ bool ReadRecipe(const nlohmann::json& j, BakeRecipe& r, std::string& error) {
 std::string PrefabKey(const std::string& path) { return kPrefabRoot + path + ".prefab"; }
 
 bool ParseManifest(const std::string& text, Manifest& out, std::string& error) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  auto j = tt::Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "not a JSON object";
     return false;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "engine/render/Components.h"
 
 namespace tt::models {
@@ -260,11 +261,11 @@ bool MeasureInto(const OrderedJson& node, const Matrix4& m, const std::vector<st
     for (const auto& c : *comps) {
       if (c.value("type", std::string()) != "Mesh") continue;
       auto parts = c.find("parts");
-      std::vector<nlohmann::json> list;
+      std::vector<tt::Json> list;
       if (parts != c.end())
-        for (const auto& p : *parts) list.push_back(nlohmann::json::parse(p.dump()));
+        for (const auto& p : *parts) list.push_back(tt::Json::parse(p.dump()));
       else
-        list.push_back(nlohmann::json::parse(c.dump()));
+        list.push_back(tt::Json::parse(c.dump()));
       for (const auto& p : list) {
         auto mesh = MeshFromJson(p, error);
         if (!mesh) return false;

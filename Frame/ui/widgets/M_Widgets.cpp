@@ -1,6 +1,7 @@
 #include "Frame/ui/widgets/M_Widgets.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Json.h"
 #include "engine/core/ProcessState.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Sprite.h"
@@ -42,8 +43,8 @@ void M_Button::AddClick(ButtonClickBack cb) {
 
 void LinkFrameUIComponents() {
   tt::LinkUIComponents();
-  using nlohmann::json;
-  tt::ComponentRegistry::Register("M_GraphicRaycaster", [](tt::GameObject* go, const json& j, std::string& err) -> tt::Component* {
+  using tt::Json;
+  tt::ComponentRegistry::Register("M_GraphicRaycaster", [](tt::GameObject* go, const Json& j, std::string& err) -> tt::Component* {
     auto* c = go->AddComponent<M_GraphicRaycaster>();
     if (j.contains("enabled")) {
       if (!j["enabled"].is_boolean()) {
@@ -55,11 +56,11 @@ void LinkFrameUIComponents() {
     }
     return c;
   });
-  tt::ComponentRegistry::Register("M_EventTriggerListener", [](tt::GameObject* go, const json&, std::string&) -> tt::Component* {
+  tt::ComponentRegistry::Register("M_EventTriggerListener", [](tt::GameObject* go, const Json&, std::string&) -> tt::Component* {
     return go->AddComponent<M_EventTriggerListener>();
   });
   // M_ScrollRect takes the ScrollRect properties plus "banDrag".
-  tt::ComponentRegistry::Register("M_ScrollRect", [](tt::GameObject* go, const json& j, std::string& err) -> tt::Component* {
+  tt::ComponentRegistry::Register("M_ScrollRect", [](tt::GameObject* go, const Json& j, std::string& err) -> tt::Component* {
     auto* c = go->AddComponent<M_ScrollRect>();
     auto str = [&](const char* k, std::string& out) {
       if (j.contains(k) && j[k].is_string()) out = j[k].get<std::string>();
