@@ -21,10 +21,13 @@
 #include "game/obstacles/ObstacleLogic.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
+#include "game/views/AddBallView.h"
+#include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
-#include "game/views/LevelPanels.h"
+#include "game/views/GoalsView.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/WinView.h"
 
 namespace {
 constexpr float kObstacleRadius = 0.8f;

@@ -43,7 +43,6 @@ constexpr int32_t kGuideEnergy = 90005, kGuideRocket = 90006, kGuideStar = 90007
 constexpr int kEnergyLock = 4;
 // The board camera's distance before the camera logic exists.
 constexpr float kCameraDistance = 30;
-std::string Idx(const char* head, int i) { return head + std::to_string(i); }
 // Guides met this run while their panels do not exist yet: kept in memory only, so
 // the store still lacks them and the real guide shows once it exists.
 tt::ResettableStatic<std::vector<int32_t>> g_guidesSeen;
@@ -90,12 +89,12 @@ void GameRunView::InitCommponent() {
   m_LevelText = Find<tt::Text>("Top/LevelBG/Level");
   m_ScoreText = Find<tt::Text>("Top/LevelBG/Score");
   for (int i = 0; i < _count; ++i) {
-    m_targetIcon[i] = Find<tt::Image>("Top/EliminateTarget/targetRoot/" + Idx("Image", i));
-    m_targetBg[i] = Find<tt::Image>("Top/EliminateTarget/bgRoot/" + Idx("bg", i));
-    m_targetNum[i] = Find<tt::Text>("Top/EliminateTarget/numRoot/" + Idx("Text", i));
-    m_targetFinish[i] = Find<tt::Image>("Top/EliminateTarget/finishRoot/" + Idx("Complete", i));
+    m_targetIcon[i] = Find<tt::Image>("Top/EliminateTarget/targetRoot/" + views::Idx("Image", i));
+    m_targetBg[i] = Find<tt::Image>("Top/EliminateTarget/bgRoot/" + views::Idx("bg", i));
+    m_targetNum[i] = Find<tt::Text>("Top/EliminateTarget/numRoot/" + views::Idx("Text", i));
+    m_targetFinish[i] = Find<tt::Image>("Top/EliminateTarget/finishRoot/" + views::Idx("Complete", i));
     atm[i] = m_targetIcon[i] ? m_targetIcon[i]->gameObject()->GetComponent<tt::Animator>() : nullptr;
-    m_targetVfx[i] = m_targetIcon[i] ? m_targetIcon[i]->transform()->Find(Idx("Vfx", i)) : nullptr;
+    m_targetVfx[i] = m_targetIcon[i] ? m_targetIcon[i]->transform()->Find(views::Idx("Vfx", i)) : nullptr;
   }
   fillImg = Find<tt::Image>("Top/LevelBG/ProgBar/Fill");
   hightlightfillImg = Find<tt::Image>("Top/LevelBG/ProgBar/Fill/highlightFill");
@@ -105,13 +104,13 @@ void GameRunView::InitCommponent() {
       if (auto* img = panel->GetChild(i)->gameObject()->GetComponent<tt::Image>()) starFill.push_back(img);
 
   m_EnergySphere = FindNode("Bottom/sphereEnergyRoot/EnergySphere");
-  for (int i = 0; i <= kPropSlots; ++i) propLockIcon[i] = Find<tt::Image>("Bottom/propLcokRoot/" + Idx("lock", i));
+  for (int i = 0; i <= kPropSlots; ++i) propLockIcon[i] = Find<tt::Image>("Bottom/propLcokRoot/" + views::Idx("lock", i));
   for (int i = 0; i < kPropSlots; ++i) {
-    propBtn[i] = Find<tt::Button>("Bottom/propBtnRoot/" + Idx("btn_prop", i));
-    propNumIcon[i] = Find<tt::Image>("Bottom/propNumIconRoot/" + Idx("num_icon", i));
-    propNum[i] = Find<tt::Text>("Bottom/propNumRoot/" + Idx("Text", i));
-    propAddIcon[i] = Find<tt::Image>("Bottom/propAddIconRoot/" + Idx("add_btn", i));
-    BindButton("Bottom/propBtnRoot/" + Idx("btn_prop", i), views::PropSlots()[i].msg);
+    propBtn[i] = Find<tt::Button>("Bottom/propBtnRoot/" + views::Idx("btn_prop", i));
+    propNumIcon[i] = Find<tt::Image>("Bottom/propNumIconRoot/" + views::Idx("num_icon", i));
+    propNum[i] = Find<tt::Text>("Bottom/propNumRoot/" + views::Idx("Text", i));
+    propAddIcon[i] = Find<tt::Image>("Bottom/propAddIconRoot/" + views::Idx("add_btn", i));
+    BindButton("Bottom/propBtnRoot/" + views::Idx("btn_prop", i), views::PropSlots()[i].msg);
   }
 
   setBar = dynamic_cast<tt::RectTransform*>(FindNode("P_SetBar"));

@@ -1,11 +1,18 @@
 #include "game/views/Link.h"
 
 #include "Frame/ui/UIManager.h"
+#include "game/views/AddBallView.h"
+#include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
-#include "game/views/LevelPanels.h"
+#include "game/views/GoalsLandView.h"
+#include "game/views/GoalsView.h"
+#include "game/views/LastTenBallView.h"
+#include "game/views/LevelCompleteView.h"
 #include "game/views/MainView.h"
+#include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
+#include "game/views/WinView.h"
 
 namespace {
 template <class V>

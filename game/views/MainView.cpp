@@ -4,9 +4,10 @@
 #include "Frame/store/JSoundsDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "game/rules/SystemDataMgr.h"
-#include "game/views/LevelPanels.h"
+#include "game/views/GoalsView.h"
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
 

@@ -2,8 +2,9 @@
 
 #include "Frame/ui/UIManager.h"
 #include "game/views/GameRunView.h"
-#include "game/views/LevelPanels.h"
+#include "game/views/LastTenBallView.h"
 #include "game/views/MainView.h"
+#include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
 
 namespace views {

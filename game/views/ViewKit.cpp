@@ -158,6 +158,27 @@ bool SetItemIcon(tt::Image* img, int32_t itemId) {
   return img->SetSpriteByName("Aims/" + row->SpritePath);
 }
 
+std::string Idx(std::string_view head, int i) { return std::string(head) + std::to_string(i); }
+
+tt::RectTransform* RT(tt::Transform* t) { return dynamic_cast<tt::RectTransform*>(t); }
+
+void PlayBanner(tt::RectTransform* banner, std::function<void()> done) {
+  if (!banner) {
+    if (done) done();
+    return;
+  }
+  tt::Tween::Kill(banner);
+  tt::Vector2 p = banner->anchoredPosition();
+  banner->setAnchoredPosition({-800, p.y});
+  tt::Sequence s = tt::Sequence::Create();
+  s.Append(MoveTo(banner, {0, p.y}, 0.3f))
+      .AppendInterval(0.8f)
+      .Append(MoveTo(banner, {-50, p.y}, 0.2f))
+      .Append(MoveTo(banner, {800, p.y}, 0.3f));
+  s.SetTarget(banner);
+  s.OnComplete(std::move(done));
+}
+
 bool ToggleSound() {
   JSoundsDataMgr& sounds = JSoundsDataMgr::Instance();
   const bool on = !sounds.GetAudioSwitch();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Frame/ui/UIView.h"
 #include "engine/core/Math.h"
@@ -35,6 +36,14 @@ bool ToggleSound();
 
 // "关卡 " followed by the level number.
 std::string LevelTitle(int32_t level);
+
+// Template node names: `head` followed by an index ("Image0"), and a node as its
+// rectangle (null when it has none).
+std::string Idx(std::string_view head, int i);
+tt::RectTransform* RT(tt::Transform* t);
+
+// Slides the banner in from the left, holds it, and out to the right; `done` closes.
+void PlayBanner(tt::RectTransform* banner, std::function<void()> done);
 
 // ---- tweens on UI nodes (all tied to the node, so they end with it) ----
 tt::Tween FadeTo(tt::Graphic* g, float alpha, float seconds);

@@ -15,7 +15,6 @@
 #include "game/hub/SceneLogic.h"
 #include "game/rules/LevelLogic.h"
 #include "game/views/GameRunView.h"
-#include "game/views/LevelPanels.h"
 
 namespace {
 struct BotCase {

@@ -25,9 +25,11 @@
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
+#include "game/views/AddBallView.h"
+#include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
-#include "game/views/LevelPanels.h"
 #include "game/views/MainView.h"
+#include "game/views/WinView.h"
 
 namespace {
 GameStateBuild* BuildState() {

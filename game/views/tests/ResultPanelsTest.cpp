@@ -7,7 +7,8 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Time.h"
 #include "game/views/GameRunView.h"
-#include "game/views/LevelPanels.h"
+#include "game/views/LevelCompleteView.h"
+#include "game/views/WinView.h"
 #include "game/views/tests/ViewsFixture.h"
 
 namespace views_test {

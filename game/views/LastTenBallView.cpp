@@ -1,0 +1,10 @@
+#include "game/views/LastTenBallView.h"
+
+#include "Frame/ui/UIManager.h"
+#include "game/views/ViewKit.h"
+
+void LastTenBallViewCtrl::OpenSuccess() {
+  ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
+  if (auto* v = ViewAs<LastTenBallView>()) views::PlayBanner(v->banner, [] { UIManager<LastTenBallViewCtrl>::CloseFrom(); });
+}

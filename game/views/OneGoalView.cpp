@@ -1,0 +1,10 @@
+#include "game/views/OneGoalView.h"
+
+#include "Frame/ui/UIManager.h"
+#include "game/views/ViewKit.h"
+
+void OneGoalViewCtrl::OpenSuccess() {
+  ViewCtrl::OpenSuccess();
+  views::ReportOpened(_UIType());
+  if (auto* v = ViewAs<OneGoalView>()) views::PlayBanner(v->banner, [] { UIManager<OneGoalViewCtrl>::CloseFrom(); });
+}
