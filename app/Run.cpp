@@ -170,7 +170,7 @@ int RunGame(const Options& o) {
   if (engine.quitRequested())
     if (std::string ended = tt::RunStats::GetString("result"); !ended.empty()) result = ended;
   engine.Quit();
-  if (o.bot) FlowStats::RecordSave();  // after the quit's writes: what the next launch finds
+  if (o.bot) game::FlowStats::RecordSave();  // after the quit's writes: what the next launch finds
   if (!headless) tt::Platform::Close();
   tt::Prefs::Close();
 

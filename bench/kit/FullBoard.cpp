@@ -43,10 +43,10 @@ FullBoard::FullBoard(const BoardSetup& setup) {
   game::LinkModules();
   LoadScene();
   game::BallDataMgr::Get().ReadyBallData();
-  HitSorceDataMgr::Instance().ReadyData();
-  for (int i = 0; i < 5 && !(game::BallDataMgr::Get().ModelReady && HitSorceDataMgr::Instance().ModelReady); ++i) Frames(1);
+  game::HitSorceDataMgr::Instance().ReadyData();
+  for (int i = 0; i < 5 && !(game::BallDataMgr::Get().ModelReady && game::HitSorceDataMgr::Instance().ModelReady); ++i) Frames(1);
 
-  level_ = std::make_unique<LevelLogic>(context_);
+  level_ = std::make_unique<game::LevelLogic>(context_);
   level_->m_Step = 100;
   level_->LevelBallScale = BallScale(setup.balls);
   logic_ = std::make_unique<game::BallLogic>(context_);

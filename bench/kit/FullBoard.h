@@ -54,7 +54,7 @@ class FullBoard {
   game::test::StandInContext stand_;
   game::BoardEffects effects_;
   game::LevelContext context_;
-  std::unique_ptr<LevelLogic> level_;
+  std::unique_ptr<game::LevelLogic> level_;
   std::unique_ptr<game::BallLogic> logic_;
   int obstacles_ = 0;
   bool driving_ = false;

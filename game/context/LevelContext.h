@@ -21,7 +21,6 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 
-enum class ItemType : int32_t;
 namespace TXTData {
 struct TLevelPos;
 }
@@ -35,6 +34,7 @@ class Ball;
 class EntityPhysic;
 class Obstacle;
 enum class EffectType : int32_t;
+enum class ItemType : int32_t;
 
 // ---- the game state ----
 

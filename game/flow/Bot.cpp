@@ -29,6 +29,8 @@
 #include "game/views/PanelStubs.h"
 #include "game/views/WinView.h"
 
+namespace game {
+
 namespace {
 constexpr float kObstacleRadius = 0.8f;
 constexpr float kFloorY = RuningMap::BottomMargin;
@@ -110,7 +112,7 @@ bool Bot::ScreenCentre(tt::Transform* node, tt::Vector2& out) {
   return true;
 }
 
-void Bot::CollectBodies(const game::BallLogic& balls, const game::ObstacleLogic* obstacles, const LevelLogic* level) {
+void Bot::CollectBodies(const BallLogic& balls, const ObstacleLogic* obstacles, const LevelLogic* level) {
   bodies_.clear();
   for (const auto& box : balls.Boxes())
     for (const auto& ball : box.GetAllActiveBall()) {
@@ -121,7 +123,7 @@ void Bot::CollectBodies(const game::BallLogic& balls, const game::ObstacleLogic*
   if (!obstacles) return;
   for (const auto& e : obstacles->m_EntityPhysics) {
     if (!e) continue;
-    auto* obs = dynamic_cast<const game::Obstacle*>(e.get());
+    auto* obs = dynamic_cast<const Obstacle*>(e.get());
     if (!obs || obs->IsOutMap()) continue;
     int32_t slot = 0;
     const bool target = level && level->ISTarget(obs->m_ID, slot);
@@ -133,7 +135,7 @@ void Bot::CollectBodies(const game::BallLogic& balls, const game::ObstacleLogic*
 bool Bot::TryDrop() {
   if (GameState::_RunState() != EGameState::Running) return false;
   GameRunViewCtrl* hud = UIManager<GameRunViewCtrl>::ViewCtrl();
-  game::BallLogic* balls = hub_.GetBallLogic();
+  BallLogic* balls = hub_.GetBallLogic();
   if (!hud || !hud->AllReady() || hud->LimitOperation || !balls) return false;
   GameRunView* view = hud->_View();
   if (!view || !view->CanDrop || !balls->canDrop || !balls->m_CurrentBall) return false;
@@ -141,7 +143,7 @@ bool Bot::TryDrop() {
   if (!ScreenCentre(view->FindNode("Raycast"), press)) return false;
 
   CollectBodies(*balls, hub_.GetObstacleLogic(), hub_.GetLevelLogic());
-  const game::Ball& ball = *balls->m_CurrentBall;
+  const Ball& ball = *balls->m_CurrentBall;
   const float target = ChooseDropX(bodies_, ball.m_Value, ball.m_BallRadiu(), tt::Random::Range(0.0f, 0.999f));
   const float from = ball.m_MeshPos().x;
   tt::Vector2 to{press.x + (target - from) * kPixelsPerUnit, press.y};
@@ -283,3 +285,5 @@ void Bot::Update() {
     break;
   }
 }
+
+}  // namespace game

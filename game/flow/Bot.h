@@ -21,17 +21,17 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 
-namespace game {
-class BallLogic;
-class ObstacleLogic;
-}  // namespace game
-class LevelLogic;
 class ViewBase;
 class ViewCtrl;
-
 namespace tt {
 class RectTransform;
 }
+
+namespace game {
+
+class BallLogic;
+class ObstacleLogic;
+class LevelLogic;
 
 class GameLogic;
 
@@ -94,7 +94,7 @@ class Bot : public tt::Component {
 
  private:
   bool TryDrop();
-  void CollectBodies(const game::BallLogic& balls, const game::ObstacleLogic* obstacles, const LevelLogic* level);
+  void CollectBodies(const BallLogic& balls, const ObstacleLogic* obstacles, const LevelLogic* level);
   // The session: the level budget, hearts, levels left to play.
   Act OnMainScreen(int& frames);
   Act OnHeartsPanel(int& frames);
@@ -109,3 +109,5 @@ class Bot : public tt::Component {
   int drops_ = 0;
   bool finished_ = false;
 };
+
+}  // namespace game

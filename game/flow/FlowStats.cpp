@@ -12,6 +12,8 @@
 #include "engine/prefs/Prefs.h"
 #include "game/rules/LevelLogic.h"
 
+namespace game {
+
 namespace {
 struct Counters {
   int32_t merges = 0;
@@ -21,7 +23,7 @@ struct Counters {
 tt::ResettableStatic<Counters> g_counters;
 
 // Counts merges and paid combos on their way to the energy meter.
-class CountingEnergy final : public game::IEnergyMeter {
+class CountingEnergy final : public IEnergyMeter {
  public:
   void AddCompoundEnergy(int32_t value) override {
     g_counters.get().merges += 1;
@@ -33,7 +35,7 @@ class CountingEnergy final : public game::IEnergyMeter {
   }
   void RefeshSlider() override { next->RefeshSlider(); }
   bool CheckStability() override { return next->CheckStability(); }
-  game::IEnergyMeter* next = nullptr;
+  IEnergyMeter* next = nullptr;
 };
 
 struct Levels {
@@ -53,7 +55,7 @@ tt::OrderedJson Stored(const char* key) {
 
 namespace FlowStats {
 
-void Attach(game::LevelContext& context) {
+void Attach(LevelContext& context) {
   // Stateless but for the meter it passes on to: it outlives every context.
   static CountingEnergy counting;
   if (context.energy == &counting) return;
@@ -115,3 +117,5 @@ void RecordSave() {
 }
 
 }  // namespace FlowStats
+
+}  // namespace game

@@ -7,12 +7,14 @@
 
 #include "game/context/LevelContext.h"
 
+namespace game {
+
 class LevelLogic;
 
 namespace FlowStats {
 // Counts merges and combos on their way from the balls to the energy meter; once,
 // after the hub has built `context`.
-void Attach(game::LevelContext& context);
+void Attach(LevelContext& context);
 void LevelStarted(int32_t level);
 // "win" or "fail"; `comboNow` is the combo still running on the board.
 void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft, int32_t comboNow);
@@ -24,3 +26,5 @@ const std::string& LastResult();
 // The user, level and build stores as the preference store holds them now.
 void RecordSave();
 }  // namespace FlowStats
+
+}  // namespace game

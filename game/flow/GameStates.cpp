@@ -46,6 +46,8 @@
 #include "services/publisher/ReportManager.h"
 #include "services/server/LogDataTool.h"
 
+namespace game {
+
 namespace {
 constexpr const char* kRealNamePref = "Pref_IsRealName";
 constexpr const char* kAssumeVerified = "identity.assumeVerified";
@@ -62,11 +64,11 @@ void StepEntities(const GameLogic& hub, float ms) {
   if (EntityLogic* e = hub.GetEntityLogic()) e->UpdateEntityState(ms);
 }
 int32_t ComboNow(const GameLogic& hub) {
-  const game::BallLogic* b = hub.GetBallLogic();
+  const BallLogic* b = hub.GetBallLogic();
   return b ? b->m_DoubleHit : 0;
 }
 void BallPhysicsStep(const GameLogic& hub) {
-  if (game::BallLogic* b = hub.GetBallLogic()) b->OnPhysicsStep();
+  if (BallLogic* b = hub.GetBallLogic()) b->OnPhysicsStep();
 }
 void WarInfo(int32_t status, int32_t stars, int32_t steps) {
   LogDataTool::LogEvent(CTSEnum::Req_WarInfo, {status, stars, steps});
@@ -115,7 +117,7 @@ void GameStateEnter::PerLoad() {
   TXTReadMgr<TChest>::GetData(std::string(TChest::TableKey));
   TXTReadMgr<TCommodits>::GetData(std::string(TCommodits::TableKey));
   TXTReadMgr<TVideos>::GetData(std::string(TVideos::TableKey));
-  game::BallDataMgr::Instance().ReadyBallData();
+  BallDataMgr::Instance().ReadyBallData();
   SystemDataMgr::Instance().ReadyData();
   TScoreStarMgr::Instance().ReadyData();
   HitSorceDataMgr::Instance().ReadyData();
@@ -161,7 +163,7 @@ std::string GameStateEnter::Pending() const {
     what += name;
   };
   add(treeReady && hub_.Inited(), "level map data (TreeLevelPosMgr)");
-  add(game::BallDataMgr::Exists() && game::BallDataMgr::Instance().ModelReady, "BallDataMgr");
+  add(BallDataMgr::Exists() && BallDataMgr::Instance().ModelReady, "BallDataMgr");
   add(SystemDataMgr::Exists() && SystemDataMgr::Instance().ModelReady, "SystemDataMgr");
   add(TScoreStarMgr::Exists() && TScoreStarMgr::Instance().ModelReady, "TScoreStarMgr");
   add(HitSorceDataMgr::Exists() && HitSorceDataMgr::Instance().ModelReady, "HitSorceDataMgr");
@@ -172,7 +174,7 @@ std::string GameStateEnter::Pending() const {
 void GameStateEnter::OnUpdate(float ms) {
   // The hub is built from the level-map data: leaving before it would start a
   // level without its logic objects.
-  const bool ready = treeReady && game::BallDataMgr::Instance().ModelReady && SystemDataMgr::Instance().ModelReady &&
+  const bool ready = treeReady && BallDataMgr::Instance().ModelReady && SystemDataMgr::Instance().ModelReady &&
                      TScoreStarMgr::Instance().ModelReady && HitSorceDataMgr::Instance().ModelReady &&
                      LevelDataMgr::Instance().ModelReady;
   if (!ready) {
@@ -279,7 +281,7 @@ void GameStateLoading::SceneInitSuccess(const std::string& sceneName) {
   UIManager<GameRunViewCtrl>::OpenFrom({false, true});
   WarInfo(kWarStart, 0, 0);
   UIManager<GoalsLandViewCtrl>::OpenFrom();
-  if (game::ObstacleLogic* obstacles = hub_.GetObstacleLogic()) obstacles->InitObstacle();
+  if (ObstacleLogic* obstacles = hub_.GetObstacleLogic()) obstacles->InitObstacle();
   FlowStats::LevelStarted(level->m_LevelID);
   sceneReady_ = true;
 }
@@ -292,8 +294,8 @@ std::string GameStateLoading::Pending() const {
     what += name;
   };
   GameRunViewCtrl* hud = Hud();
-  game::ObstacleLogic* obstacles = hub_.GetObstacleLogic();
-  game::BallLogic* balls = hub_.GetBallLogic();
+  ObstacleLogic* obstacles = hub_.GetObstacleLogic();
+  BallLogic* balls = hub_.GetBallLogic();
   add(sceneReady_, "the level scene");
   add(hud != nullptr, "the HUD controller");
   add(hud && hud->ModelReady(), "the HUD view");
@@ -306,8 +308,8 @@ std::string GameStateLoading::Pending() const {
 
 void GameStateLoading::OnUpdate(float ms) {
   GameRunViewCtrl* hud = Hud();
-  game::ObstacleLogic* obstacles = hub_.GetObstacleLogic();
-  game::BallLogic* balls = hub_.GetBallLogic();
+  ObstacleLogic* obstacles = hub_.GetObstacleLogic();
+  BallLogic* balls = hub_.GetBallLogic();
   const bool ready = sceneReady_ && hud && hud->ModelReady() && hud->ComeBackOK && obstacles && obstacles->ObstacleLoading &&
                      obstacles->LoadComplete() && balls && balls->LoadComplete();
   if (!ready) {
@@ -418,7 +420,7 @@ void GameStateGameWin::GameWin() {
   if (!level) return;
   level->SetSurplusStep();
   m_Step = level->m_Step;
-  if (game::BallLogic* balls = hub_.GetBallLogic()) balls->WinHideHelp();
+  if (BallLogic* balls = hub_.GetBallLogic()) balls->WinHideHelp();
   if (level->m_LevelID <= SystemDataMgr::Instance().FinalyBallLevel())
     level->AddScore(tt::Mathf::SaturatingMul(m_Step, HitSorceDataMgr::Instance().StepScore));
   WarInfo(kWarWin, level->GetStar(), m_Step);
@@ -489,3 +491,5 @@ void GameStateGameFail::EndFail() {
 // ---------------------------------------------------------------- GameOver
 
 void GameStateGameOver::OnEnter(const tt::Objects&) { Log::Warning("FSM GameOver"); }
+
+}  // namespace game

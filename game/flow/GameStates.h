@@ -10,6 +10,8 @@
 #include "game/hub/GameLogic.h"
 #include "game/hub/GameState.h"
 
+namespace game {
+
 using GameStateBase = FSM::StateBase<CurrentGameState>;
 
 // Adds one instance of every state class, in the machine's order; each drives the
@@ -156,3 +158,5 @@ class GameStateGameOver : public GameStateOf<EGameState::GameOver> {
   using GameStateOf::GameStateOf;
   void OnEnter(const tt::Objects& objects) override;
 };
+
+}  // namespace game

@@ -16,6 +16,8 @@
 #include "services/publisher/TavroSDKManager.h"
 #include "services/server/NetSend.h"
 
+namespace game {
+
 namespace {
 tt::ResettableStatic<MainScript*> g_instance{nullptr};
 }
@@ -119,3 +121,5 @@ void GameReady::AddRoot() {
 }
 
 void GameReady::InitScript() { GameState::LanuchGameState(); }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 // application's pause and quit to the game state machine.
 #include "engine/scene/Scene.h"
 
+namespace game {
+
 class MainScript : public tt::Component {
  public:
   static MainScript* Instance();
@@ -27,3 +29,5 @@ struct GameReady {
   static void AddRoot();
   static void InitScript();
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
 
+namespace game {
+
 namespace {
 tt::ResettableStatic<int> g_interstitials{0};
 }  // namespace
@@ -27,3 +29,5 @@ void SettleStarChest() {
 }
 
 }  // namespace StandIns
+
+}  // namespace game

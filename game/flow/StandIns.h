@@ -4,6 +4,8 @@
 // shows at once) and the star chest's settlement.
 #include <string>
 
+namespace game {
+
 namespace StandIns {
 // Counts the interstitials "shown" this process (tests).
 bool ShowInterstitial(const std::string& placement);
@@ -12,3 +14,5 @@ int InterstitialsShown();
 // reopening the main screen with [true].
 void SettleStarChest();
 }  // namespace StandIns
+
+}  // namespace game

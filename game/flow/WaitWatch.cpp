@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+namespace game {
+
 void WaitWatch::Tick(float ms, const char* state, const std::function<std::string()>& what) {
   if (logged_) return;
   elapsed_ += ms;
@@ -9,3 +11,5 @@ void WaitWatch::Tick(float ms, const char* state, const std::function<std::strin
   logged_ = true;
   Log::Warning(std::string(state) + ": still waiting after 10 s for " + (what ? what() : std::string("?")));
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace game {
+
 class WaitWatch {
  public:
   static constexpr float kLimitMs = 10000;
@@ -20,3 +22,5 @@ class WaitWatch {
   float elapsed_ = 0;
   bool logged_ = false;
 };
+
+}  // namespace game

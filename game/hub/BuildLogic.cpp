@@ -4,6 +4,8 @@
 #include "Frame/store/JBuildDataMgr.h"
 #include "engine/input/Input.h"
 
+namespace game {
+
 void BuildLogic::InitMap(bool) {
   InTown = true;
   m_CreateCount = 0;
@@ -32,3 +34,5 @@ void BuildLogic::GetSecondBuilds() {
   store.SetCurrentID(SecondInitID + k);
   store.SetSecondIndex(k + 1 < SecondTypeCount ? k + 1 : 0);
 }
+
+}  // namespace game

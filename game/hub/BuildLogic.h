@@ -6,6 +6,8 @@
 
 #include "game/rules/GameLogicBase.h"
 
+namespace game {
+
 class BuildLogic : public GameLogicBase {
  public:
   static constexpr int32_t FirstInitID = 14001;
@@ -27,3 +29,5 @@ class BuildLogic : public GameLogicBase {
   bool InTown = false;
   int32_t m_CreateCount = 0;
 };
+
+}  // namespace game

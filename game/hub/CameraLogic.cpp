@@ -6,6 +6,8 @@
 #include "engine/scene/Camera.h"
 #include "engine/tween/TransformTweens.h"
 
+namespace game {
+
 namespace {
 tt::Camera* Main() { return CommonRoot::MainCamera.get(); }
 tt::Camera* Effect() { return CommonRoot::Effect3DCamera.get(); }
@@ -107,3 +109,5 @@ void CameraLogic::Shake(float duration, float strength, int vibrato, float rando
   t->setLocalPosition(m_OldLocalPos);
   tt::DOShakePosition(t, duration, strength, vibrato, randomness, fadeOut);
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@ namespace tt {
 class Camera;
 }
 
+namespace game {
+
 class CameraLogic : public tt::Singleton<CameraLogic> {
  public:
   static constexpr float MaxSize = 40;
@@ -41,3 +43,5 @@ class CameraLogic : public tt::Singleton<CameraLogic> {
   void SetOldSize();
   void Shake(float duration, float strength, int vibrato, float randomness, bool fadeOut);
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/rules/LevelLogic.h"
 #include "game/rules/SystemDataMgr.h"
 
+namespace game {
+
 void EnergyLogic::ShowEnergySphere(tt::Transform* sphere) {
   m_NowEnergy = 0;
   m_EnergySphere = sphere;
@@ -58,7 +60,7 @@ void EnergyLogic::RandomSpecialBall() {
   const float x = tt::Random::Range(RuningMap::LeftMargin, RuningMap::RightMargin);
   ball->SetMeshPosition({x, RuningMap::TopMargin, 0});
   ball->AddPhysics();
-  ball->SetBallState(game::BallState::BallIdle);
+  ball->SetBallState(BallState::BallIdle);
   context_.Balls().AddActiveBall(ball);
 }
 
@@ -67,3 +69,5 @@ void EnergyLogic::ResetAllEnergy() {
   m_GameWin = false;
   timer = 0;
 }
+
+}  // namespace game

@@ -12,7 +12,9 @@ namespace tt {
 class Transform;
 }
 
-class EnergyLogic : public GameLogicBase, public game::IEnergyMeter, public game::IEnergyPanel {
+namespace game {
+
+class EnergyLogic : public GameLogicBase, public IEnergyMeter, public IEnergyPanel {
  public:
   static constexpr float m_MaxEnergy = 5120;
   static constexpr int32_t CompoundAdd = 512;
@@ -23,7 +25,7 @@ class EnergyLogic : public GameLogicBase, public game::IEnergyMeter, public game
 
   // The level, its rules, the balls and the step counter the bonus works on come
   // through `context`.
-  explicit EnergyLogic(const game::LevelContext& context) : context_(context) {}
+  explicit EnergyLogic(const LevelContext& context) : context_(context) {}
 
   void ShowEnergySphere(tt::Transform* sphere) override;
   void AddCompoundEnergy(int32_t) override {}
@@ -50,5 +52,7 @@ class EnergyLogic : public GameLogicBase, public game::IEnergyMeter, public game
 
   bool m_GameWin = false;
   bool loggedUnstable_ = false;
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

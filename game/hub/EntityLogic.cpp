@@ -3,13 +3,15 @@
 #include "game/balls/BallLogic.h"
 #include "game/obstacles/ObstacleLogic.h"
 
-EntityLogic::EntityLogic(const game::LevelContext& context) : context_(context) {}
+namespace game {
+
+EntityLogic::EntityLogic(const LevelContext& context) : context_(context) {}
 EntityLogic::~EntityLogic() = default;
 
 void EntityLogic::InitEntityLogic() {
   if (m_BallLogic) return;
-  m_BallLogic = std::make_unique<game::BallLogic>(context_);
-  m_ObstacleLogic = std::make_unique<game::ObstacleLogic>(context_);
+  m_BallLogic = std::make_unique<BallLogic>(context_);
+  m_ObstacleLogic = std::make_unique<ObstacleLogic>(context_);
   // The prop logic joins here once props exist.
 }
 
@@ -26,3 +28,5 @@ bool EntityLogic::CheckGameOver() {
   if (!context_.Energy().CheckStability()) return false;
   return true;
 }
+
+}  // namespace game

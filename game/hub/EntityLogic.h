@@ -9,16 +9,16 @@
 #include "game/rules/GameLogicBase.h"
 
 namespace game {
+
 class BallLogic;
 class ObstacleLogic;
 class EntityLogicBase;
-}  // namespace game
 
 class EntityLogic : public GameLogicBase {
  public:
   // The entity logics are made with `context`; the game-over test reads the level's
   // steps and the energy meter through it.
-  explicit EntityLogic(const game::LevelContext& context);
+  explicit EntityLogic(const LevelContext& context);
   ~EntityLogic() override;
 
   // Creates the ball, obstacle and prop logics, in this order.
@@ -29,14 +29,16 @@ class EntityLogic : public GameLogicBase {
   // and energy all at rest (tested in that order, stopping at the first false).
   bool CheckGameOver();
 
-  game::BallLogic* ReturnBallLogic() const { return m_BallLogic.get(); }
-  game::ObstacleLogic* ReturnObstacleLogic() const { return m_ObstacleLogic.get(); }
+  BallLogic* ReturnBallLogic() const { return m_BallLogic.get(); }
+  ObstacleLogic* ReturnObstacleLogic() const { return m_ObstacleLogic.get(); }
   // Null until the props exist.
-  game::EntityLogicBase* RetrunPropLogic() const { return m_PropLogic.get(); }
+  EntityLogicBase* RetrunPropLogic() const { return m_PropLogic.get(); }
 
  private:
-  std::unique_ptr<game::BallLogic> m_BallLogic;
-  std::unique_ptr<game::ObstacleLogic> m_ObstacleLogic;
-  std::unique_ptr<game::EntityLogicBase> m_PropLogic;
-  const game::LevelContext& context_;
+  std::unique_ptr<BallLogic> m_BallLogic;
+  std::unique_ptr<ObstacleLogic> m_ObstacleLogic;
+  std::unique_ptr<EntityLogicBase> m_PropLogic;
+  const LevelContext& context_;
 };
+
+}  // namespace game

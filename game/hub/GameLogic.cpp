@@ -13,6 +13,8 @@
 #include "game/rules/StrengthLogic.h"
 #include "services/server/GetLogObject.h"
 
+namespace game {
+
 namespace {
 // Where board entities are parked when the board is torn down: far outside any view.
 constexpr tt::Vector3 kParked{-5000, -5000, -5000};
@@ -20,7 +22,7 @@ constexpr tt::Vector3 kParked{-5000, -5000, -5000};
 
 GameLogic::~GameLogic() = default;
 
-void GameLogic::InitLogics(const game::PanelLinks& panels) {
+void GameLogic::InitLogics(const PanelLinks& panels) {
   if (Inited()) return;
   auto entity = std::make_unique<EntityLogic>(context_);
   auto energy = std::make_unique<EnergyLogic>(context_);
@@ -50,10 +52,10 @@ void GameLogic::InitLogics(const game::PanelLinks& panels) {
     });
 }
 
-void GameLogic::BuildContext(const game::PanelLinks& panels) {
-  game::BallLogic* balls = m_EntityLogic->ReturnBallLogic();
-  game::ObstacleLogic* obstacles = m_EntityLogic->ReturnObstacleLogic();
-  game::LevelContext& c = context_;
+void GameLogic::BuildContext(const PanelLinks& panels) {
+  BallLogic* balls = m_EntityLogic->ReturnBallLogic();
+  ObstacleLogic* obstacles = m_EntityLogic->ReturnObstacleLogic();
+  LevelContext& c = context_;
   c.play = &playState_;
   c.flow = &playState_;
   c.level = m_LevelLogic;
@@ -88,8 +90,8 @@ void GameLogic::Update(int32_t i, float _time) {
 
 void GameLogic::ResetAllEntity() {
   if (!Inited()) return;
-  if (game::BallLogic* balls = m_EntityLogic->ReturnBallLogic()) balls->ResetAllBalls();
-  if (game::ObstacleLogic* obstacles = m_EntityLogic->ReturnObstacleLogic()) obstacles->ResetAllObstacles();
+  if (BallLogic* balls = m_EntityLogic->ReturnBallLogic()) balls->ResetAllBalls();
+  if (ObstacleLogic* obstacles = m_EntityLogic->ReturnObstacleLogic()) obstacles->ResetAllObstacles();
   m_EnergyLogic->ResetAllEnergy();
   ResetCheck();
 }
@@ -104,8 +106,10 @@ void GameLogic::ResetCheck() {
   }
 }
 
-game::BallLogic* GameLogic::GetBallLogic() const { return m_EntityLogic ? m_EntityLogic->ReturnBallLogic() : nullptr; }
-game::ObstacleLogic* GameLogic::GetObstacleLogic() const {
+BallLogic* GameLogic::GetBallLogic() const { return m_EntityLogic ? m_EntityLogic->ReturnBallLogic() : nullptr; }
+ObstacleLogic* GameLogic::GetObstacleLogic() const {
   return m_EntityLogic ? m_EntityLogic->ReturnObstacleLogic() : nullptr;
 }
-game::EntityLogicBase* GameLogic::GetPropLogic() const { return m_EntityLogic ? m_EntityLogic->RetrunPropLogic() : nullptr; }
+EntityLogicBase* GameLogic::GetPropLogic() const { return m_EntityLogic ? m_EntityLogic->RetrunPropLogic() : nullptr; }
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "game/hub/GameState.h"
 #include "game/rules/GameLogicBase.h"
 
+namespace game {
+
 class EntityLogic;
 class EnergyLogic;
 class LevelLogic;
@@ -20,13 +22,11 @@ class PrepareLogic;
 class BuildLogic;
 class StrengthLogic;
 class SceneLogic;
-namespace game {
 class BallLogic;
 class ObstacleLogic;
 class EntityLogicBase;
-}  // namespace game
 
-class GameLogic : public tt::Singleton<GameLogic>, public game::IBoardControl {
+class GameLogic : public tt::Singleton<GameLogic>, public IBoardControl {
  public:
   static constexpr int32_t kLogicCount = 7;
 
@@ -35,7 +35,7 @@ class GameLogic : public tt::Singleton<GameLogic>, public game::IBoardControl {
   // Once, when the first data has loaded: creates the seven objects in order, the
   // entity logics, completes the context with `panels`, runs the hearts' offline
   // regeneration and registers the hub tick. Later calls do nothing.
-  void InitLogics(const game::PanelLinks& panels);
+  void InitLogics(const PanelLinks& panels);
   bool Inited() const { return m_EntityLogic != nullptr; }
   // The hub tick: OnUpdate of each object in `Logics` order.
   void Update(int32_t i, float _time);
@@ -48,14 +48,14 @@ class GameLogic : public tt::Singleton<GameLogic>, public game::IBoardControl {
   void ClosBuildLogic() override;
 
   // Complete once InitLogics has run (the wiring test asks it).
-  game::LevelContext& Context() { return context_; }
+  LevelContext& Context() { return context_; }
 
   // The objects, for the level flow that drives them; null until InitLogics.
   EntityLogic* GetEntityLogic() const { return m_EntityLogic; }
-  game::BallLogic* GetBallLogic() const;
-  game::ObstacleLogic* GetObstacleLogic() const;
+  BallLogic* GetBallLogic() const;
+  ObstacleLogic* GetObstacleLogic() const;
   // Null until the props exist.
-  game::EntityLogicBase* GetPropLogic() const;
+  EntityLogicBase* GetPropLogic() const;
   EnergyLogic* GetEnergyLogic() const { return m_EnergyLogic; }
   LevelLogic* GetLevelLogic() const { return m_LevelLogic; }
   PrepareLogic* GetPrepareLogic() const { return m_PrepareLogic; }
@@ -76,10 +76,12 @@ class GameLogic : public tt::Singleton<GameLogic>, public game::IBoardControl {
  private:
   friend class tt::Singleton<GameLogic>;
   GameLogic() = default;
-  void BuildContext(const game::PanelLinks& panels);
+  void BuildContext(const PanelLinks& panels);
 
-  game::LevelContext context_;
+  LevelContext context_;
   PlayState playState_;
-  game::BoardEffects effects_;
+  BoardEffects effects_;
   std::array<std::unique_ptr<GameLogicBase>, kLogicCount> owned_;
 };
+
+}  // namespace game

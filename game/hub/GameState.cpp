@@ -3,6 +3,8 @@
 #include "Frame/time/TimeMgr.h"
 #include "engine/core/ProcessState.h"
 
+namespace game {
+
 namespace {
 tt::ResettableStatic<EGameState> g_runState{EGameState::None};
 
@@ -52,3 +54,5 @@ void GameState::OnFixedUpdate(float ms) {
 void GameState::OnApplicationPause(bool value) {
   if (auto* c = m_CurrentGameState()) c->OnApplicationPause(value);
 }
+
+}  // namespace game

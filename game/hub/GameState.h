@@ -11,6 +11,8 @@
 #include "engine/core/Box.h"
 #include "game/context/LevelContext.h"
 
+namespace game {
+
 enum class EGameState : int32_t {
   None = 0,
   Enter = 1,
@@ -72,7 +74,7 @@ class GameState {
 };
 
 // The game state as the level context offers it to the board and the panels.
-class PlayState : public game::IPlayState, public game::IFlowRequests {
+class PlayState : public IPlayState, public IFlowRequests {
  public:
   bool IsRunning() const override { return GameState::IsRunState(EGameState::Running); }
   bool IsGameWin() const override { return GameState::IsRunState(EGameState::GameWin); }
@@ -83,3 +85,5 @@ class PlayState : public game::IPlayState, public game::IFlowRequests {
   void ToLoading() override { GameState::SetRunState(EGameState::Loading); }
   void ToBuild(int32_t index, bool doComeBack) override { GameState::SetRunState(EGameState::Build, {index, doComeBack}); }
 };
+
+}  // namespace game

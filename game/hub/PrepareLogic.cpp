@@ -2,6 +2,8 @@
 
 #include "Frame/store/JUserDataMgr.h"
 
+namespace game {
+
 void PrepareLogic::Ready() {
   PrepareBall = {{ItemType::Rocket, 0}, {ItemType::Dynamite, 0}, {ItemType::Bottle, 0}, {ItemType::Star, 0}};
 }
@@ -49,3 +51,5 @@ int32_t PrepareLogic::m_CacheStep() const {
     if (type == ItemType::Step) return count;
   return 0;
 }
+
+}  // namespace game

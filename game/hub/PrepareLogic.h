@@ -9,7 +9,9 @@
 #include "game/rules/GameLogicBase.h"
 #include "game/rules/ItemType.h"
 
-class PrepareLogic : public GameLogicBase, public game::IPreparedBalls, public game::IPreparePanel {
+namespace game {
+
+class PrepareLogic : public GameLogicBase, public IPreparedBalls, public IPreparePanel {
  public:
   // Item type -> count taken into the level, in insertion order.
   std::vector<std::pair<ItemType, int32_t>> PrepareBall;
@@ -27,3 +29,5 @@ class PrepareLogic : public GameLogicBase, public game::IPreparedBalls, public g
  private:
   int32_t* Find(ItemType type);
 };
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "game/hub/CameraLogic.h"
 #include "services/server/LogDataTool.h"
 
+namespace game {
+
 namespace {
 tt::Transform* FindTransform(const char* name) {
   tt::GameObject* g = tt::GameObject::Find(name);
@@ -239,3 +241,5 @@ void SceneLogic::ShowBall() {
   context_.Pipeline().ShowHelpBall();
   context_.Drop().SetLimitOperation(false);
 }
+
+}  // namespace game

@@ -17,7 +17,9 @@ class GameObject;
 class Transform;
 }  // namespace tt
 
-class SceneLogic : public GameLogicBase, public game::IBoardScene {
+namespace game {
+
+class SceneLogic : public GameLogicBase, public IBoardScene {
  public:
   enum class GuideLevel : int32_t { None = 0, Level1 = 1, Level2 = 2, Level3 = 3, Level4 = 4, Level5 = 5 };
 
@@ -35,7 +37,7 @@ class SceneLogic : public GameLogicBase, public game::IBoardScene {
   static constexpr const char* kBuildScene = "BuildScene";
 
   // The steps it counts, the balls it hides and the HUD it locks come through `context`.
-  explicit SceneLogic(const game::LevelContext& context) : context_(context) {}
+  explicit SceneLogic(const LevelContext& context) : context_(context) {}
 
   void SceneInit(const std::string& _sceneName);
   void OnUpdate(int32_t i, float _time) override;
@@ -80,5 +82,7 @@ class SceneLogic : public GameLogicBase, public game::IBoardScene {
   // Both counter texts take the opacity of their place.
   void FadeByPlace();
 
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

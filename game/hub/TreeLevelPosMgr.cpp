@@ -3,6 +3,8 @@
 #include "Frame/tables/TXTParse.h"
 #include "engine/core/Log.h"
 
+namespace game {
+
 void TreeLevelPosMgr::ReadyData(std::function<void()> action) {
   if (action) pending_.push_back(std::move(action));
   Utils::Tables::TXTReadMgr<TXTData::TTreeLevelPos>::GetData(
@@ -46,3 +48,5 @@ void TreeLevelPosMgr::CurrentLevel(const std::vector<Utils::Tables::RowPtr<TXTDa
   pending_.clear();
   for (auto& a : actions) a();
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/ProcessState.h"
 
+namespace game {
+
 class TreeLevelPosMgr : public tt::Singleton<TreeLevelPosMgr> {
  public:
   int32_t FirstLevelCount = 0;
@@ -30,3 +32,5 @@ class TreeLevelPosMgr : public tt::Singleton<TreeLevelPosMgr> {
  private:
   std::vector<std::function<void()>> pending_;
 };
+
+}  // namespace game

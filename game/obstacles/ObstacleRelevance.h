@@ -14,6 +14,8 @@
 #include "Frame/tables/TXTParse.h"
 #include "engine/core/Math.h"
 
+namespace game {
+
 namespace ObstacleRelevance {
 
 // A flowerpot part or a chain link as the layout places it.
@@ -119,3 +121,5 @@ inline bool BallValue(std::string_view text, int32_t& value, bool& empty) {
 }
 
 }  // namespace ObstacleRelevance
+
+}  // namespace game

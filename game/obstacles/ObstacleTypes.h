@@ -6,6 +6,8 @@
 
 #include "Frame/pools/PoolType.h"
 
+namespace game {
+
 enum class ObstacleType : int32_t {
   None = 0,
   IRONCASE = 12001,
@@ -65,3 +67,5 @@ constexpr bool IceHoldsBall(int32_t itemId) { return itemId < 11006 || itemId ==
 constexpr ObstacleType IceContentKind(int32_t obstacleRowType) {
   return static_cast<ObstacleType>(obstacleRowType) == ObstacleType::Bomb ? ObstacleType::Bomb : ObstacleType::None;
 }
+
+}  // namespace game

@@ -3,8 +3,12 @@
 // shared tick; `_time` is the tick length in milliseconds, `i` is unused.
 #include <cstdint>
 
+namespace game {
+
 class GameLogicBase {
  public:
   virtual ~GameLogicBase() = default;
   virtual void OnUpdate(int32_t i, float _time) {}
 };
+
+}  // namespace game

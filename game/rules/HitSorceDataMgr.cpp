@@ -1,5 +1,7 @@
 #include "game/rules/HitSorceDataMgr.h"
 
+namespace game {
+
 using TXTData::THitScore;
 
 void HitSorceDataMgr::ReadyData() {
@@ -31,3 +33,5 @@ int32_t HitSorceDataMgr::GetScoreByHit(int32_t _hitCount) const {
   }
   return 0;
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/ProcessState.h"
 
+namespace game {
+
 class HitSorceDataMgr : public tt::Singleton<HitSorceDataMgr> {
  public:
   std::vector<Utils::Tables::RowPtr<TXTData::THitScore>> m_THitSorce;
@@ -24,3 +26,5 @@ class HitSorceDataMgr : public tt::Singleton<HitSorceDataMgr> {
   // row matches that count and above; the first match pays, no match pays 0.
   int32_t GetScoreByHit(int32_t _hitCount) const;
 };
+
+}  // namespace game

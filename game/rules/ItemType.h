@@ -2,6 +2,8 @@
 // Item ids of the pre-level items and of the special balls.
 #include <cstdint>
 
+namespace game {
+
 enum class ItemType : int32_t {
   None = 0,
   Dynamite = 11001,
@@ -11,3 +13,5 @@ enum class ItemType : int32_t {
   // 11005 is no item type: as a ball item id it is the fifth special ball.
   Step = 11006,
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+namespace game {
+
 using TXTData::TLevels;
 
 void LevelDataMgr::ReadyData() {
@@ -53,3 +55,5 @@ bool LevelDataMgr::NeedShow(int32_t _level, int32_t& _type, std::string& _sprite
   _spriteName.clear();
   return false;
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/ProcessState.h"
 
+namespace game {
+
 class LevelDataMgr : public tt::Singleton<LevelDataMgr> {
  public:
   // Values of the level table's `Type` column: the feature a level introduces.
@@ -30,3 +32,5 @@ class LevelDataMgr : public tt::Singleton<LevelDataMgr> {
   // level introduces a feature.
   bool NeedShow(int32_t _level, int32_t& _type, std::string& _spriteName) const;
 };
+
+}  // namespace game

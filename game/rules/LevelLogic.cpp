@@ -9,6 +9,8 @@
 #include "engine/core/Random.h"
 #include "game/rules/TScoreStarMgr.h"
 
+namespace game {
+
 using TXTData::TLevels;
 
 namespace {
@@ -26,7 +28,7 @@ int32_t KeyAt(const IntPairs& pairs, int32_t index) {
 
 }  // namespace
 
-LevelLogic::LevelLogic(const game::LevelContext& context) : context_(context) { SetRandomSource(nullptr); }
+LevelLogic::LevelLogic(const LevelContext& context) : context_(context) { SetRandomSource(nullptr); }
 LevelLogic::~LevelLogic() = default;
 
 void LevelLogic::SetRandomSource(RandomIntSource random) {
@@ -291,3 +293,5 @@ bool LevelLogic::RandomSpecialBallID(int32_t& _itemID) {
   _itemID = kSpecialBallFirstID + index;
   return true;
 }
+
+}  // namespace game

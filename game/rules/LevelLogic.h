@@ -14,16 +14,18 @@
 #include "game/rules/GameLogicBase.h"
 #include "game/rules/LevelText.h"
 
+namespace game {
+
 // It answers the board and the panels through the context's level interfaces, and
 // reaches the prepared balls, the game state, the board's step counter and the
 // HUD through the context it is made with.
 class LevelLogic : public GameLogicBase,
-                   public game::ILevelInfo,
-                   public game::IBallRules,
-                   public game::ILevelTargets,
-                   public game::ILevelDraws,
-                   public game::IPanelLevel,
-                   public game::IBonusRules {
+                   public ILevelInfo,
+                   public IBallRules,
+                   public ILevelTargets,
+                   public ILevelDraws,
+                   public IPanelLevel,
+                   public IBonusRules {
  public:
   // Called once the level row has been read: true when the level can start, false
   // when the table has no row for it (logged; the level must not be started).
@@ -36,7 +38,7 @@ class LevelLogic : public GameLogicBase,
   static constexpr int32_t kSpecialBallKinds = 5;
   static constexpr int32_t kFallbackBallValue = 2;
 
-  explicit LevelLogic(const game::LevelContext& context);
+  explicit LevelLogic(const LevelContext& context);
   ~LevelLogic() override;
   LevelLogic(const LevelLogic&) = delete;  // pending row loads answer this object
   LevelLogic& operator=(const LevelLogic&) = delete;
@@ -133,9 +135,11 @@ class LevelLogic : public GameLogicBase,
   void ReadBallScale(const TXTData::TLevels& row);
   std::string What(const char* column) const;
 
-  const game::LevelContext& context_;
+  const LevelContext& context_;
   RandomIntSource random_;
   std::vector<int32_t> pairWeights_;  // scratch for the pair tables' running sums
   int32_t request_ = 0;               // answers to older RefeshLevel calls are ignored
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "Frame/tables/TXTParse.h"
 #include "engine/core/Log.h"
 
+namespace game {
+
 namespace LevelText {
 namespace {
 
@@ -93,3 +95,5 @@ int32_t WeightedIndex(const std::vector<int32_t>& scale, int32_t sum, size_t min
 }
 
 }  // namespace LevelText
+
+}  // namespace game

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace game {
+
 // Key -> value pairs in text order; keys are unique.
 using IntPairs = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -43,3 +45,5 @@ int32_t WeightedIndex(const std::vector<int32_t>& scale, int32_t sum, size_t min
                       const RandomIntSource& random);
 
 }  // namespace LevelText
+
+}  // namespace game

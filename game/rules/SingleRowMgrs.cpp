@@ -3,6 +3,8 @@
 #include "game/rules/SystemDataMgr.h"
 #include "game/rules/TScoreStarMgr.h"
 
+namespace game {
+
 using TXTData::TScoreStar;
 using TXTData::TSystem;
 
@@ -35,3 +37,5 @@ void SystemDataMgr::OnRowRead(Utils::Tables::RowPtr<TSystem> row) {
   m_TSystem = std::move(row);
   ModelReady = true;
 }
+
+}  // namespace game

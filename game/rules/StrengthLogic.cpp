@@ -10,7 +10,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 
-StrengthLogic::StrengthLogic(const game::LevelContext& context) : context_(context) {
+namespace game {
+
+StrengthLogic::StrengthLogic(const LevelContext& context) : context_(context) {
   Time.reserve(16);
   refeshTimeMsg_.msgId = static_cast<uint16_t>(RefeshMes::RefeshTime);
   refeshTimeMsg_.objs.emplace_back(std::string());
@@ -79,3 +81,5 @@ void StrengthLogic::ConsumePower() {
   JUserDataMgr::Instance().UsePower(1);
   MessageSend::Send(static_cast<uint16_t>(RefeshMes::RefeshHeart));
 }
+
+}  // namespace game

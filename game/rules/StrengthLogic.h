@@ -9,16 +9,18 @@
 #include "game/context/LevelContext.h"
 #include "game/rules/GameLogicBase.h"
 
+namespace game {
+
 // It publishes and regenerates on the tick only outside play and while a panel that
 // shows hearts exists (the game state and the panels through its context).
-class StrengthLogic : public GameLogicBase, public game::IHearts {
+class StrengthLogic : public GameLogicBase, public IHearts {
  public:
   static constexpr int32_t IntervalTime = 900;  // seconds per heart
   static constexpr int32_t m_StrengthCount = 5;  // most hearts
   static constexpr float refeshTime = 60;
   static constexpr const char* kFullText = "已满";
 
-  explicit StrengthLogic(const game::LevelContext& context);
+  explicit StrengthLogic(const LevelContext& context);
 
   // Offline regeneration from the time of the last pause or quit; once, after the
   // first data load. A clock set back since then counts as no time passed.
@@ -38,9 +40,11 @@ class StrengthLogic : public GameLogicBase, public game::IHearts {
  private:
   void Refresh();
 
-  const game::LevelContext& context_;
+  const LevelContext& context_;
   float timer = 0;
   std::string Time;
   float refeshTimer = 0;
   MessageBody refeshTimeMsg_;  // RefeshTime with the text, reused every tick
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/ProcessState.h"
 
+namespace game {
+
 class SystemDataMgr : public tt::Singleton<SystemDataMgr> {
  public:
   Utils::Tables::RowPtr<TXTData::TSystem> m_TSystem;  // null until read
@@ -19,3 +21,5 @@ class SystemDataMgr : public tt::Singleton<SystemDataMgr> {
   int32_t NoReady() const { return m_TSystem ? m_TSystem->NoReady : 0; }
   int32_t FinalyBallLevel() const { return m_TSystem ? m_TSystem->FinalyBallLevel : 0; }
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/core/ProcessState.h"
 
+namespace game {
+
 class TScoreStarMgr : public tt::Singleton<TScoreStarMgr> {
  public:
   Utils::Tables::RowPtr<TXTData::TScoreStar> m_TScoreStar;  // null until read
@@ -12,3 +14,5 @@ class TScoreStarMgr : public tt::Singleton<TScoreStarMgr> {
   void ReadyData();
   void OnRowRead(Utils::Tables::RowPtr<TXTData::TScoreStar> row);
 };
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
 
+namespace game {
+
 using views::FadeTo;
 using views::ScaleTo;
 
@@ -94,3 +96,5 @@ void AddBallViewCtrl::ProcessEvent(const MessageBody& msg) {
     });
   }
 }
+
+}  // namespace game

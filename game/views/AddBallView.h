@@ -11,6 +11,8 @@
 #include "engine/ui/Widgets.h"
 #include "game/context/LevelContext.h"
 
+namespace game {
+
 class AddBallView : public ViewBase {
  public:
   std::string _path() const override { return "AddBallView"; }
@@ -27,7 +29,7 @@ class AddBallView : public ViewBase {
 };
 class AddBallViewCtrl : public ViewCtrl {
  public:
-  explicit AddBallViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit AddBallViewCtrl(const LevelContext& context) : context_(context) {}
   static constexpr int32_t kPrice = 150;
   static constexpr int32_t kSteps = 5;
   UIView _UIType() const override { return UIView::AddBallView; }
@@ -37,5 +39,7 @@ class AddBallViewCtrl : public ViewCtrl {
   AddBallView* _View() const { return ViewAs<AddBallView>(); }
 
  private:
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

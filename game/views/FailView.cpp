@@ -6,6 +6,8 @@
 #include "game/views/GameRunView.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 using views::FadeTo;
 using views::ScaleTo;
 
@@ -71,3 +73,5 @@ void FailViewCtrl::ProcessEvent(const MessageBody& msg) {
     c->Flow().ToBuild(index, false);
   });
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/context/LevelContext.h"
 #include "game/views/TargetSlots.h"
 
+namespace game {
+
 class FailView : public ViewBase {
  public:
   std::string _path() const override { return "FailView"; }
@@ -23,7 +25,7 @@ class FailView : public ViewBase {
 };
 class FailViewCtrl : public ViewCtrl {
  public:
-  explicit FailViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit FailViewCtrl(const LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::FailView; }
   std::vector<uint16_t> msgIds() const override { return {FailMes::CloseClick, FailMes::RetryClick}; }
   void OpenSuccess() override;
@@ -32,5 +34,7 @@ class FailViewCtrl : public ViewCtrl {
 
  private:
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

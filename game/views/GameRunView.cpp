@@ -23,6 +23,8 @@
 #include "game/views/QuitView.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 using views::FadeTo;
 using views::MoveTo;
 
@@ -596,7 +598,7 @@ void GameRunViewCtrl::OnDrag() {
   GameRunView* v = _View();
   if (!v) return;
   float x = v->lastPointerX;
-  game::IBallPipeline& balls = context_.Pipeline();
+  IBallPipeline& balls = context_.Pipeline();
   if (!balls.UpdateCurrentBallPos((x - m_StartPosX) * m_MoveScale)) {
     // Pinned at a wall (or no ball): the next move starts from here.
     m_StartPosX = x;
@@ -734,7 +736,7 @@ void GameRunViewCtrl::ShowPoints(tt::Vector3 world, int32_t points, int32_t comb
   tt::Camera* cam = CommonRoot::MainCamera.get();
   if (!v || !cam || points <= 0) return;
   const tt::Vector3 s = cam->WorldToScreenPoint(world);
-  v->ShowPoints({s.x, s.y}, points, combo >= game::Ball::kBigMergeCombo);
+  v->ShowPoints({s.x, s.y}, points, combo >= Ball::kBigMergeCombo);
 }
 
 tt::Vector3 GameRunViewCtrl::EliminateTargetPos(int index) const {
@@ -850,3 +852,5 @@ void GameRunViewCtrl::CheckCurrentLevel() {
   bool energyKnown = GuideSeen(kGuideEnergy) || id > data.EnergyLevel;
   views::SetActive(v->propLockIcon[kEnergyLock], !energyKnown);
 }
+
+}  // namespace game

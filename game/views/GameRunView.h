@@ -15,6 +15,8 @@
 #include "game/context/LevelContext.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 class GameRunView : public ViewBase {
  public:
   enum class StartCount : int32_t { None = 0, One = 1, Second = 2, Three = 3 };
@@ -136,7 +138,7 @@ class GameRunViewCtrl : public ViewCtrl {
   static constexpr float guideTime = 3000;
 
   // The aim, the drop, the energy sphere and the level it shows come through `context`.
-  explicit GameRunViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit GameRunViewCtrl(const LevelContext& context) : context_(context) {}
 
   UIView _UIType() const override { return UIView::GameRunView; }
   std::vector<uint16_t> msgIds() const override;
@@ -199,7 +201,7 @@ class GameRunViewCtrl : public ViewCtrl {
   void BackKey();
   void SkipClick();
   void UpdateGuide(float ms);
-  const game::LevelContext& context_;
+  const LevelContext& context_;
   std::shared_ptr<int> fillToken_ = std::make_shared<int>(0);
 };
 
@@ -213,3 +215,5 @@ struct PropSlot {
 };
 const std::array<PropSlot, 4>& PropSlots();
 }  // namespace views
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "game/views/GameRunView.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 using views::FadeTo;
 using views::ScaleTo;
 
@@ -72,3 +74,5 @@ void GoalsLandViewCtrl::OpenSuccess() {
     UIManager<GoalsLandViewCtrl>::DisposeFrom();
   });
 }
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "game/context/LevelContext.h"
 #include "game/views/TargetSlots.h"
 
+namespace game {
+
 class GoalsLandView : public ViewBase {
  public:
   std::string _path() const override { return "GoalsLandView"; }
@@ -26,7 +28,7 @@ class GoalsLandView : public ViewBase {
 };
 class GoalsLandViewCtrl : public ViewCtrl {
  public:
-  explicit GoalsLandViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit GoalsLandViewCtrl(const LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::GoalsLandView; }
   std::vector<uint16_t> msgIds() const override { return {}; }
   void OpenSuccess() override;
@@ -35,5 +37,7 @@ class GoalsLandViewCtrl : public ViewCtrl {
 
  private:
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
 
+namespace game {
+
 using views::FadeTo;
 using views::ScaleTo;
 
@@ -134,7 +136,7 @@ void GoalsViewCtrl::ProcessEvent(const MessageBody& msg) {
 void GoalsViewCtrl::ItemClick(int slot) {
   GoalsView* v = _View();
   if (!v || closing_) return;
-  game::IPreparePanel& prepared = context_.PreparePanel();
+  IPreparePanel& prepared = context_.PreparePanel();
   const PreItem& item = kPreItems[slot];
   const auto type = static_cast<ItemType>(item.type);
   if (!Taken(slot)) {
@@ -160,7 +162,7 @@ void GoalsViewCtrl::Close(bool toHearts) {
   GoalsView* v = _View();
   if (!v || closing_) return;  // one way out per open
   closing_ = true;
-  game::IPreparePanel& prepared = context_.PreparePanel();
+  IPreparePanel& prepared = context_.PreparePanel();
   for (int i = 0; i < 4; ++i)
     if (!Taken(i)) {
       prepared.SubPrePareBall(static_cast<ItemType>(kPreItems[i].type));
@@ -193,10 +195,12 @@ void GoalsViewCtrl::Play() {
     return;
   }
   closing_ = true;
-  const game::LevelContext& c = context_;  // the controller goes with the dispose below
+  const LevelContext& c = context_;  // the controller goes with the dispose below
   c.Hearts().ConsumePower();
   c.Board().ClosBuildLogic();
   UIManager<GoalsViewCtrl>::DisposeFrom();
   c.Flow().ToLoading();
   c.Board().SetControlBuild(false);
 }
+
+}  // namespace game

@@ -12,6 +12,8 @@
 #include "game/context/LevelContext.h"
 #include "game/views/TargetSlots.h"
 
+namespace game {
+
 class GoalsView : public ViewBase {
  public:
   std::string _path() const override { return "GoalsView"; }
@@ -33,7 +35,7 @@ class GoalsView : public ViewBase {
 };
 class GoalsViewCtrl : public ViewCtrl {
  public:
-  explicit GoalsViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit GoalsViewCtrl(const LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::GoalsView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenSuccess() override;
@@ -52,5 +54,7 @@ class GoalsViewCtrl : public ViewCtrl {
   void ShowStock(int slot);
   bool closing_ = false;
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 class LastTenBallView : public ViewBase {
  public:
   std::string _path() const override { return "LastTenBallView"; }
@@ -23,3 +25,5 @@ class LastTenBallViewCtrl : public ViewCtrl {
   void OpenSuccess() override;
   void ProcessEvent(const MessageBody&) override {}
 };
+
+}  // namespace game

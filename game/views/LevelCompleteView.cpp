@@ -8,6 +8,8 @@
 #include "game/views/OneGoalView.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 void LevelCompleteView::InitCommponent() {
   views::LoadViewAtlases();
   animator = Find<tt::Animator>("");
@@ -29,7 +31,7 @@ void LevelCompleteViewCtrl::OpenFrom(const tt::Objects& data) {
   // still counts targets or celebrates a combo beside "level complete".
   UIManager<OneGoalViewCtrl>::CloseFrom();
   UIManager<LastTenBallViewCtrl>::CloseFrom();
-  game::MomentEntityMgr::EndAll();
+  MomentEntityMgr::EndAll();
   ViewCtrl::OpenFrom(data);
 }
 
@@ -61,3 +63,5 @@ void LevelCompleteViewCtrl::CtrlUpdate(float ms) {
   m_AnimationState = AnimationState::Close;
   UIManager<LevelCompleteViewCtrl>::CloseFrom();
 }
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "engine/ui/Graphic.h"
 #include "game/context/LevelContext.h"
 
+namespace game {
+
 class LevelCompleteView : public ViewBase {
  public:
   std::string _path() const override { return "LevelCompleteView"; }
@@ -25,7 +27,7 @@ class LevelCompleteView : public ViewBase {
 };
 class LevelCompleteViewCtrl : public ViewCtrl {
  public:
-  explicit LevelCompleteViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit LevelCompleteViewCtrl(const LevelContext& context) : context_(context) {}
   enum class AnimationState : int32_t { None = 0, Open = 1, Close = 2 };
   static constexpr float kShowMs = 3000;
   UIView _UIType() const override { return UIView::LevelCompleteView; }
@@ -38,5 +40,7 @@ class LevelCompleteViewCtrl : public ViewCtrl {
   float timer = 0;
 
  private:
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

@@ -14,18 +14,18 @@
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
 
+namespace game {
+
 namespace {
 template <class V>
 void Reg(const char* name) {
   ViewFactory::Register(name, [] { return std::make_shared<V>(); });
 }
 template <class C>
-void Bind(const game::LevelContext& context) {
+void Bind(const LevelContext& context) {
   UIManager<C>::SetMaker([&context] { return std::make_shared<C>(context); });
 }
 }  // namespace
-
-namespace game {
 
 void LinkViews() {
   Reg<GameRunView>("GameRunView");

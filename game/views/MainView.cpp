@@ -11,6 +11,8 @@
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
 
+namespace game {
+
 using views::FadeTo;
 using views::MoveTo;
 using views::ScaleTo;
@@ -189,7 +191,7 @@ void MainViewCtrl::CloseGoalsPanel() {
 void MainViewCtrl::PlayGame() {
   OpenGoalsPanel();
   const int32_t saved = JUserDataMgr::Instance().GetLevel();
-  game::IPanelLevel& level = context_.PanelLevel();
+  IPanelLevel& level = context_.PanelLevel();
   views::ClickSound();
   views::PlaySound(views::kPlaySound);
   level.SetLevelID(saved, 0);
@@ -362,3 +364,5 @@ void HeartViewCtrl::ProcessEvent(const MessageBody& msg) {
       break;
   }
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
 
+namespace game {
+
 class MainView : public ViewBase {
  public:
   static constexpr float animTime = 0.3f;
@@ -37,7 +39,7 @@ class MainView : public ViewBase {
 
 class MainViewCtrl : public ViewCtrl {
  public:
-  explicit MainViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit MainViewCtrl(const LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::MainView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenFrom(const tt::Objects& data) override;
@@ -61,7 +63,7 @@ class MainViewCtrl : public ViewCtrl {
   void SoundToggle();
 
  private:
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
 
 class HeartView : public ViewBase {
@@ -82,7 +84,7 @@ class HeartView : public ViewBase {
 class HeartViewCtrl : public ViewCtrl {
  public:
   static constexpr int32_t kPrice = 100;
-  explicit HeartViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit HeartViewCtrl(const LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::HeartView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenSuccess() override;
@@ -91,5 +93,7 @@ class HeartViewCtrl : public ViewCtrl {
 
  private:
   void Close();
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 class OneGoalView : public ViewBase {
  public:
   std::string _path() const override { return "OneGoalView"; }
@@ -23,3 +25,5 @@ class OneGoalViewCtrl : public ViewCtrl {
   void OpenSuccess() override;
   void ProcessEvent(const MessageBody&) override {}
 };
+
+}  // namespace game

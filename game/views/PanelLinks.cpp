@@ -7,18 +7,20 @@
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
 
+namespace game {
+
 namespace views {
 
 namespace {
 
 GameRunViewCtrl* Hud() { return UIManager<GameRunViewCtrl>::ViewCtrl(); }
 
-class Links final : public game::ILevelHud,
-                    public game::ITargetSlots,
-                    public game::IDropControl,
-                    public game::IPointsDisplay,
-                    public game::IHudBands,
-                    public game::IHeartViews {
+class Links final : public ILevelHud,
+                    public ITargetSlots,
+                    public IDropControl,
+                    public IPointsDisplay,
+                    public IHudBands,
+                    public IHeartViews {
  public:
   // ---- the level's rules ----
   void RefeshEliminateTarget(int32_t index, int32_t count) override {
@@ -67,9 +69,11 @@ class Links final : public game::ILevelHud,
 
 }  // namespace
 
-game::PanelLinks Panels() {
+PanelLinks Panels() {
   static Links links;
   return {&links, &links, &links, &links, &links, &links};
 }
 
 }  // namespace views
+
+}  // namespace game

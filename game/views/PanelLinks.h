@@ -6,9 +6,13 @@
 // above the board.
 #include "game/context/LevelContext.h"
 
+namespace game {
+
 namespace views {
 
 // Stateless; the same links serve every level of the process.
-game::PanelLinks Panels();
+PanelLinks Panels();
 
 }  // namespace views
+
+}  // namespace game

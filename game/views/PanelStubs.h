@@ -9,6 +9,8 @@
 #include "Frame/ui/ViewCtrl.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 #define TT_STUB_PANEL(Name, Path, Root, ...)                                     \
   class Name : public ViewBase {                                                  \
    public:                                                                        \
@@ -37,3 +39,5 @@ TT_STUB_PANEL(BuyPropView, "BuyPropView", Triple, 92, 93)
 TT_STUB_PANEL(LevelView, "LevelTree/LevelView", Second, 122)
 
 #undef TT_STUB_PANEL
+
+}  // namespace game

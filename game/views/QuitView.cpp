@@ -4,6 +4,8 @@
 #include "game/views/GameRunView.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 void QuitView::InitCommponent() {
   Bg = FindNode("Bg");
   mask = Find<tt::Image>("mask");
@@ -109,3 +111,5 @@ void QuitViewCtrl::ProcessEvent(const MessageBody& msg) {
       break;
   }
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "game/context/LevelContext.h"
 #include "engine/ui/Graphic.h"
 
+namespace game {
+
 class QuitView : public ViewBase {
  public:
   std::string _path() const override { return "QuitView"; }
@@ -26,7 +28,7 @@ class QuitView : public ViewBase {
 
 class QuitViewCtrl : public ViewCtrl {
  public:
-  explicit QuitViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit QuitViewCtrl(const LevelContext& context) : context_(context) {}
   UIView _UIType() const override { return UIView::QuitView; }
   std::vector<uint16_t> msgIds() const override;
   void OpenSuccess() override;
@@ -36,5 +38,7 @@ class QuitViewCtrl : public ViewCtrl {
 
  private:
   bool closing_ = false;  // a close animation runs: the panel goes by itself
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 
 #include "engine/ui/Graphic.h"
 
+namespace game {
+
 namespace {
 tt::Image* ImageOf(tt::RectTransform* t) { return t ? t->gameObject()->GetComponent<tt::Image>() : nullptr; }
 tt::Text* TextOf(tt::RectTransform* t) { return t ? t->gameObject()->GetComponent<tt::Text>() : nullptr; }
@@ -17,7 +19,7 @@ void TargetSlots::Remember() {
   frameHome = views::HomePositions(frame);
 }
 
-void TargetSlots::Fill(const game::IPanelLevel& level, const char* panel, bool ticks, bool alwaysTick) {
+void TargetSlots::Fill(const IPanelLevel& level, const char* panel, bool ticks, bool alwaysTick) {
   const auto& targets = level.EliminateTargets();
   const size_t total = targets.size();
   views::LogExtraTargets(panel, total);
@@ -35,3 +37,5 @@ void TargetSlots::Fill(const game::IPanelLevel& level, const char* panel, bool t
     views::SetActive(count[i], !met);
   }
 }
+
+}  // namespace game

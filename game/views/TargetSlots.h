@@ -7,6 +7,8 @@
 #include "game/context/LevelContext.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 // Three target slots: icon (with its home position), count, tick, frame.
 struct TargetSlots {
   std::array<tt::RectTransform*, views::kTargetSlots> icon{}, count{}, tick{}, frame{};
@@ -15,5 +17,7 @@ struct TargetSlots {
   void Remember();
   // Lays out for the level's targets and shows their icons and counts; a target
   // met (count 0) shows its tick instead of its count when `ticks` says so.
-  void Fill(const game::IPanelLevel& level, const char* panel, bool ticks, bool alwaysTick = false);
+  void Fill(const IPanelLevel& level, const char* panel, bool ticks, bool alwaysTick = false);
 };
+
+}  // namespace game

@@ -17,6 +17,8 @@
 #include "engine/core/ProcessState.h"
 #include "services/publisher/ReportManager.h"
 
+namespace game {
+
 namespace views {
 
 using Utils::Address::AddressAssetPath;
@@ -232,3 +234,5 @@ void ReportDragGuide(int32_t stage, int32_t lastStage, int32_t level) {
 }
 
 }  // namespace views
+
+}  // namespace game

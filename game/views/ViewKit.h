@@ -18,6 +18,8 @@
 
 class ViewBase;
 
+namespace game {
+
 namespace views {
 
 constexpr int32_t kClickSound = 30032;
@@ -117,3 +119,5 @@ void ReportLevelQuit();
 void ReportDragGuide(int32_t stage, int32_t lastStage, int32_t level);
 
 }  // namespace views
+
+}  // namespace game

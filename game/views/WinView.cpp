@@ -7,6 +7,8 @@
 #include "game/views/GameRunView.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 using views::FadeTo;
 using views::ScaleTo;
 
@@ -116,3 +118,5 @@ void WinViewCtrl::ProcessEvent(const MessageBody& msg) {
   if (t) t.OnComplete(leave);
   else leave();
 }
+
+}  // namespace game

@@ -14,6 +14,8 @@
 #include "game/views/TargetSlots.h"
 #include "game/views/ViewKit.h"
 
+namespace game {
+
 class WinView : public ViewBase {
  public:
   std::string _path() const override { return "WinView"; }
@@ -33,7 +35,7 @@ class WinView : public ViewBase {
 };
 class WinViewCtrl : public ViewCtrl {
  public:
-  explicit WinViewCtrl(const game::LevelContext& context) : context_(context) {}
+  explicit WinViewCtrl(const LevelContext& context) : context_(context) {}
   static constexpr float Times = 300;
   UIView _UIType() const override { return UIView::WinView; }
   std::vector<uint16_t> msgIds() const override { return {WinMes::GoBuildView}; }
@@ -49,5 +51,7 @@ class WinViewCtrl : public ViewCtrl {
  private:
   void ShowStar(int k);
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
-  const game::LevelContext& context_;
+  const LevelContext& context_;
 };
+
+}  // namespace game

@@ -14,6 +14,8 @@
 #include "services/server/NetSend.h"
 #include "testkit/TestKit.h"
 
+namespace game {
+
 namespace {
 using BootTest = tt::test::EngineTest;
 
@@ -26,7 +28,7 @@ int IndexOf(tt::GameObject* g) {
 }  // namespace
 
 TEST_F(BootTest, AttachesFrameworkComponentsInOrderAndBuildsRoots) {
-  game::BootGame();
+  BootGame();
   tt::GameObject* main = CommonRoot::MainObj.get();
   ASSERT_NE(main, nullptr);
   std::vector<int> order{IndexOf<MainScript>(main),         IndexOf<DontDestoryOnLoadScript>(main), IndexOf<IEnumeratorMgr>(main),
@@ -53,13 +55,13 @@ TEST_F(BootTest, AttachesFrameworkComponentsInOrderAndBuildsRoots) {
 }
 
 TEST_F(BootTest, TheBuiltGameLeavesNoDependencyUnset) {
-  game::BootGame();
+  BootGame();
   ASSERT_TRUE(RunUntil([] { return GameLogic::Exists() && GameLogic::Instance().Inited(); }, 10));
   EXPECT_EQ(GameLogic::Instance().Context().Missing(), std::vector<std::string>{});
 }
 
 TEST_F(BootTest, MainObjectSurvivesSceneLoads) {
-  game::BootGame();
+  BootGame();
   RunFrames(2);
   tt::World::Get().UnloadSceneObjects();
   EXPECT_TRUE(CommonRoot::MainObj);
@@ -67,7 +69,7 @@ TEST_F(BootTest, MainObjectSurvivesSceneLoads) {
 }
 
 TEST_F(BootTest, QuitWithoutPauseRunsThePauseWritesOnce) {
-  game::BootGame();
+  BootGame();
   RunFrames(2);
   EXPECT_FALSE(tt::Prefs::HasKey("TimeData"));
   log.Clear();
@@ -81,9 +83,11 @@ TEST_F(BootTest, QuitWithoutPauseRunsThePauseWritesOnce) {
 }
 
 TEST_F(BootTest, PhysicsStepsReachTheGameStateInMilliseconds) {
-  game::BootGame();
+  BootGame();
   RunFrames(1);
   int64_t before = tt::Engine::Get().physicsSteps();
   RunFor(100, 25);
   EXPECT_EQ(tt::Engine::Get().physicsSteps() - before, 5);
 }
+
+}  // namespace game

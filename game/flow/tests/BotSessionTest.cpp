@@ -15,6 +15,8 @@
 #include "game/flow/tests/FlowFixture.h"
 #include "game/views/MainView.h"
 
+namespace game {
+
 namespace {
 
 class BotSessionTest : public FlowTest {
@@ -134,3 +136,5 @@ TEST_F(BotSessionTest, PastTheLastLevelTheSessionEnds) {
 }
 
 }  // namespace
+
+}  // namespace game

@@ -12,6 +12,8 @@
 #include "game/hub/GameState.h"
 #include "testkit/TestKit.h"
 
+namespace game {
+
 class FlowTest : public tt::test::EngineTest {
  protected:
   void SetUp() override {
@@ -30,7 +32,7 @@ class FlowTest : public tt::test::EngineTest {
     l.bot = bot;
     l.seed = seed;
     tt::Random::InitState(seed);
-    game::BootGame();
+    BootGame();
   }
   // Runs until the state is `s` or `ms` of game time passed; true when reached.
   bool RunUntil(EGameState s, double ms, double frameMs = 25) {
@@ -58,3 +60,5 @@ class FlowTest : public tt::test::EngineTest {
  private:
   tt::Launch saved_;
 };
+
+}  // namespace game

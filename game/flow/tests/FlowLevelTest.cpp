@@ -16,6 +16,8 @@
 #include "game/rules/LevelLogic.h"
 #include "game/views/GameRunView.h"
 
+namespace game {
+
 namespace {
 struct BotCase {
   int level;
@@ -88,7 +90,7 @@ TEST_F(FlowTest, NewPlayerCannotBuyAndTheBotDeclines) {
 TEST_F(FlowTest, TheGuideStaysVisibleWhileTheBallIsPushedAgainstAWall) {
   Boot(2, false, 5);
   ASSERT_TRUE(RunUntil(EGameState::Running, 60000));
-  game::BallLogic* balls = GameLogic::Instance().GetBallLogic();
+  BallLogic* balls = GameLogic::Instance().GetBallLogic();
   GameRunViewCtrl* hud = UIManager<GameRunViewCtrl>::ViewCtrl();
   ASSERT_TRUE(RunUntil([&] { return hud->AllReady() && balls->canDrop && balls->m_CurrentBall && balls->m_HelpBall; }, 10000));
   tt::Vector3 c[4];
@@ -104,7 +106,7 @@ TEST_F(FlowTest, TheGuideStaysVisibleWhileTheBallIsPushedAgainstAWall) {
       RunFrames(1);
     }
     RunFrames(3);
-    const game::Ball& ball = *balls->m_CurrentBall;
+    const Ball& ball = *balls->m_CurrentBall;
     const tt::Vector3 at = ball.m_MeshPos();
     ASSERT_NEAR(std::fabs(at.x), 4.4f - ball.m_BallRadiu(), 1e-3f) << "held at the wall";
     EXPECT_LT(balls->m_HelpBall->Pos().y, at.y - 2) << "the ghost sits down on the heap";
@@ -117,3 +119,5 @@ TEST_F(FlowTest, TheGuideStaysVisibleWhileTheBallIsPushedAgainstAWall) {
   }
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
+
+}  // namespace game

@@ -12,6 +12,8 @@
 #include "engine/core/Settings.h"
 #include "game/flow/tests/FlowFixture.h"
 
+namespace game {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,3 +83,5 @@ TEST_F(FlowReportTest, AFirstSessionReportsItsMomentsAndNoSecret) {
   for (const tt::LogLine& l : log.Lines()) EXPECT_EQ(l.text.find(kAppKey), std::string::npos) << l.text;
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
+
+}  // namespace game

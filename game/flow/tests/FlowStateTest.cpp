@@ -6,6 +6,8 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/audio/AudioMgr.h"
 #include "Frame/audio/MusicMgr.h"
+#include "Frame/messages/MessageCtrl.h"
+#include "Frame/messages/MessageIds.h"
 #include "Frame/store/JBuildDataMgr.h"
 #include "Frame/store/JLevelDataMgr.h"
 #include "Frame/store/JPropsDataMgr.h"
@@ -20,6 +22,7 @@
 #include "game/flow/MainScript.h"
 #include "game/flow/StandIns.h"
 #include "game/flow/tests/FlowFixture.h"
+#include "game/hub/BuildLogic.h"
 #include "game/hub/EntityLogic.h"
 #include "game/hub/GameLogic.h"
 #include "game/rules/HitSorceDataMgr.h"
@@ -29,7 +32,10 @@
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
 #include "game/views/MainView.h"
+#include "game/views/QuitView.h"
 #include "game/views/WinView.h"
+
+namespace game {
 
 namespace {
 GameStateBuild* BuildState() {
@@ -193,7 +199,7 @@ class PlayTest : public FlowTest {
     ASSERT_TRUE(RunUntil([] { return GameLogic::Instance().GetBallLogic()->canDrop; }, 5000));
   }
   LevelLogic& Level() { return *GameLogic::Instance().GetLevelLogic(); }
-  game::BallLogic& Balls() { return *GameLogic::Instance().GetBallLogic(); }
+  BallLogic& Balls() { return *GameLogic::Instance().GetBallLogic(); }
   // Drops the last ball; returns when the state machine takes it.
   void DropLast() {
     Level().m_Step = 1;
@@ -311,10 +317,6 @@ TEST_F(PlayTest, RunningIgnoresARequestForItself) {
   EXPECT_EQ(GameState::_RunState(), EGameState::Enter);
 }
 
-#include "Frame/messages/MessageCtrl.h"
-#include "Frame/messages/MessageIds.h"
-#include "game/views/QuitView.h"
-
 TEST_F(PlayTest, QuitPanelOpensOnlyWhileRunning) {
   StartLevel();
   MeetTargets();
@@ -423,9 +425,6 @@ TEST_F(PlayTest, FailTearsTheBoardDownOutOfSight) {
   EXPECT_EQ(tt::RunStats::GetInt("targets_met"), 0);
 }
 
-#include "Frame/audio/MusicMgr.h"
-#include "game/hub/BuildLogic.h"
-
 TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
   StartLevel(2);
   MeetTargets();
@@ -449,3 +448,5 @@ TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
   EXPECT_FALSE(town->OperationBbuild);
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/scene/Scene.h"
 #include "testkit/TestKit.h"
 
+namespace game {
+
 class HubTest : public tt::test::EngineTest {
  protected:
   static tt::GameObject* Child(tt::Transform* parent, const char* name) {
@@ -39,3 +41,5 @@ class HubTest : public tt::test::EngineTest {
     return top->transform();
   }
 };
+
+}  // namespace game

@@ -2,11 +2,16 @@
 
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/tables/TXTReadMgr.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/hub/CameraLogic.h"
+#include "game/hub/EnergyLogic.h"
 #include "game/hub/GameLogic.h"
 #include "game/hub/PrepareLogic.h"
 #include "game/hub/TreeLevelPosMgr.h"
 #include "game/hub/tests/HubFixture.h"
+#include "game/rules/SystemDataMgr.h"
+
+namespace game {
 
 TEST_F(HubTest, DefaultCameraIsThePerspectiveBoardCamera) {
   CameraLogic& cam = CameraLogic::Instance();
@@ -107,10 +112,6 @@ TEST_F(HubTest, AccessorsAreNullUntilTheHubIsBuilt) {
   EXPECT_FALSE(hub.Inited());
 }
 
-#include "game/context/tests/StandInContext.h"
-#include "game/hub/EnergyLogic.h"
-#include "game/rules/SystemDataMgr.h"
-
 namespace {
 struct BonusCase {
   int32_t finalyBallLevel, levelId, steps;
@@ -124,7 +125,7 @@ TEST_F(HubTest, EndOfWinBonusSpendsEveryLeftStepEvery300Ms) {
     row->FinalyBallLevel = c.finalyBallLevel;
     SystemDataMgr::Instance().OnRowRead(row);
     game::test::StandInContext stand;
-    game::LevelContext context;
+    LevelContext context;
     stand.FillRest(context);
     stand.levelId = c.levelId;
     stand.steps = c.steps;
@@ -151,3 +152,5 @@ TEST_F(HubTest, EndOfWinBonusSpendsEveryLeftStepEvery300Ms) {
     for (size_t i = 0; i < spentAt.size(); ++i) EXPECT_EQ(spentAt[i], 300 * static_cast<int>(i + 1)) << i;
   }
 }
+
+}  // namespace game

@@ -16,6 +16,8 @@
 #include "game/hub/tests/HubFixture.h"
 #include "services/server/LogDataTool.h"
 
+namespace game {
+
 namespace {
 class SceneLogicTest : public HubTest {
  protected:
@@ -33,7 +35,7 @@ class SceneLogicTest : public HubTest {
   }
 
   game::test::StandInContext stand;
-  game::LevelContext context;
+  LevelContext context;
   SceneLogic scene{context};
 };
 }  // namespace
@@ -222,3 +224,5 @@ TEST_F(TutorialTest, ShowBallClearsTheInputLimitAfterTheStage) {
   EXPECT_EQ(stand.ballsHidden, 1);
   EXPECT_EQ(stand.ballsShown, 1);
 }
+
+}  // namespace game

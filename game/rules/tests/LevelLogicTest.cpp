@@ -12,6 +12,8 @@
 #include "game/rules/TScoreStarMgr.h"
 #include "testkit/TestKit.h"
 
+namespace game {
+
 using TXTData::TLevels;
 
 namespace {
@@ -64,13 +66,13 @@ class LevelLogicTest : public tt::test::EngineTest {
     logic.SetLevelID(7, 0);
     logic.ReadLevelCB(MakeRow(t));
   }
-  game::LevelContext Context() {
-    game::LevelContext c;
+  LevelContext Context() {
+    LevelContext c;
     stand.FillRest(c);
     return c;
   }
   game::test::StandInContext stand;
-  game::LevelContext context = Context();
+  LevelContext context = Context();
   LevelLogic logic{context};
   ScriptedRandom random;
 };
@@ -452,3 +454,5 @@ TEST(HitScoreTest, ComboBonusMatchesExactlyExceptTheLastRow) {
   mgr.OnRowsRead({});
   EXPECT_EQ(mgr.GetScoreByHit(3), 0);
 }
+
+}  // namespace game

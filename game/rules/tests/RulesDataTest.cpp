@@ -14,6 +14,8 @@
 #include "game/rules/TScoreStarMgr.h"
 #include "testkit/TestKit.h"
 
+namespace game {
+
 namespace {
 
 bool AllReady() {
@@ -35,7 +37,7 @@ class ShippedContentTest : public tt::test::EngineTest {
     stand.FillRest(context);
   }
   game::test::StandInContext stand;
-  game::LevelContext context;
+  LevelContext context;
 };
 
 // A scratch asset root whose tables the test writes.
@@ -181,3 +183,5 @@ TEST_F(TableFilesTest, SingleRowTablesWithoutRowOneStayNotReady) {
   EXPECT_EQ(SystemDataMgr::Instance().NoReady(), 3);
   EXPECT_EQ(SystemDataMgr::Instance().FinalyBallLevel(), 20);
 }
+
+}  // namespace game

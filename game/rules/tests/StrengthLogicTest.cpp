@@ -11,6 +11,8 @@
 #include "game/rules/StrengthLogic.h"
 #include "testkit/TestKit.h"
 
+namespace game {
+
 namespace {
 
 constexpr int64_t kNow = 1'700'000'000;  // seconds since 1970 UTC
@@ -51,7 +53,7 @@ class StrengthTest : public tt::test::EngineTest {
   }
 
   game::test::StandInContext stand;
-  game::LevelContext context;
+  LevelContext context;
   StrengthLogic strength{context};
   HeartListener listener;
   bool& running = stand.running;
@@ -189,3 +191,5 @@ TEST_F(StrengthTest, TickAllocatesNothingOnceWarm) {
   quiet.UnRegistEventListen(&quiet);
   listener.RegistEventListen(&listener);
 }
+
+}  // namespace game

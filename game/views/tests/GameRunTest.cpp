@@ -8,12 +8,14 @@
 #include "game/views/QuitView.h"
 #include "game/views/tests/ViewsFixture.h"
 
+namespace game {
+
 namespace views_test {
 namespace {
 
 // A ball on the drop row between walls at +-3 (reference x 0), like the ball logic.
 // The current ball as the HUD moves it: a reference x, clamped to +-3.
-struct StandInBall : game::IBallPipeline {
+struct StandInBall : IBallPipeline {
   float ref = 0, x = 0;
   int drops = 0, rebases = 0;
   bool UpdateCurrentBallPos(float offset) override {
@@ -239,3 +241,5 @@ TEST_F(HudTest, TheBackKeyLeavesLikeTheExitButtonWhereThatButtonCanBePressed) {
 
 }  // namespace
 }  // namespace views_test
+
+}  // namespace game

@@ -20,6 +20,8 @@
 #include "services/publisher/ReportManager.h"
 #include "services/publisher/tests/RecordingTavroSDKPlug.h"
 
+namespace game {
+
 namespace views_test {
 namespace {
 
@@ -290,14 +292,14 @@ TEST_F(ViewsTest, LevelCompleteShowsTheStarsWonAndTakesThePlayBannersDown) {
   UIManager<LastTenBallViewCtrl>::OpenFrom();
   RunFrames(3);
   ASSERT_TRUE(UIManager<OneGoalViewCtrl>::ViewCtrl()->View->IsOpen());
-  game::MomentEntityMgr::CreateMomentEntity(15001, 3, {});  // a combo banner up
-  ASSERT_EQ(game::MomentEntityMgr::Instance().m_MomentEntity.size(), 1u);
+  MomentEntityMgr::CreateMomentEntity(15001, 3, {});  // a combo banner up
+  ASSERT_EQ(MomentEntityMgr::Instance().m_MomentEntity.size(), 1u);
 
   UIManager<LevelCompleteViewCtrl>::OpenFrom();
   RunFrames(3);
   EXPECT_FALSE(UIManager<OneGoalViewCtrl>::ViewCtrl()->View->IsOpen());
   EXPECT_FALSE(UIManager<LastTenBallViewCtrl>::ViewCtrl()->View->IsOpen());
-  EXPECT_TRUE(game::MomentEntityMgr::Instance().m_MomentEntity.empty());
+  EXPECT_TRUE(MomentEntityMgr::Instance().m_MomentEntity.empty());
   auto* v = UIManager<LevelCompleteViewCtrl>::ViewCtrl()->ViewAs<LevelCompleteView>();
   ASSERT_NE(v, nullptr);
   auto names = [v] {
@@ -338,7 +340,7 @@ class GoalsTest : public ViewsTest {
     context.preparePanel = &recorder;
   }
   // The prepare logic, and what the panel took, gave back and shopped for.
-  struct Recorder : game::IPreparePanel {
+  struct Recorder : IPreparePanel {
     explicit Recorder(GoalsTest& t) : test(t) {}
     void Ready() override { test.prepare.Ready(); }
     bool AddPrePareBall(ItemType type, int32_t n) override {
@@ -605,3 +607,5 @@ TEST_F(MainPlayTest, HeartsShowFullAtFiveAndBuyingThemNeedsGold) {
 
 }  // namespace
 }  // namespace views_test
+
+}  // namespace game

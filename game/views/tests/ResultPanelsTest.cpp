@@ -11,6 +11,8 @@
 #include "game/views/WinView.h"
 #include "game/views/tests/ViewsFixture.h"
 
+namespace game {
+
 namespace views_test {
 namespace {
 
@@ -137,3 +139,5 @@ TEST_F(ResultPanelsTest, WinPanelFillsThePiggyBankAndSaysWhenItIsFull) {
 
 }  // namespace
 }  // namespace views_test
+
+}  // namespace game

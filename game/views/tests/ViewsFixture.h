@@ -28,6 +28,8 @@
 #include "services/server/LogDataTool.h"
 #include "testkit/TestKit.h"
 
+namespace game {
+
 namespace views_test {
 
 // Counts the messages of some ids that reach the bus.
@@ -51,7 +53,7 @@ class MessageSpy : public IEventLister {
 };
 
 // The game state the test sets, and the requests of the panels as lines.
-class RecordedGame : public game::IPlayState, public game::IFlowRequests, public game::IBoardControl {
+class RecordedGame : public IPlayState, public IFlowRequests, public IBoardControl {
  public:
   explicit RecordedGame(std::vector<std::string>& calls) : calls_(calls) {}
   bool IsRunning() const override { return state == "Running"; }
@@ -78,9 +80,9 @@ class ViewsTest : public tt::test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     tt::EventSystem::Install();
-    game::LinkModules();
-    game::LinkViews();
-    game::BindPanels(context);
+    LinkModules();
+    LinkViews();
+    BindPanels(context);
     tt::GameObject* main = tt::GameObject::Create("MainScript");
     main->AddComponent<Utils::Time::TimeMgr>();
     tt::GameObject* canvas = tt::CreateUINode("Canvas");
@@ -155,7 +157,7 @@ class ViewsTest : public tt::test::EngineTest {
   RecordedGame world{calls};
   std::string& state = world.state;
   game::test::StandInContext stand;
-  game::LevelContext context;
+  LevelContext context;
   PrepareLogic prepare;
   StrengthLogic hearts{context};
   std::unique_ptr<LevelLogic> level;
@@ -163,3 +165,5 @@ class ViewsTest : public tt::test::EngineTest {
 };
 
 }  // namespace views_test
+
+}  // namespace game
