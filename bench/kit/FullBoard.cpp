@@ -50,13 +50,8 @@ FullBoard::FullBoard(const BoardSetup& setup) {
   level_->m_Step = 100;
   level_->LevelBallScale = BallScale(setup.balls);
   logic_ = std::make_unique<game::BallLogic>(context_);
-  context_.level = level_.get();
-  context_.ballRules = level_.get();
-  context_.targets = level_.get();
-  context_.draws = level_.get();
-  context_.balls = logic_.get();
-  context_.pipeline = logic_.get();
-  context_.obstacleBalls = &logic_->ForObstacles();
+  level_->ProvideTo(context_);
+  logic_->ProvideTo(context_);
   context_.effects = &effects_;
   stand_.FillRest(context_);
   // Nothing qualifies as touching: the search runs in full and never merges.

@@ -60,6 +60,12 @@ BallLogic::~BallLogic() {
   if (m_HelpLine) PoolMgr::Reset(m_HelpLine);
 }
 
+void BallLogic::ProvideTo(LevelContext& c) {
+  c.balls = this;
+  c.pipeline = this;
+  c.obstacleBalls = &forObstacles_;
+}
+
 void BallLogic::ResetEntity() { Log::DebugError("BallLogic.ResetEntity is not implemented"); }
 
 int32_t BallLogic::EntityLoadProgress() {

@@ -63,8 +63,10 @@ class BallLogic : public EntityLogicBase, public IBallBoard, public IBallPipelin
   explicit BallLogic(const LevelContext& context);
   ~BallLogic() override;
 
+  // Fills the context's slots this logic answers (the ball board, the pipeline and
+  // what obstacles ask of the balls).
+  void ProvideTo(LevelContext& c);
   const LevelContext& Context() const { return context_; }
-  IObstacleBalls& ForObstacles() { return forObstacles_; }
 
   // --- EntityLogicBase ---
   void OnUpdate_Entitys(float _milliseconds) override;

@@ -26,6 +26,11 @@ class EnergyLogic : public GameLogicBase, public IEnergyMeter, public IEnergyPan
   // The level, its rules, the balls and the step counter the bonus works on come
   // through `context`.
   explicit EnergyLogic(const LevelContext& context) : context_(context) {}
+  // Fills the context's slots the meter answers.
+  void ProvideTo(LevelContext& c) {
+    c.energy = this;
+    c.energyPanel = this;
+  }
 
   void ShowEnergySphere(tt::Transform* sphere) override;
   void AddCompoundEnergy(int32_t) override {}

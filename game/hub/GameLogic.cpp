@@ -53,27 +53,15 @@ void GameLogic::InitLogics(const PanelLinks& panels) {
 }
 
 void GameLogic::BuildContext(const PanelLinks& panels) {
-  BallLogic* balls = m_EntityLogic->ReturnBallLogic();
-  ObstacleLogic* obstacles = m_EntityLogic->ReturnObstacleLogic();
   LevelContext& c = context_;
   c.play = &playState_;
   c.flow = &playState_;
-  c.level = m_LevelLogic;
-  c.ballRules = m_LevelLogic;
-  c.targets = m_LevelLogic;
-  c.draws = m_LevelLogic;
-  c.panelLevel = m_LevelLogic;
-  c.bonusRules = m_LevelLogic;
-  c.balls = balls;
-  c.obstacleBalls = &balls->ForObstacles();
-  c.pipeline = balls;
-  c.obstacles = obstacles;
-  c.ballObstacles = obstacles;
-  c.energy = m_EnergyLogic;
-  c.energyPanel = m_EnergyLogic;
+  m_LevelLogic->ProvideTo(c);
+  m_EntityLogic->ReturnBallLogic()->ProvideTo(c);
+  m_EntityLogic->ReturnObstacleLogic()->ProvideTo(c);
+  m_EnergyLogic->ProvideTo(c);
+  m_PrepareLogic->ProvideTo(c);
   c.effects = &effects_;
-  c.prepared = m_PrepareLogic;
-  c.preparePanel = m_PrepareLogic;
   c.scene = m_SceneLogic;
   c.board = this;
   c.hearts = m_StrengthLogic;

@@ -17,6 +17,11 @@ class PrepareLogic : public GameLogicBase, public IPreparedBalls, public IPrepar
   std::vector<std::pair<ItemType, int32_t>> PrepareBall;
   ItemType m_ItemType = ItemType::None;
 
+  // Fills the context's slots the prepared balls answer.
+  void ProvideTo(LevelContext& c) {
+    c.prepared = this;
+    c.preparePanel = this;
+  }
   // Rocket, Dynamite, Bottle, Star at 0, in this order.
   void Ready() override;
   bool AddPrePareBall(ItemType _ItemType, int32_t _addcount) override;

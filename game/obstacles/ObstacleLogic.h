@@ -22,6 +22,11 @@ namespace game {
 class ObstacleLogic : public IObstacleOwner, public IBallObstacles {
  public:
   explicit ObstacleLogic(const LevelContext& context);
+  // Fills the context's slots this logic answers (its obstacles' owner, what balls ask).
+  void ProvideTo(LevelContext& c) {
+    c.obstacles = this;
+    c.ballObstacles = this;
+  }
   ~ObstacleLogic() override;
   ObstacleLogic(const ObstacleLogic&) = delete;
   ObstacleLogic& operator=(const ObstacleLogic&) = delete;

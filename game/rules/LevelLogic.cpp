@@ -31,6 +31,15 @@ int32_t KeyAt(const IntPairs& pairs, int32_t index) {
 LevelLogic::LevelLogic(const LevelContext& context) : context_(context) { SetRandomSource(nullptr); }
 LevelLogic::~LevelLogic() = default;
 
+void LevelLogic::ProvideTo(LevelContext& c) {
+  c.level = this;
+  c.ballRules = this;
+  c.targets = this;
+  c.draws = this;
+  c.panelLevel = this;
+  c.bonusRules = this;
+}
+
 void LevelLogic::SetRandomSource(RandomIntSource random) {
   if (random) {
     random_ = std::move(random);

@@ -39,6 +39,8 @@ class LevelLogic : public GameLogicBase,
   static constexpr int32_t kFallbackBallValue = 2;
 
   explicit LevelLogic(const LevelContext& context);
+  // Fills the context's slots this logic answers (the level, its rules, targets and draws).
+  void ProvideTo(LevelContext& c);
   ~LevelLogic() override;
   LevelLogic(const LevelLogic&) = delete;  // pending row loads answer this object
   LevelLogic& operator=(const LevelLogic&) = delete;

@@ -64,15 +64,8 @@ class BallFixture : public tt::test::EngineTest {
     level->m_ThreeStarGrade = 1000;
     SetWeights({1});
     logic = std::make_unique<BallLogic>(context);
-    context.level = level.get();
-    context.ballRules = level.get();
-    context.targets = level.get();
-    context.draws = level.get();
-    context.panelLevel = level.get();
-    context.bonusRules = level.get();
-    context.balls = logic.get();
-    context.pipeline = logic.get();
-    context.obstacleBalls = &logic->ForObstacles();
+    level->ProvideTo(context);
+    logic->ProvideTo(context);
     stand.FillRest(context);
   }
 

@@ -174,9 +174,7 @@ TEST_F(LayoutTest, TargetsCountOnTheLevelRules) {
   LevelLogic rules(context);
   rules.m_LevelID = 4;
   rules.m_EliminateTarget = {{kCrate, 2}, {kWall, 1}};
-  context.level = &rules;
-  context.targets = &rules;
-  context.draws = &rules;
+  rules.ProvideTo(context);
   Lay({Row(1, kCrate, 1, ObstacleType::WoodenCase, {0, 0, 0}), Row(2, kWall, 1, ObstacleType::Wall, {2, 0, 0})});
   Get(ObstacleType::Wall)->BeAttack(nullptr, 1);
   Get(ObstacleType::WoodenCase)->BeAttack(nullptr, 1);

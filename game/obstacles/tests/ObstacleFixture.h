@@ -186,8 +186,7 @@ class ObstacleFixture : public tt::test::EngineTest {
     context.panels.bands = &hud;
     context.obstacleBalls = &balls;
     logic = std::make_unique<ObstacleLogic>(context);
-    context.obstacles = logic.get();
-    context.ballObstacles = logic.get();
+    logic->ProvideTo(context);
     stand.FillRest(context);
     hook_ = tt::Engine::Get().AddHook(tt::Phase::Update, "obstacle test tick", [this] {
       if (ticking) logic->OnUpdate_Entitys(frameMs);

@@ -111,10 +111,8 @@ class ViewsTest : public tt::test::EngineTest {
     context.play = &world;
     context.flow = &world;
     context.board = &world;
-    context.level = level.get();
-    context.panelLevel = level.get();
-    context.targets = level.get();
-    context.preparePanel = &prepare;
+    level->ProvideTo(context);
+    prepare.ProvideTo(context);
     context.hearts = &hearts;
     stand.FillRest(context);
   }
