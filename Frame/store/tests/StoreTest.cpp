@@ -302,7 +302,7 @@ TEST_F(StoreTest, LargeRecordsAreLoggedAsTheirBeginningAndTheirSize) {
   std::string id(1000, 'u');
   for (int i = 0; i < 300; ++i) id += "\xC3\xA9";  // é
   user().Data().UserID = id;
-  for (int32_t id = 0; id < 300; ++id) user().AddProp(id, 1);
+  for (int32_t prop = 0; prop < 300; ++prop) user().AddProp(prop, 1);
   const std::string stored = JsonDataTool<JUserData>::ToJson(user().Data());
   log.Clear();
   user().WriteData();
