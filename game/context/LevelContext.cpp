@@ -28,12 +28,14 @@ std::vector<std::string> LevelContext::Missing() const {
   check(scene, "scene");
   check(board, "board");
   check(hearts, "hearts");
+  check(town, "town");
   check(panels.levelHud, "levelHud");
   check(panels.targetSlots, "targetSlots");
   check(panels.drop, "drop");
   check(panels.points, "points");
   check(panels.bands, "bands");
   check(panels.heartViews, "heartViews");
+  check(panels.townPanels, "townPanels");
   return out;
 }
 

@@ -282,6 +282,18 @@ class IBoardControl {
   virtual void ClosBuildLogic() = 0;
 };
 
+// What the town's panels ask of the town: the star chest and the main screen start
+// placing the queued building, the build panel confirms it.
+class ITown {
+ public:
+  virtual ~ITown() = default;
+  virtual void ShowCreate() = 0;
+  // The building being placed stands on free cells of the grid.
+  virtual bool CanConfirm() const = 0;
+  // Places it; false (nothing changes) when none is being placed or it does not fit.
+  virtual bool AddNowBuild() = 0;
+};
+
 // What the panels ask of the hearts.
 class IHearts {
  public:
@@ -348,6 +360,16 @@ class IHeartViews {
   virtual bool HasHeartViews() const = 0;
 };
 
+// What the town asks of the panels over it: the main screen and the build panel.
+class ITownPanels {
+ public:
+  virtual ~ITownPanels() = default;
+  virtual void OpenMainScreen(bool doComeBack) = 0;
+  virtual void CloseMainScreen() = 0;
+  virtual void OpenBuildView() = 0;
+  virtual void CloseBuildView() = 0;
+};
+
 // The panels' side of the context: the flow hands it to the hub, which completes
 // the context with it.
 struct PanelLinks {
@@ -357,6 +379,7 @@ struct PanelLinks {
   IPointsDisplay* points = nullptr;
   IHudBands* bands = nullptr;
   IHeartViews* heartViews = nullptr;
+  ITownPanels* townPanels = nullptr;
 };
 
 class LevelContext {
@@ -382,12 +405,14 @@ class LevelContext {
   IBoardScene& Scene() const { return Need(scene, "scene"); }
   IBoardControl& Board() const { return Need(board, "board"); }
   IHearts& Hearts() const { return Need(hearts, "hearts"); }
+  ITown& Town() const { return Need(town, "town"); }
   ILevelHud& LevelHud() const { return Need(panels.levelHud, "levelHud"); }
   ITargetSlots& TargetSlots() const { return Need(panels.targetSlots, "targetSlots"); }
   IDropControl& Drop() const { return Need(panels.drop, "drop"); }
   IPointsDisplay& Points() const { return Need(panels.points, "points"); }
   IHudBands& Bands() const { return Need(panels.bands, "bands"); }
   IHeartViews& HeartViews() const { return Need(panels.heartViews, "heartViews"); }
+  ITownPanels& TownPanels() const { return Need(panels.townPanels, "townPanels"); }
 
   // The names of the slots left empty, in declaration order.
   std::vector<std::string> Missing() const;
@@ -413,6 +438,7 @@ class LevelContext {
   IBoardScene* scene = nullptr;
   IBoardControl* board = nullptr;
   IHearts* hearts = nullptr;
+  ITown* town = nullptr;
   PanelLinks panels;
 
  private:

@@ -10,11 +10,14 @@
 #include "engine/app/Launch.h"
 #include "engine/app/RunStats.h"
 #include "engine/core/Log.h"
+#include "engine/core/Json.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallLogic.h"
 #include "game/flow/FlowStats.h"
+#include "game/hub/BuildLogic.h"
 #include "game/hub/GameLogic.h"
 #include "game/hub/GameState.h"
 #include "game/hub/RuningMap.h"
@@ -27,6 +30,7 @@
 #include "game/views/GoalsView.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/TownViews.h"
 #include "game/views/WinView.h"
 
 namespace game {
@@ -223,6 +227,72 @@ Bot::Act Bot::OnMainScreen(int& frames) {
   return TapNode(view, "P_MainBottom/btn_Build/Button") ? Act::Acted : Act::Wait;
 }
 
+Bot::Act Bot::OnChest(int& frames) {
+  BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
+  BoxBarView* view = bar && bar->ModelReady() ? bar->_View() : nullptr;
+  const bool full = view && view->IsOpen() && view->boxButton && view->boxButton->interactable();
+  if (!full || UIManager<RewardViewCtrl>::ViewCtrl()) {
+    frames = 0;
+    return Act::Pass;
+  }
+  return TapWhenSettled(bar, "Bar_Box", frames);
+}
+
+Bot::Act Bot::OnReward(int& frames) {
+  RewardViewCtrl* reward = UIManager<RewardViewCtrl>::ViewCtrl();
+  RewardView* view = reward && reward->ModelReady() ? reward->_View() : nullptr;
+  if (!view) {
+    frames = 0;
+    return Act::Pass;
+  }
+  const auto shown = [](tt::Button* b) { return b && b->gameObject()->activeInHierarchy() && b->interactable(); };
+  if (shown(view->get)) {
+    const Act act = TapWhenSettled(reward, "Btn_Get", frames);
+    if (act == Act::Acted) {
+      ++chests_;
+      ReportTown();
+    }
+    return act;
+  }
+  if (shown(view->open)) return TapWhenSettled(reward, "Btn_Open", frames);
+  return Act::Wait;  // the rewards are on their way
+}
+
+Bot::Act Bot::OnPlacing(int& frames) {
+  BuildViewCtrl* panel = UIManager<BuildViewCtrl>::ViewCtrl();
+  BuildLogic* town = hub_.GetBuildLogic();
+  if (!panel || !panel->ModelReady() || !town || !town->Placing()) {
+    frames = 0;
+    movedBuilding_ = false;
+    return Act::Pass;
+  }
+  // First a tap on the last free cell offered, as a player trying another spot.
+  if (!movedBuilding_ && !town->m_CanBuildGrids.empty() && ++frames >= kPanelSettleFrames) {
+    movedBuilding_ = true;
+    frames = 0;
+    tt::Camera* cam = CommonRoot::MainCamera.get();
+    if (!cam) return Act::Wait;
+    const tt::Vector3 s = cam->WorldToScreenPoint(town->m_CanBuildGrids.back()->m_Center);
+    input_.Tap({s.x, s.y}, 2);
+    return Act::Acted;
+  }
+  if (!movedBuilding_) return Act::Wait;
+  if (!town->CanConfirm()) return Act::Wait;
+  const Act act = TapWhenSettled(panel, "Bg/Build", frames);
+  if (act == Act::Acted) {
+    ++placed_;
+    ReportTown();
+  }
+  return act;
+}
+
+void Bot::ReportTown() const {
+  tt::Json town;
+  town["placed"] = placed_;
+  town["chests_opened"] = chests_;
+  tt::RunStats::SetJson("town", town.dump());
+}
+
 Bot::Bot(GameLogic& hub) : hub_(hub) {
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {
@@ -250,6 +320,9 @@ Bot::Bot(GameLogic& hub) : hub_(hub) {
        [frames = 0](Bot& b) mutable { return b.TapWhenSettled(UIManager<FailViewCtrl>::ViewCtrl(), "P_Message/Btn_Close", frames); }},
   };
   town_ = {
+      {"reward", [frames = 0](Bot& b) mutable { return b.OnReward(frames); }},
+      {"chest", [frames = 0](Bot& b) mutable { return b.OnChest(frames); }},
+      {"place building", [frames = 0](Bot& b) mutable { return b.OnPlacing(frames); }},
       {"hearts", [frames = 0](Bot& b) mutable { return b.OnHeartsPanel(frames); }},
       {"goals",
        [frames = 0](Bot& b) mutable { return b.TapWhenSettled(UIManager<GoalsViewCtrl>::ViewCtrl(), "Panel/p_Goals/btn_play", frames); }},

@@ -91,6 +91,9 @@ class Bot : public tt::Component {
   void Update() override;
 
   int drops() const { return drops_; }
+  // The town as the bot left it: buildings it placed, chests it opened.
+  int placed() const { return placed_; }
+  int chestsOpened() const { return chests_; }
 
  private:
   bool TryDrop();
@@ -100,6 +103,12 @@ class Bot : public tt::Component {
   Act OnHeartsPanel(int& frames);
   // No heart left: true, and the run ends when the launch says not to wait.
   bool OutOfHearts();
+  // The town's steps: open a full chest and take its rewards, place the queued
+  // building (one tap on a free cell beside the town, then the build button).
+  Act OnChest(int& frames);
+  Act OnReward(int& frames);
+  Act OnPlacing(int& frames);
+  void ReportTown() const;
 
   GameLogic& hub_;
   tt::ScriptedInput input_;
@@ -107,6 +116,8 @@ class Bot : public tt::Component {
   std::vector<Step> town_, level_;
   int waitFrames_ = 0;
   int drops_ = 0;
+  int placed_ = 0, chests_ = 0;
+  bool movedBuilding_ = false;
   bool finished_ = false;
 };
 

@@ -224,7 +224,7 @@ void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
     case 3:
       try {
         if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->AllUIMove();
-        StandIns::SettleStarChest();
+        UIManager<BoxBarViewCtrl>::OpenFrom({true});
       } catch (const std::exception& e) {
         Log::DebugError(e.what());
       }

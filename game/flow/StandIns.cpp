@@ -1,10 +1,7 @@
 #include "game/flow/StandIns.h"
 
-#include "Frame/ui/UIManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
-#include "game/views/MainView.h"
-#include "game/views/PanelStubs.h"
 
 namespace game {
 
@@ -21,12 +18,6 @@ bool ShowInterstitial(const std::string& placement) {
 }
 
 int InterstitialsShown() { return g_interstitials.get(); }
-
-void SettleStarChest() {
-  UIManager<BoxBarViewCtrl>::OpenFrom({true});
-  UIManager<BoxBarViewCtrl>::CloseFrom();
-  UIManager<MainViewCtrl>::OpenFrom({true});
-}
 
 }  // namespace StandIns
 

@@ -28,7 +28,7 @@ void GameLogic::InitLogics(const PanelLinks& panels) {
   auto energy = std::make_unique<EnergyLogic>(context_);
   auto level = std::make_unique<LevelLogic>(context_);
   auto prepare = std::make_unique<PrepareLogic>();
-  auto build = std::make_unique<BuildLogic>();
+  auto build = std::make_unique<BuildLogic>(context_);
   auto strength = std::make_unique<StrengthLogic>(context_);
   auto scene = std::make_unique<SceneLogic>(context_);
   m_EntityLogic = entity.get();
@@ -61,6 +61,7 @@ void GameLogic::BuildContext(const PanelLinks& panels) {
   m_EntityLogic->ReturnObstacleLogic()->ProvideTo(c);
   m_EnergyLogic->ProvideTo(c);
   m_PrepareLogic->ProvideTo(c);
+  m_BuildLogic->ProvideTo(c);
   c.effects = &effects_;
   c.scene = m_SceneLogic;
   c.board = this;

@@ -12,6 +12,7 @@
 #include "game/balls/BallPools.h"
 #include "game/balls/KeepUpright.h"
 #include "game/entities/EntityBase.h"
+#include "game/hub/Builds.h"
 #include "game/obstacles/ObstacleLogic.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void LinkModules() {
   LinkBallPools();
   LinkBallComponents();
   LinkObstaclePools();
+  LinkTownPools();
 }
 
 }  // namespace game

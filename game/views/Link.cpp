@@ -12,6 +12,7 @@
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
+#include "game/views/TownViews.h"
 #include "game/views/WinView.h"
 
 namespace game {
@@ -47,6 +48,8 @@ void LinkViews() {
   Reg<BuyItemView>("BuyItemView");
   Reg<BuyPropView>("BuyPropView");
   Reg<LevelView>("LevelView");
+  Reg<BuildView>("BuildView");
+  Reg<RewardView>("RewardView");
 }
 
 void BindPanels(const LevelContext& context) {
@@ -60,6 +63,9 @@ void BindPanels(const LevelContext& context) {
   Bind<MainViewCtrl>(context);
   Bind<HeartViewCtrl>(context);
   Bind<QuitViewCtrl>(context);
+  Bind<BoxBarViewCtrl>(context);
+  Bind<BuildViewCtrl>(context);
+  Bind<RewardViewCtrl>(context);
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/GoalsView.h"
+#include "game/views/TownViews.h"
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
 
@@ -125,6 +126,7 @@ void MainViewCtrl::OpenSuccess() {
   }
   views::SetActive(v->FindNode("gift0"), false);
   views::SetActive(v->FindNode("gift1"), false);
+  v->giftIconPos = views::RT(v->FindNode("gift0")) ? views::RT(v->FindNode("gift0"))->anchoredPosition() : tt::Vector2{};
   RefreshPiggyBankState();
   if (DoComeBack) {
     AllUIMove();
@@ -180,11 +182,13 @@ void MainViewCtrl::AllUIMove() {
 }
 void MainViewCtrl::OpenGoalsPanel() {
   if (MainView* v = _View()) v->BandsOut(true);
+  if (BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl()) bar->BoxMove(true);
 }
 void MainViewCtrl::CloseGoalsPanel() {
   MainView* v = _View();
   if (!v) return;
   v->BandsIn();
+  if (BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl()) bar->BoxMove(false);
   v->ResetOneShot();  // back on the main screen without a level: play works again
 }
 
@@ -245,8 +249,8 @@ void MainViewCtrl::ProcessEvent(const MessageBody& msg) {
       UIManager<HeartViewCtrl>::OpenFrom();
       views::ClickSound();
       break;
+    case MainMes::BuildClick: HomeTab(); break;
     case MainMes::ShopClick:
-    case MainMes::BuildClick:
     case MainMes::RankClick:
     case MainMes::openTips:
       views::ClickSound();  // tabs and the piggy bank live with the town's panels

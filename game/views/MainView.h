@@ -32,6 +32,7 @@ class MainView : public ViewBase {
   tt::RectTransform *heartBar = nullptr, *goldBar = nullptr, *setBtn = nullptr, *pigBtn = nullptr,
                     *privacyBtn = nullptr, *bottom = nullptr;
   tt::Vector2 heartHome{}, goldHome{}, setHome{}, pigHome{}, privacyHome{}, bottomHome{};
+  tt::Vector2 giftIconPos{};  // where the reward-flight icons rest, hidden
 
   void BandsOut(bool animate);
   void BandsIn();
@@ -61,6 +62,13 @@ class MainViewCtrl : public ViewCtrl {
   void SetPlayInteractable(bool state);
   void PlayGame();
   void SoundToggle();
+  // The home tab (HomeTab.cpp): the chest bar, the play button, the town camera.
+  void HomeTab();
+  // The reward flight (HomeTab.cpp): the chest panel places the two icons and gives
+  // their sprites, then the gold flies to the gold bar and the item to the bottom.
+  void SetGiftIconPos(tt::Vector3 pos0, tt::Vector3 pos1);
+  void GetGiftIcon(int32_t id, const std::string& sprite);
+  void GiftAnimation();
 
  private:
   const LevelContext& context_;

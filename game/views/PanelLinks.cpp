@@ -6,6 +6,7 @@
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/TownViews.h"
 
 namespace game {
 
@@ -20,7 +21,8 @@ class Links final : public ILevelHud,
                     public IDropControl,
                     public IPointsDisplay,
                     public IHudBands,
-                    public IHeartViews {
+                    public IHeartViews,
+                    public ITownPanels {
  public:
   // ---- the level's rules ----
   void RefeshEliminateTarget(int32_t index, int32_t count) override {
@@ -65,13 +67,19 @@ class Links final : public ILevelHud,
   bool HasHeartViews() const override {
     return UIManager<MainViewCtrl>::ViewCtrl() || UIManager<HeartViewCtrl>::ViewCtrl();
   }
+
+  // ---- the town ----
+  void OpenMainScreen(bool doComeBack) override { UIManager<MainViewCtrl>::OpenFrom({doComeBack}); }
+  void CloseMainScreen() override { UIManager<MainViewCtrl>::CloseFrom(); }
+  void OpenBuildView() override { UIManager<BuildViewCtrl>::OpenFrom(); }
+  void CloseBuildView() override { UIManager<BuildViewCtrl>::CloseFrom(); }
 };
 
 }  // namespace
 
 PanelLinks Panels() {
   static Links links;
-  return {&links, &links, &links, &links, &links, &links};
+  return {&links, &links, &links, &links, &links, &links, &links};
 }
 
 }  // namespace views

@@ -7,6 +7,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/ui/ViewBase.h"
 #include "Frame/ui/ViewCtrl.h"
+#include "game/views/TownViews.h"  // the chest bar, long a stub here
 #include "game/views/ViewKit.h"
 
 namespace game {
@@ -30,7 +31,6 @@ namespace game {
     }                                                                             \
   };
 
-TT_STUB_PANEL(BoxBarView, "BoxBarView", Triple, 119)
 TT_STUB_PANEL(FingerGuideView, "FingerGuideView", Triple)
 TT_STUB_PANEL(GuideView, "GuideView", Triple, 116, 117)
 TT_STUB_PANEL(PropView, "PropView", First, 73, 74, 75, 76)

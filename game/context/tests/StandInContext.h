@@ -42,7 +42,9 @@ class StandInContext : public IPlayState,
                        public IDropControl,
                        public IPointsDisplay,
                        public IHudBands,
-                       public IHeartViews {
+                       public IHeartViews,
+                       public ITown,
+                       public ITownPanels {
  public:
   // Points every empty slot of `c` at a stand-in.
   void FillRest(LevelContext& c) {
@@ -73,6 +75,8 @@ class StandInContext : public IPlayState,
     fill(c.panels.points, static_cast<IPointsDisplay*>(this));
     fill(c.panels.bands, static_cast<IHudBands*>(this));
     fill(c.panels.heartViews, static_cast<IHeartViews*>(this));
+    fill(c.town, static_cast<ITown*>(this));
+    fill(c.panels.townPanels, static_cast<ITownPanels*>(this));
   }
 
   // ---- game state ----
@@ -208,6 +212,21 @@ class StandInContext : public IPlayState,
   int lastTenBanners = 0, oneGoalBanners = 0, fingerGuidesDisposed = 0, bandsLeft = 0, bandsCame = 0;
   tt::Vector3 slotPos{0, 8, 0};
   bool hud = true, canDrop = false, limitOperation = false, heartViews = false;
+
+  // ---- the town and its panels ----
+  void ShowCreate() override { ++placementsOffered; }
+  bool CanConfirm() const override { return placementFits; }
+  bool AddNowBuild() override {
+    if (placementFits) ++placementsConfirmed;
+    return placementFits;
+  }
+  void OpenMainScreen(bool doComeBack) override { mainOpened.push_back(doComeBack); }
+  void CloseMainScreen() override { ++mainClosed; }
+  void OpenBuildView() override { ++buildViewOpened; }
+  void CloseBuildView() override { ++buildViewClosed; }
+  std::vector<bool> mainOpened;
+  int placementsOffered = 0, placementsConfirmed = 0, mainClosed = 0, buildViewOpened = 0, buildViewClosed = 0;
+  bool placementFits = true;
 };
 
 }  // namespace game::test
