@@ -2,6 +2,7 @@
 // panels into each level and back, for fixed seeds, and the save afterwards is
 // what those levels earned.
 #include "Frame/app/CommonRoot.h"
+#include "Frame/store/JBuildDataMgr.h"
 #include "Frame/store/JLevelDataMgr.h"
 #include "Frame/store/JTimeDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
@@ -107,12 +108,12 @@ TEST_F(BotSessionTest, ATownStepAddedBeforePlayRunsFirstAndHoldsThePlayPress) {
   StartSession(2);
   Bot* bot = CommonRoot::MainObj->GetComponent<Bot>();
   ASSERT_NE(bot, nullptr);
-  // What placing a building will look like: busy for a while on the main screen.
+  // A step busy for a while on the main screen.
   int busy = 100;
-  bot->AddStep(Bot::Screen::Town, {"place building", [&busy](Bot&) { return --busy > 0 ? Bot::Act::Wait : Bot::Act::Pass; }}, "play");
+  bot->AddStep(Bot::Screen::Town, {"busy", [&busy](Bot&) { return --busy > 0 ? Bot::Act::Wait : Bot::Act::Pass; }}, "play");
   std::vector<std::string> names;
   for (const Bot::Step& step : bot->Steps(Bot::Screen::Town)) names.push_back(step.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"hearts", "goals", "place building", "play"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"reward", "chest", "place building", "hearts", "goals", "busy", "play"}));
   bool startedWhileBusy = false;
   ASSERT_TRUE(RunUntil(
       [&] {
@@ -125,11 +126,44 @@ TEST_F(BotSessionTest, ATownStepAddedBeforePlayRunsFirstAndHoldsThePlayPress) {
   EXPECT_FALSE(startedWhileBusy);
 }
 
+TEST_F(BotSessionTest, WinsBuildTheTownAndAFullChestOpensOnce) {
+  // A returning player one star short of a full chest who has seen its guide.
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  user.SetLevel(2);
+  user.SetTreasureCount(19);
+  user.WriteData();
+  StartSession(3);
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 900000)) << static_cast<int>(GameState::_RunState());
+  EXPECT_EQ(Result(), "done");
+  const tt::Json levels = Part("levels"), town = Part("town");
+  int wins = 0, stars = 0;
+  for (const tt::Json& e : levels)
+    if (e["result"] == "win") {
+      ++wins;
+      stars += e["stars"].get<int>();
+    }
+  ASSERT_GE(wins, 1) << levels.dump();
+  EXPECT_EQ(town["placed"], wins) << "every win's building placed";
+  EXPECT_EQ(town["chests_opened"], 1);
+  tt::Engine::Get().Quit();
+  // The next launch finds the town and the chest as they were left.
+  const tt::Json saved = Stored(JUserDataMgr::kPath), build = Stored(JBuildDataMgr::kPath);
+  // Level 1's three stars come with the migration of a save without star records.
+  EXPECT_EQ(saved["Treasure"], 19 + 3 + stars - 20) << "20 stars for the one chest";
+  EXPECT_EQ(saved["RewardNum"], 3);
+  EXPECT_EQ(saved["Gold"], 100 + 100) << "row 5's gold";
+  ASSERT_EQ(build["m_BuildData"].size(), static_cast<size_t>(1 + wins));
+  EXPECT_EQ(build["m_BuildData"][1]["ID"], 14001);
+  EXPECT_EQ(build["Done"], 1);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
+}
+
 TEST_F(BotSessionTest, PastTheLastLevelTheSessionEnds) {
   JUserDataMgr::Instance().SetLevel(31);  // one past the content
   JUserDataMgr::Instance().WriteData();
   StartSession(0);
-  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 20000));
+  // The migrated stars fill four chests, which the bot opens first.
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 60000));
   EXPECT_EQ(Result(), "no-level-left");
   EXPECT_EQ(JUserDataMgr::Instance().GetPowerCount(), 5);
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);

@@ -2,6 +2,7 @@
 
 #include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JSoundsDataMgr.h"
+#include "Frame/tables/TXTReadMgr.h"
 #include "game/entities/MomentEntity.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/AddBallView.h"
@@ -15,6 +16,7 @@
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
+#include "game/views/TownViews.h"
 #include "game/views/WinView.h"
 #include "game/views/tests/ViewsFixture.h"
 #include "services/publisher/ReportManager.h"
@@ -54,6 +56,10 @@ TEST_F(ViewsTest, EveryViewTemplateLoadsOpensClosesAndDisposesWithoutAnErrorLine
   UIManager<BuyItemViewCtrl>::OpenFrom();
   UIManager<BuyPropViewCtrl>::OpenFrom();
   UIManager<LevelViewCtrl>::OpenFrom({0});
+  UIManager<BuildViewCtrl>::OpenFrom();
+  Utils::Tables::TXTReadMgr<TXTData::TChest>::GetData(std::string(TXTData::TChest::TableKey));
+  RunFrames(2);  // the chest table, read before a chest opens
+  UIManager<RewardViewCtrl>::OpenFrom();
   RunFrames(5);
   std::vector<std::string> notOpened;
   Cycle<GameRunViewCtrl>(notOpened);
@@ -71,6 +77,8 @@ TEST_F(ViewsTest, EveryViewTemplateLoadsOpensClosesAndDisposesWithoutAnErrorLine
   Cycle<BuyItemViewCtrl>(notOpened);
   Cycle<BuyPropViewCtrl>(notOpened);
   Cycle<LevelViewCtrl>(notOpened);
+  Cycle<BuildViewCtrl>(notOpened);
+  Cycle<RewardViewCtrl>(notOpened);
   EXPECT_TRUE(notOpened.empty()) << notOpened.front();
   RunFor(4000);  // banners run their course and close or dispose themselves
   UIManager<GameRunViewCtrl>::CloseFrom();
@@ -90,6 +98,8 @@ TEST_F(ViewsTest, EveryViewTemplateLoadsOpensClosesAndDisposesWithoutAnErrorLine
   UIManager<BuyItemViewCtrl>::DisposeFrom();
   UIManager<BuyPropViewCtrl>::DisposeFrom();
   UIManager<LevelViewCtrl>::DisposeFrom();
+  UIManager<BuildViewCtrl>::DisposeFrom();
+  UIManager<RewardViewCtrl>::DisposeFrom();
   RunFrames(3);
   auto errors = ErrorLines();
   for (auto& e : errors) ADD_FAILURE() << e;

@@ -1,0 +1,88 @@
+// The star chest: which table row an opening uses, awards read leniently, and an
+// opening that takes its 20 stars once however often the chest is pressed.
+#include "Frame/messages/MessageCtrl.h"
+#include "Frame/store/JPropsDataMgr.h"
+#include "Frame/tables/TXTReadMgr.h"
+#include "game/views/ChestRewards.h"
+#include "game/views/MainView.h"
+#include "game/views/TownViews.h"
+#include "game/views/tests/ViewsFixture.h"
+
+namespace game {
+
+namespace views_test {
+namespace {
+
+TEST(ChestRows, TheFirstFourOpeningsAreScriptedThenRandom) {
+  const std::pair<int32_t, int32_t> cases[] = {{4, 5}, {3, 6}, {2, 7}, {1, 8}, {0, 3}, {-2, 3}};
+  for (auto [rewardNum, row] : cases) EXPECT_EQ(chest::RowFor(rewardNum, 3), row) << rewardNum;
+}
+
+TEST(ChestAwards, GoodPairsAreKeptEmptyAndMalformedPartsSkipped) {
+  tt::LogCapture log;
+  struct Case {
+    const char* award;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    int errors;
+  };
+  const Case cases[] = {
+      {"20001_50;13000_1", {{20001, 50}, {13000, 1}}, 0},
+      {"13000_2;", {{13000, 2}}, 0},
+      {";;13001_1;;", {{13001, 1}}, 0},
+      {"", {}, 0},
+      {"13000;x_1;13002_2;13003_;_4;13001_0;1_2_3", {{13002, 2}}, 6},
+  };
+  for (const Case& c : cases) {
+    const int before = log.Count(tt::LogLevel::Error);
+    std::vector<std::pair<int32_t, int32_t>> got;
+    for (const chest::Award& a : chest::Parse(c.award)) got.emplace_back(a.id, a.count);
+    EXPECT_EQ(got, c.pairs) << c.award;
+    EXPECT_EQ(log.Count(tt::LogLevel::Error) - before, c.errors) << c.award;
+  }
+  EXPECT_EQ(chest::Find(99999), nullptr);
+  EXPECT_FALSE(chest::Credit({99999, 1}));
+}
+
+TEST_F(ViewsTest, AFullChestOpensOnceForTwentyStarsAndGivesItsRow) {
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  user.SetTreasureCount(25);
+  const int32_t gold = user.GetGoldCount();
+  JPropsDataMgr::Instance().AddProp(BoxBarViewCtrl::kGuideBoxFull);  // the guide was seen
+  Utils::Tables::TXTReadMgr<TXTData::TChest>::GetData(std::string(TXTData::TChest::TableKey));
+  UIManager<MainViewCtrl>::OpenFrom({false});
+  UIManager<BoxBarViewCtrl>::OpenFrom({false});
+  RunFor(500);
+  BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(bar && bar->ModelReady());
+  ASSERT_TRUE(bar->_View()->boxButton->interactable());
+  // Two presses of the chest and one of its bar before the panel is up, and more after.
+  MessageSend::Send(BoxBarMes::BoxClick);
+  MessageSend::Send(BoxBarMes::BoxClick);
+  RunFor(300);
+  MessageSend::Send(BoxBarMes::BoxClick);
+  RunFor(300);
+  RewardViewCtrl* reward = UIManager<RewardViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(reward && reward->ModelReady());
+  EXPECT_EQ(user.GetTreasureCount(), 5) << "20 stars, once";
+  EXPECT_EQ(reward->randomNum, 5) << "a new player's first chest";
+
+  MessageSend::Send(RewardMes::openClick);
+  MessageSend::Send(RewardMes::openClick);
+  RunFor(3000);
+  EXPECT_EQ(user.GetGoldCount(), gold + 100);
+  EXPECT_EQ(user.GetPropCount(13000), 2);
+  EXPECT_TRUE(reward->_View()->get->gameObject()->activeSelf());
+  MessageSend::Send(RewardMes::getClick);
+  RunFor(2000);  // the gift flight
+  EXPECT_EQ(UIManager<RewardViewCtrl>::ViewCtrl(), nullptr) << "disposed";
+  EXPECT_EQ(user.GetRewardNum(), 3);
+  EXPECT_EQ(user.GetTreasureCount(), 5);
+  EXPECT_EQ(user.GetGoldCount(), gold + 100) << "one row's gold, once";
+  EXPECT_EQ(stand.placementsOffered, 1) << "the flight ends in the building offer";
+  for (auto& e : ErrorLines()) ADD_FAILURE() << e;
+}
+
+}  // namespace
+}  // namespace views_test
+
+}  // namespace game
