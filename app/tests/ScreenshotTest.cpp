@@ -139,3 +139,52 @@ TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
   }
   fs::remove_all(dir);
 }
+
+TEST(Screenshot, TheTownShowsTheBuildingsWinsPlaced) {
+  if (const char* v = std::getenv("SDL_VIDEODRIVER"); v && std::string(v) == "dummy") GTEST_SKIP() << "no video in this run";
+  fs::path dir = fs::temp_directory_path() / ("tt-town-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  int code = 0;
+  // Four won levels headless place four buildings; a window then opens on that town.
+  std::string out = Shell("SDL_AUDIODRIVER=dummy " + std::string(TT_GAME_BINARY) + " --headless --bot --levels 4 --seed 3 --quiet --data-dir " +
+                              dir.string(),
+                          code);
+  ASSERT_EQ(code, 0) << out;
+  fs::path shot = dir / "town.png";
+  out = Shell("SDL_AUDIODRIVER=dummy " + std::string(TT_GAME_BINARY) + " --quiet --screenshot " + shot.string() +
+                  " --after-ms 3000 --data-dir " + dir.string(),
+              code);
+  if (code != 0 && out.find("no window could be opened") != std::string::npos) GTEST_SKIP() << out;
+  ASSERT_EQ(code, 0) << out;
+  std::ifstream in(shot, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string error;
+  auto tex = tt::Texture::FromPng(bytes.str(), &error);
+  ASSERT_TRUE(tex) << error;
+  const int w = tex->width(), h = tex->height();
+  // Below the chest bar and above the play button: the town itself. Grass alone
+  // is one green; buildings bring roofs, walls, awnings, roads and their shading.
+  std::set<int> hues;
+  int notGrass = 0, total = 0;
+  const uint8_t* grass = &tex->pixels()[(static_cast<size_t>(h - 1 - h * 62 / 100) * w + 10) * 4];
+  for (int y = h * 32 / 100; y < h * 68 / 100; y += 2)
+    for (int x = 0; x < w; x += 2) {
+      const uint8_t* p = &tex->pixels()[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+      const int r = p[0], g = p[1], b = p[2];
+      ++total;
+      notGrass += std::abs(r - grass[0]) + std::abs(g - grass[1]) + std::abs(b - grass[2]) > 60;
+      const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+      if (mx > 100 && mx - mn > 80) {
+        float hue;
+        if (mx == r) hue = std::fmod(60.0f * (g - b) / (mx - mn) + 360.0f, 360.0f);
+        else if (mx == g) hue = 60.0f * (b - r) / (mx - mn) + 120.0f;
+        else hue = 60.0f * (r - g) / (mx - mn) + 240.0f;
+        hues.insert(static_cast<int>(hue / 30.0f));
+      }
+    }
+  EXPECT_GT(notGrass * 100, total * 15) << "the town is more than grass";
+  EXPECT_GE(hues.size(), 4u) << "roofs, walls and awnings of several colours";
+  fs::remove_all(dir);
+}

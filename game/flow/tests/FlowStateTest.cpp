@@ -32,6 +32,7 @@
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
 #include "game/views/MainView.h"
+#include "game/views/TownViews.h"
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
 
@@ -439,7 +440,18 @@ TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
   RunFor(500);
   MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
   ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(main->DoComeBack);  // the chest's settlement reopened it
+  // The stars fly into the chest; the play button waits for the new building.
+  EXPECT_FALSE(main->_View()->playBtn->interactable());
+  ASSERT_TRUE(RunUntil([town] { return town->Placing(); }, 6000)) << "the chest's settlement offers the building";
+  EXPECT_EQ(town->m_CurrentID, 14001);
+  ASSERT_TRUE(RunUntil([] { return UIManager<BuildViewCtrl>::ViewCtrl() && UIManager<BuildViewCtrl>::ViewCtrl()->ModelReady(); }, 2000));
+  RunFor(600);
+  EXPECT_FALSE(main->_View()->playBtn->interactable());
+  MessageSend::Send(BuildMes::Build);
+  RunFor(100);
+  EXPECT_FALSE(town->Placing());
+  EXPECT_TRUE(main->DoComeBack);  // the placed building reopened it
+  EXPECT_TRUE(main->_View()->playBtn->interactable());
   EXPECT_TRUE(tt::Input::multiTouchEnabled());
   EXPECT_FALSE(MusicMgr::Instance().m_Musics.empty());
   EXPECT_EQ(GameLogic::Instance().GetLevelLogic()->m_LevelID, 3);  // the saved level, for the next play
