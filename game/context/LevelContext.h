@@ -368,6 +368,8 @@ class ITownPanels {
   virtual void CloseMainScreen() = 0;
   virtual void OpenBuildView() = 0;
   virtual void CloseBuildView() = 0;
+  // The play button after a won level waits for the new building.
+  virtual void SetPlayInteractable(bool on) = 0;
 };
 
 // The panels' side of the context: the flow hands it to the hub, which completes

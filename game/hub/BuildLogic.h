@@ -31,6 +31,7 @@ class BuildLogic : public GameLogicBase, public ITown {
   static constexpr float kMoveSeconds = 0.5f;  // the building and its arrow to a new cell
   static constexpr float kArrowHeight = 1;
   static constexpr float kEffectSeconds = 2;
+  static constexpr float kFrameMargin = 3;  // world units around the town in view
   static constexpr const char* kPreviewKey = "Assets/AAAssets/Prefabs/VFX/vfx_building_preview.prefab";
 
   explicit BuildLogic(const LevelContext& context) : context_(context) {}
@@ -88,6 +89,8 @@ class BuildLogic : public GameLogicBase, public ITown {
   void ReturnPlacing();
   void Touch();
   void Pinch();
+  // The visit starts with the whole town in view: centred, zoomed out to hold it.
+  void FrameTown();
 
   const LevelContext& context_;
   bool pinching_ = false;

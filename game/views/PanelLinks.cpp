@@ -73,6 +73,9 @@ class Links final : public ILevelHud,
   void CloseMainScreen() override { UIManager<MainViewCtrl>::CloseFrom(); }
   void OpenBuildView() override { UIManager<BuildViewCtrl>::OpenFrom(); }
   void CloseBuildView() override { UIManager<BuildViewCtrl>::CloseFrom(); }
+  void SetPlayInteractable(bool on) override {
+    if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->SetPlayInteractable(on);
+  }
 };
 
 }  // namespace

@@ -224,9 +224,10 @@ class StandInContext : public IPlayState,
   void CloseMainScreen() override { ++mainClosed; }
   void OpenBuildView() override { ++buildViewOpened; }
   void CloseBuildView() override { ++buildViewClosed; }
+  void SetPlayInteractable(bool on) override { playEnabled = on; }
   std::vector<bool> mainOpened;
   int placementsOffered = 0, placementsConfirmed = 0, mainClosed = 0, buildViewOpened = 0, buildViewClosed = 0;
-  bool placementFits = true;
+  bool placementFits = true, playEnabled = true;
 };
 
 }  // namespace game::test

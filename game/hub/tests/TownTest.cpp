@@ -161,8 +161,10 @@ TEST_F(TownTest, AWonLevelsBuildingIsOfferedBesideTheTownMovedByATapAndSaved) {
   ASSERT_EQ(town->m_Builds.size(), 2u);
   EXPECT_EQ((Cell{town->m_Builds[1]->m_I, town->m_Builds[1]->m_J}), (Cell{1, 0}));
   EXPECT_TRUE(town->TryGetGrid(1, 0)->HasBuild);
+  stand.playEnabled = false;  // a starred win's stars switched it off
   town->ShowCreate();
   EXPECT_FALSE(town->Placing());
+  EXPECT_TRUE(stand.playEnabled) << "nothing to place: play works again";
 }
 
 TEST_F(TownTest, ABuildingThatDoesNotFitWaitsForAFreeCell) {
