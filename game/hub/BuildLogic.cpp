@@ -164,13 +164,20 @@ void BuildLogic::ShowCreate() {
     if (m_CurrentBuilds == nullptr) panels.SetPlayInteractable(true);
     return;
   }
+  m_CurrentID = store.GetCurrentID();
+  if (FootprintOf(Builds::TypeOfItem(m_CurrentID)).Width == 0) {
+    // A stored id that is no building would wait for a fit that never comes.
+    Log::DebugError("queued building " + std::to_string(m_CurrentID) + " is no building; dropped");
+    store.SetDone(true);
+    panels.SetPlayInteractable(true);
+    return;
+  }
   m_CanChangeScale = false;
   m_CreateCount += 1;
   CheckCanBuildGrid();
   panels.CloseMainScreen();
   panels.OpenBuildView();
 
-  m_CurrentID = store.GetCurrentID();
   m_CurrentBuilds = PoolMgr::Get<Builds>(::PoolType::Builds);
   if (!m_CurrentBuilds) return;
   m_CurrentBuilds->Load(m_CurrentID);

@@ -40,19 +40,19 @@ void BuildHelper::Resolve(tt::GameObject* model) {
 
 tt::Transform* Builds::Root() const { return CommonRoot::BuildRoot.get(); }
 
+BuildType Builds::TypeOfItem(int32_t id) {
+  using Items = Utils::Tables::TXTReadMgr<TXTData::TItems>;
+  auto table = Items::Cached(std::string(TXTData::TItems::TableKey));
+  auto row = table ? table->Find(id) : nullptr;
+  return row ? static_cast<BuildType>(row->Type) : BuildType::None;
+}
+
 void Builds::Load(int32_t id) {
   m_ID = id;
-  Width = Height = 0;
-  m_BuildType = BuildType::None;
-  using Items = Utils::Tables::TXTReadMgr<TXTData::TItems>;
-  if (auto table = Items::Cached(std::string(TXTData::TItems::TableKey))) {
-    if (auto row = table->Find(id)) {
-      m_BuildType = static_cast<BuildType>(row->Type);
-      const Footprint f = FootprintOf(m_BuildType);
-      Width = f.Width;
-      Height = f.Height;
-    }
-  }
+  m_BuildType = TypeOfItem(id);
+  const Footprint f = FootprintOf(m_BuildType);
+  Width = f.Width;
+  Height = f.Height;
   if (Width == 0) Log::DebugError("building " + std::to_string(id) + " has no footprint");
   InitModel(id);
 }
@@ -114,6 +114,11 @@ void Builds::Reset() {
 tt::Transform* PlusBuild::Root() const { return CommonRoot::BuildRoot.get(); }
 tt::Transform* BuildArrow::Root() const { return CommonRoot::BuildRoot.get(); }
 tt::Transform* BuildPreview::Root() const { return CommonRoot::BuildRoot.get(); }
+
+void BuildPreview::InitData() {
+  EntityBase::InitData();
+  if (tt::Transform* t = transform(); t && m_CacheScale != tt::Vector3{0, 0, 0}) t->setLocalScale(m_CacheScale);
+}
 
 void BuildArrow::InitData() {
   EntityBase::InitData();

@@ -33,6 +33,9 @@ class Builds : public EntityBase {
 
   // Loads model `id` and takes its footprint from the item row's `Type`.
   void Load(int32_t id);
+  // The item row's type of `id`; None when there is no row (or the items table is
+  // not read yet).
+  static BuildType TypeOfItem(int32_t id);
   // Anchors it at (i, j) and stands it there; with `init` its cells are marked.
   void SetIndex(int32_t i, int32_t j, bool init, BuildGrid& grid);
   // "_Lighting" 1 (highlighted) or 0 through the renderer's property block.
@@ -72,6 +75,8 @@ class BuildPreview : public EntityBase {
  public:
   ::PoolType PoolType() const override { return ::PoolType::BuildPreview; }
   tt::Transform* Root() const override;
+  // Takes the footprint's size given before the model arrived.
+  void InitData() override;
 };
 
 // Registers the four pool classes (the app calls it once through the link).

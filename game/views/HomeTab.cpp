@@ -24,7 +24,9 @@ const char* GiftPath(int k) { return k == 0 ? "gift0" : "gift1"; }
 void MainViewCtrl::HomeTab() {
   MainView* v = _View();
   if (!v) return;
-  UIManager<BoxBarViewCtrl>::OpenFrom({false});
+  // Already up (its stars may still be flying): left as it is.
+  BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
+  if (!bar || !bar->View || !bar->View->IsOpen()) UIManager<BoxBarViewCtrl>::OpenFrom({false});
   views::SetActive(v->setBtn, true);
   views::SetActive(v->pigBtn, true);
   RefreshPiggyBankState();

@@ -217,10 +217,14 @@ void BoxBarViewCtrl::OpenSuccess() {
   NeedUpdate = true;
   BoxBarView* v = _View();
   if (!v) return;
+  // Closed while its stars flew (a tab over the town): the end check still runs, or
+  // the building they lead to would never be offered.
+  const bool cutShort = starPlay && !Settlement && m_starState != StarState::Over;
   v->Reset();
   RefreshBoxProgressive();
   starPlay = false;
   m_starState = StarState::None;
+  if (cutShort) CheckBoxState();
   if (!Settlement) return;
   v->ShowProgress(JUserDataMgr::Instance().GetTreasureCount(), true);
   m_starCount = std::clamp(context_.PanelLevel().GetStar(), 0, BoxBarView::kStars);

@@ -138,6 +138,12 @@ TEST_F(TownTest, AWonLevelsBuildingIsOfferedBesideTheTownMovedByATapAndSaved) {
   EXPECT_FALSE(town->TapGround({9, 0, 9}));
   EXPECT_TRUE(town->TapGround(town->TryGetGrid(1, 0)->m_Center + tt::Vector3{0.5f, 0, 0.3f}));
   EXPECT_EQ((Cell{town->m_CurrentI, town->m_CurrentJ}), (Cell{1, 0}));
+  Run(30);  // the move
+  ASSERT_TRUE(town->m_BuildPreview && town->m_BuildPreview->transform());
+  const tt::Vector3 at = BuildGrid::StandPoint(1, 0, {1, 1});
+  EXPECT_LT(tt::Vector3::Distance(town->m_CurrentBuilds->transform()->position(), at), 1e-3f);
+  EXPECT_LT(tt::Vector3::Distance(town->m_BuildPreview->transform()->position(), at), 1e-3f) << "the ghost under it";
+  EXPECT_NEAR(town->m_BuildPreview->transform()->localScale().x, 1.8f, 1e-4f) << "the ghost covers its footprint";
   // A second offer in the same visit does nothing.
   town->ShowCreate();
   EXPECT_EQ(stand.buildViewOpened, 1);
@@ -185,6 +191,19 @@ TEST_F(TownTest, ABuildingThatDoesNotFitWaitsForAFreeCell) {
   EXPECT_TRUE(town->Placing());
   EXPECT_EQ(store.GetAllBuild().size(), 2u) << "nothing saved";
   EXPECT_FALSE(store.ISDone());
+}
+
+TEST_F(TownTest, AQueuedIdThatIsNoBuildingIsDroppedAndPlayComesBack) {
+  JBuildDataMgr& store = JBuildDataMgr::Instance();
+  store.SetCurrentID(12345);  // a damaged save
+  Visit();
+  stand.playEnabled = false;
+  town->ShowCreate();
+  EXPECT_FALSE(town->Placing());
+  EXPECT_EQ(stand.buildViewOpened, 0);
+  EXPECT_TRUE(store.ISDone());
+  EXPECT_TRUE(stand.playEnabled);
+  EXPECT_TRUE(log.Contains("queued building 12345 is no building; dropped", tt::LogLevel::Error));
 }
 
 TEST_F(TownTest, TheCycleWrapsAndALaterWinReplacesTheQueuedBuilding) {

@@ -82,6 +82,41 @@ TEST_F(ViewsTest, AFullChestOpensOnceForTwentyStarsAndGivesItsRow) {
   for (auto& e : ErrorLines()) ADD_FAILURE() << e;
 }
 
+TEST_F(ViewsTest, AWinsStarsFlyIntoTheBarThenTheBuildingIsOfferedEvenIfATabCutsThemShort) {
+  JUserDataMgr::Instance().SetTreasureCount(7);
+  context.panelLevel = &stand;
+  stand.stars = 3;
+  UIManager<MainViewCtrl>::OpenFrom({false});
+  UIManager<BoxBarViewCtrl>::OpenFrom({true});
+  RunFor(100);
+  BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(bar && bar->ModelReady());
+  EXPECT_TRUE(bar->starPlay);
+  EXPECT_FALSE(UIManager<MainViewCtrl>::ViewCtrl()->_View()->playBtn->interactable()) << "play waits for the building";
+  // The three stars leave 250 ms apart.
+  std::vector<int> shownAt;
+  for (int t = 0; t < 1000; t += 25) {
+    for (int i = 0; i < 3; ++i)
+      if (static_cast<int>(shownAt.size()) == i && bar->_View()->stars[i]->gameObject()->activeSelf()) shownAt.push_back(t);
+    RunFrames(1);
+  }
+  ASSERT_EQ(shownAt.size(), 3u);
+  EXPECT_NEAR(shownAt[1] - shownAt[0], 250, 30);
+  EXPECT_NEAR(shownAt[2] - shownAt[1], 250, 30);
+  EXPECT_EQ(stand.placementsOffered, 0);
+  // A tab closes the bar mid-flight and home opens it again: the offer still comes.
+  UIManager<BoxBarViewCtrl>::CloseFrom();
+  RunFor(200);
+  UIManager<BoxBarViewCtrl>::OpenFrom({false});
+  RunFor(1000);
+  EXPECT_EQ(stand.placementsOffered, 1);
+  EXPECT_EQ(bar->_View()->progress->text(), "7/20");
+  // Disposed while the chest slides away: its tweens end with it, quietly.
+  UIManager<BoxBarViewCtrl>::DisposeFrom();
+  RunFor(1000);
+  for (auto& e : ErrorLines()) ADD_FAILURE() << e;
+}
+
 }  // namespace
 }  // namespace views_test
 
