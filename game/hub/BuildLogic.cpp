@@ -62,28 +62,28 @@ void BuildLogic::InitMap(bool) {
 void BuildLogic::FrameTown() {
   tt::Camera* cam = CommonRoot::MainCamera.get();
   if (m_Builds.empty() || !cam || !cam->orthographic) return;
-  // Across the screen the town camera sees x - z, up it sees x + z foreshortened by
-  // its 45 degree pitch.
-  float uMin = 1e9f, uMax = -1e9f, vMin = 1e9f, vMax = -1e9f, xMin = 1e9f, xMax = -1e9f, zMin = 1e9f, zMax = -1e9f;
+  // The town camera looks along +x +z, pitched down 45 degrees: across the screen it
+  // sees u = (x - z) / sqrt 2, up the screen v = (x + z) / 2.
+  constexpr float kRoot2 = 1.41421356f;
+  float uMin = 1e9f, uMax = -1e9f, vMin = 1e9f, vMax = -1e9f;
   for (const auto& b : m_Builds) {
     const tt::Vector3 lo = BuildGrid::ModelCenter(b->m_I, b->m_J);
     const tt::Vector3 hi = BuildGrid::ModelCenter(b->m_I + std::max(b->Width, 1) - 1, b->m_J + std::max(b->Height, 1) - 1);
     for (const tt::Vector3 p : {lo, hi, tt::Vector3{lo.x, 0, hi.z}, tt::Vector3{hi.x, 0, lo.z}}) {
-      uMin = std::min(uMin, (p.x - p.z) * 0.7071f);
-      uMax = std::max(uMax, (p.x - p.z) * 0.7071f);
+      uMin = std::min(uMin, (p.x - p.z) / kRoot2);
+      uMax = std::max(uMax, (p.x - p.z) / kRoot2);
       vMin = std::min(vMin, (p.x + p.z) * 0.5f);
       vMax = std::max(vMax, (p.x + p.z) * 0.5f);
-      xMin = std::min(xMin, p.x);
-      xMax = std::max(xMax, p.x);
-      zMin = std::min(zMin, p.z);
-      zMax = std::max(zMax, p.z);
     }
   }
   CameraLogic& logic = CameraLogic::Instance();
   constexpr float aspect = 1080.0f / 1920.0f;  // the portrait design screen
-  const float need = std::max((vMax - vMin) * 0.5f + kFrameMargin, ((uMax - uMin) * 0.5f + kFrameMargin) / aspect);
+  // The town shows between the bars at the top and the play button: about the
+  // middle 55 % of the height, a little above the centre.
+  const float need = std::max(((vMax - vMin) * 0.5f + kFrameMargin) / 0.55f, ((uMax - uMin) * 0.5f + kFrameMargin) / aspect);
   logic.FirstOrthSize = std::clamp(need, logic.FirstOrthSize, CameraLogic::MaxSize);
-  const tt::Vector3 centre{(xMin + xMax) * 0.5f, 0, (zMin + zMax) * 0.5f};
+  const float uc = (uMin + uMax) * 0.5f, vc = (vMin + vMax) * 0.5f - 0.1f * logic.FirstOrthSize;
+  const tt::Vector3 centre{vc + uc / kRoot2, 0, vc - uc / kRoot2};
   logic.FirstPos = {centre.x + logic.m_FirstPos.x, logic.m_FirstPos.y, centre.z + logic.m_FirstPos.z};
   logic.ResetBuildCamera();
   logic.SetOldLocalPos();

@@ -206,6 +206,21 @@ TEST_F(TownTest, AQueuedIdThatIsNoBuildingIsDroppedAndPlayComesBack) {
   EXPECT_TRUE(log.Contains("queued building 12345 is no building; dropped", tt::LogLevel::Error));
 }
 
+TEST_F(TownTest, AVisitStartsWithTheWholeTownInView) {
+  JBuildDataMgr& store = JBuildDataMgr::Instance();
+  store.Data().m_BuildData = {{14900, -1, -1}, {14001, 8, 3}, {14002, -2, 0}};
+  Visit();
+  tt::Camera* cam = CommonRoot::MainCamera.get();
+  for (const auto& b : town->m_Builds) {
+    const tt::Vector3 s = cam->WorldToScreenPoint(b->transform()->position());
+    EXPECT_GT(s.x, 0) << b->m_ID;
+    EXPECT_LT(s.x, 1080) << b->m_ID;
+    // Between the bars at the top and the play button.
+    EXPECT_GT(s.y, 1920 * 0.25f) << b->m_ID;
+    EXPECT_LT(s.y, 1920 * 0.8f) << b->m_ID;
+  }
+}
+
 TEST_F(TownTest, TheCycleWrapsAndALaterWinReplacesTheQueuedBuilding) {
   JBuildDataMgr& store = JBuildDataMgr::Instance();
   Visit();
