@@ -56,6 +56,35 @@ std::string Shell(const std::string& cmd, int& code) {
   code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
 }
+// The 30-degree hue sector of a saturated colour; -1 for a dull one.
+int HueSector(int r, int g, int b, int minMax, int minSpread) {
+  const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  if (mx <= minMax || mx - mn <= minSpread) return -1;
+  float hue;
+  if (mx == r) hue = std::fmod(60.0f * (g - b) / (mx - mn) + 360.0f, 360.0f);
+  else if (mx == g) hue = 60.0f * (b - r) / (mx - mn) + 120.0f;
+  else hue = 60.0f * (r - g) / (mx - mn) + 240.0f;
+  return static_cast<int>(hue / 30.0f);
+}
+
+// Runs the game with `args` to write a screenshot at `shot` and reads it back;
+// null with `skip` set when no window can be opened here.
+std::shared_ptr<tt::Texture> Shoot(const std::string& args, const fs::path& shot, std::string& failure, bool& skip) {
+  int code = 0;
+  std::string out = Shell("SDL_AUDIODRIVER=dummy " + std::string(TT_GAME_BINARY) + " " + args + " --quiet --screenshot " +
+                              shot.string(),
+                          code);
+  skip = code != 0 && out.find("no window could be opened") != std::string::npos;
+  if (code != 0) {
+    failure = out;
+    return nullptr;
+  }
+  std::ifstream in(shot, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  auto tex = tt::Texture::FromPng(bytes.str(), &failure);
+  return tex;
+}
 }  // namespace
 
 TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
@@ -63,20 +92,11 @@ TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
   fs::path dir = fs::temp_directory_path() / ("tt-shot-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::path shot = dir / "shot.png";
-  int code = 0;
-  std::string out = Shell("SDL_AUDIODRIVER=dummy " + std::string(TT_GAME_BINARY) + " --level 2 --bot --seed 1 --frame-ms 25 --quiet --screenshot " +
-                              shot.string() + " --after-ms 8000 --data-dir " + dir.string(),
-                          code);
-  if (code != 0 && out.find("no window could be opened") != std::string::npos) GTEST_SKIP() << out;
-  ASSERT_EQ(code, 0) << out;
-
-  std::ifstream in(shot, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string error;
-  auto tex = tt::Texture::FromPng(bytes.str(), &error);
-  ASSERT_TRUE(tex) << error;
+  std::string failure;
+  bool skip = false;
+  auto tex = Shoot("--level 2 --bot --seed 1 --frame-ms 25 --after-ms 8000 --data-dir " + dir.string(), dir / "shot.png", failure, skip);
+  if (skip) GTEST_SKIP() << failure;
+  ASSERT_TRUE(tex) << failure;
   const int w = tex->width(), h = tex->height();
   EXPECT_EQ(w, 540);
   EXPECT_EQ(h, 960);
@@ -93,14 +113,7 @@ TEST(Screenshot, AMidLevelFrameShowsTheBoardBallsAndHud) {
     for (int x = 0; x < w; x += 2) {
       Rgb c = at(x, y);
       coarse.insert((c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
-      int mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-      if (mx > 120 && mx - mn > 90) {
-        float hue;
-        if (mx == c.r) hue = std::fmod(60.0f * (c.g - c.b) / (mx - mn) + 360.0f, 360.0f);
-        else if (mx == c.g) hue = 60.0f * (c.b - c.r) / (mx - mn) + 120.0f;
-        else hue = 60.0f * (c.r - c.g) / (mx - mn) + 240.0f;
-        hues.insert(static_cast<int>(hue / 30.0f));
-      }
+      if (const int sector = HueSector(c.r, c.g, c.b, 120, 90); sector >= 0) hues.insert(sector);
     }
   EXPECT_GT(coarse.size(), 60u);
   EXPECT_GE(hues.size(), 3u) << "expected several distinct saturated colours (balls, crates, trim)";
@@ -151,18 +164,11 @@ TEST(Screenshot, TheTownShowsTheBuildingsWinsPlaced) {
                               dir.string(),
                           code);
   ASSERT_EQ(code, 0) << out;
-  fs::path shot = dir / "town.png";
-  out = Shell("SDL_AUDIODRIVER=dummy " + std::string(TT_GAME_BINARY) + " --quiet --screenshot " + shot.string() +
-                  " --after-ms 3000 --data-dir " + dir.string(),
-              code);
-  if (code != 0 && out.find("no window could be opened") != std::string::npos) GTEST_SKIP() << out;
-  ASSERT_EQ(code, 0) << out;
-  std::ifstream in(shot, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string error;
-  auto tex = tt::Texture::FromPng(bytes.str(), &error);
-  ASSERT_TRUE(tex) << error;
+  std::string failure;
+  bool skip = false;
+  auto tex = Shoot("--after-ms 3000 --data-dir " + dir.string(), dir / "town.png", failure, skip);
+  if (skip) GTEST_SKIP() << failure;
+  ASSERT_TRUE(tex) << failure;
   const int w = tex->width(), h = tex->height();
   // Below the chest bar and above the play button: the town itself. Grass alone
   // is one green; buildings bring roofs, walls, awnings, roads and their shading.
@@ -175,14 +181,7 @@ TEST(Screenshot, TheTownShowsTheBuildingsWinsPlaced) {
       const int r = p[0], g = p[1], b = p[2];
       ++total;
       notGrass += std::abs(r - grass[0]) + std::abs(g - grass[1]) + std::abs(b - grass[2]) > 60;
-      const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-      if (mx > 100 && mx - mn > 80) {
-        float hue;
-        if (mx == r) hue = std::fmod(60.0f * (g - b) / (mx - mn) + 360.0f, 360.0f);
-        else if (mx == g) hue = 60.0f * (b - r) / (mx - mn) + 120.0f;
-        else hue = 60.0f * (r - g) / (mx - mn) + 240.0f;
-        hues.insert(static_cast<int>(hue / 30.0f));
-      }
+      if (const int sector = HueSector(r, g, b, 100, 80); sector >= 0) hues.insert(sector);
     }
   EXPECT_GT(notGrass * 100, total * 15) << "the town is more than grass";
   EXPECT_GE(hues.size(), 4u) << "roofs, walls and awnings of several colours";
