@@ -68,7 +68,8 @@ void BuildLogic::FrameTown() {
   float uMin = 1e9f, uMax = -1e9f, vMin = 1e9f, vMax = -1e9f;
   for (const auto& b : m_Builds) {
     const tt::Vector3 lo = BuildGrid::ModelCenter(b->m_I, b->m_J);
-    const tt::Vector3 hi = BuildGrid::ModelCenter(b->m_I + std::max(b->Width, 1) - 1, b->m_J + std::max(b->Height, 1) - 1);
+    const tt::Vector3 hi =
+        BuildGrid::ModelCenter(b->m_I + std::max(b->Width, 1) - 1, b->m_J + std::max(b->Height, 1) - 1);
     for (const tt::Vector3 p : {lo, hi, tt::Vector3{lo.x, 0, hi.z}, tt::Vector3{hi.x, 0, lo.z}}) {
       uMin = std::min(uMin, (p.x - p.z) / kRoot2);
       uMax = std::max(uMax, (p.x - p.z) / kRoot2);
@@ -80,7 +81,8 @@ void BuildLogic::FrameTown() {
   constexpr float aspect = 1080.0f / 1920.0f;  // the portrait design screen
   // The town shows between the bars at the top and the play button: about the
   // middle 55 % of the height, a little above the centre.
-  const float need = std::max(((vMax - vMin) * 0.5f + kFrameMargin) / 0.55f, ((uMax - uMin) * 0.5f + kFrameMargin) / aspect);
+  const float need =
+      std::max(((vMax - vMin) * 0.5f + kFrameMargin) / 0.55f, ((uMax - uMin) * 0.5f + kFrameMargin) / aspect);
   logic.FirstOrthSize = std::clamp(need, logic.FirstOrthSize, CameraLogic::MaxSize);
   const float uc = (uMin + uMax) * 0.5f, vc = (vMin + vMax) * 0.5f - 0.1f * logic.FirstOrthSize;
   const tt::Vector3 centre{vc + uc / kRoot2, 0, vc - uc / kRoot2};
@@ -223,7 +225,8 @@ bool BuildLogic::AddNowBuild() {
   build->Light(false);
   build->PlayCreate();
   ReturnPlacing();
-  context_.Effects().PlayEffect(EffectType::vfx_GenerateBuilding, build->Pos(), tt::Quaternion::identity(), kEffectSeconds);
+  context_.Effects().PlayEffect(EffectType::vfx_GenerateBuilding, build->Pos(), tt::Quaternion::identity(),
+                                kEffectSeconds);
   ReturnMarkers();
   store.SetDone(true);
   store.WriteData();

@@ -12,10 +12,10 @@ namespace chest {
 namespace {
 
 constexpr Item kItems[] = {
-    {kGoldID, "金币", "Atlas_Main/icon_gold", 0},   {11001, "炸弹", "Aims/special_dynamite", 1},
-    {11002, "火箭", "Aims/special_rocket", 1},      {11003, "星星", "Aims/special_star", 1},
-    {11004, "瓶子", "Aims/special_bottle", 1},      {13000, "锤子", "Aims/prop_hammer", 1},
-    {13001, "战鼓", "Aims/prop_drum", 1},           {13002, "拳套", "Aims/prop_gloves", 1},
+    {kGoldID, "金币", "Atlas_Main/icon_gold", 0}, {11001, "炸弹", "Aims/special_dynamite", 1},
+    {11002, "火箭", "Aims/special_rocket", 1},    {11003, "星星", "Aims/special_star", 1},
+    {11004, "瓶子", "Aims/special_bottle", 1},    {13000, "锤子", "Aims/prop_hammer", 1},
+    {13001, "战鼓", "Aims/prop_drum", 1},         {13002, "拳套", "Aims/prop_gloves", 1},
     {13003, "魔法棒", "Aims/prop_magicwand", 1},
 };
 
@@ -42,8 +42,8 @@ std::vector<Award> Parse(std::string_view award) {
     if (part.empty()) continue;
     const size_t bar = part.find('_');
     Award a;
-    if (bar == std::string_view::npos || !ReadInt(part.substr(0, bar), a.id) || !ReadInt(part.substr(bar + 1), a.count) ||
-        a.count < 1) {
+    if (bar == std::string_view::npos || !ReadInt(part.substr(0, bar), a.id) ||
+        !ReadInt(part.substr(bar + 1), a.count) || a.count < 1) {
       Log::DebugError("chest award \"" + std::string(part) + "\" is not id_count; skipped");
       continue;
     }
@@ -62,8 +62,10 @@ bool Credit(const Award& award) {
   const Item* item = Find(award.id);
   if (!item) return false;
   JUserDataMgr& user = JUserDataMgr::Instance();
-  if (item->slot == 0) user.AddGoldCount(award.count);
-  else user.AddProp(award.id, award.count);
+  if (item->slot == 0)
+    user.AddGoldCount(award.count);
+  else
+    user.AddProp(award.id, award.count);
   return true;
 }
 

@@ -37,7 +37,8 @@ void MainViewCtrl::HomeTab() {
     const char* path;
     bool chosen;
   };
-  for (const Tab& tab : {Tab{"P_MainBottom/btn_Shop", false}, Tab{"P_MainBottom/btn_Build", true}, Tab{"P_MainBottom/btn_Rank", false}})
+  for (const Tab& tab :
+       {Tab{"P_MainBottom/btn_Shop", false}, Tab{"P_MainBottom/btn_Build", true}, Tab{"P_MainBottom/btn_Rank", false}})
     if (auto* b = v->Find<tt::Button>(tab.path)) b->setInteractable(!tab.chosen);
   views::ClickSound();
   CameraLogic::Instance().ResetBuildCamera();

@@ -84,7 +84,8 @@ void BuildViewCtrl::OpenSuccess() {
 
 void BuildViewCtrl::CtrlUpdate(float) {
   // The build button works only while the building stands on free cells.
-  if (BuildView* v = _View(); v && v->build) v->build->setInteractable(context_.Town().CanConfirm() && !v->oneShotTaken());
+  if (BuildView* v = _View(); v && v->build)
+    v->build->setInteractable(context_.Town().CanConfirm() && !v->oneShotTaken());
 }
 
 void BuildViewCtrl::ProcessEvent(const MessageBody& msg) {
@@ -96,7 +97,8 @@ void BuildViewCtrl::ProcessEvent(const MessageBody& msg) {
     return;
   }
   if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->SetPlayInteractable(true);
-  if (tt::Transform* help = v->helpView ? v->helpView->transform() : nullptr; help && help->gameObject()->activeSelf()) {
+  if (tt::Transform* help = v->helpView ? v->helpView->transform() : nullptr;
+      help && help->gameObject()->activeSelf()) {
     FadeTo(v->arrow, 0, kBandSeconds);
     tt::Ref<tt::Transform> keep(help);
     ScaleTo(help, 0, kBandSeconds).OnComplete([keep] {
@@ -181,16 +183,18 @@ void BoxBarView::AnimateStar(int i, std::function<void()> arrived) {
   tt::Sequence seq = tt::Sequence::Create();
   seq.Append(MoveTo(star, kStart1[i], 0.5f)).Join(tt::DOScale(star, tt::Vector3{0.75f, 1.25f, 1}, 0.5f));
   seq.Append(MoveTo(star, kStart2[i], 0.3f)).Join(ScaleTo(star, 1, 0.3f));
-  if (sweep) seq.Append(MoveTo(sweep, {120, sweep->anchoredPosition().y}, 0.5f));
-  else seq.AppendInterval(0.5f);
+  if (sweep)
+    seq.Append(MoveTo(sweep, {120, sweep->anchoredPosition().y}, 0.5f));
+  else
+    seq.AppendInterval(0.5f);
   tt::Ref<tt::RectTransform> keep(star), keepSweep(sweep);
   seq.InsertCallback(1.3f, [keepSweep] {
     if (tt::RectTransform* s = keepSweep.get()) s->setAnchoredPosition({-112, s->anchoredPosition().y});
   });
   const std::array<tt::Vector2, 3> path{kStart2[i], kControl[i], landing};
   seq.Insert(1.3f, tt::Tween::Virtual(star, 0, 1, 1.0f, [keep, path](float t) {
-                if (keep) keep->setAnchoredPosition(CatmullRom(path, t));
-              }));
+               if (keep) keep->setAnchoredPosition(CatmullRom(path, t));
+             }));
   seq.Insert(1.3f, ScaleTo(star, 0.25f, 1.5f));
   seq.InsertCallback(2.8f, [arrived = std::move(arrived)] { arrived(); });
   seq.Insert(2.8f, FadeTo(img, 0, 0.2f));
@@ -295,8 +299,10 @@ void BoxBarViewCtrl::CheckBoxState() {
         views::SetActive(bar->_View()->trail, false);
       c->Town().ShowCreate();
     };
-    if (t) t.OnComplete(done);
-    else done();
+    if (t)
+      t.OnComplete(done);
+    else
+      done();
     return;
   }
   SetInteractable(v->boxButton, true);

@@ -71,11 +71,12 @@ TEST(BuildGrid, FitNeedsFreeCellsInsideTheGrid) {
     bool fits;
   };
   const Case cases[] = {
-      {{1, 1}, {2, 2}, true},   {{3, 3}, {2, 2}, true},  {{4, 4}, {2, 2}, false},  // leaves the grid
-      {{0, 0}, {1, 1}, false},  // on the town hall
+      {{1, 1}, {2, 2}, true},    {{3, 3}, {2, 2}, true},  {{4, 4}, {2, 2}, false},  // leaves the grid
+      {{0, 0}, {1, 1}, false},                                                      // on the town hall
       {{-2, -2}, {2, 2}, false}, {{1, -1}, {1, 2}, true}, {{2, 2}, {0, 0}, false},  // no footprint
   };
-  for (const Case& c : cases) EXPECT_EQ(grid.CanBuild(c.at.first, c.at.second, c.f), c.fits) << c.at.first << "," << c.at.second;
+  for (const Case& c : cases)
+    EXPECT_EQ(grid.CanBuild(c.at.first, c.at.second, c.f), c.fits) << c.at.first << "," << c.at.second;
   // The ring of the 2x2 hall: its eight edge neighbours, no diagonal corner.
   std::vector<Cell> ring;
   for (const Grid* g : grid.Ring(-1, -1, {2, 2})) ring.emplace_back(g->m_IndexI, g->m_IndexJ);

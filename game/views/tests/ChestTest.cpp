@@ -97,7 +97,8 @@ TEST_F(ViewsTest, AWinsStarsFlyIntoTheBarThenTheBuildingIsOfferedEvenIfATabCutsT
   std::vector<int> shownAt;
   for (int t = 0; t < 1000; t += 25) {
     for (int i = 0; i < 3; ++i)
-      if (static_cast<int>(shownAt.size()) == i && bar->_View()->stars[i]->gameObject()->activeSelf()) shownAt.push_back(t);
+      if (static_cast<int>(shownAt.size()) == i && bar->_View()->stars[i]->gameObject()->activeSelf())
+        shownAt.push_back(t);
     RunFrames(1);
   }
   ASSERT_EQ(shownAt.size(), 3u);
