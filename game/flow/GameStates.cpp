@@ -29,6 +29,7 @@
 #include "game/hub/SceneLogic.h"
 #include "game/hub/TreeLevelPosMgr.h"
 #include "game/obstacles/ObstacleLogic.h"
+#include "game/props/PropLogic.h"
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
@@ -454,7 +455,7 @@ bool GameStateGameWin::UpdateWin() {
     hud->isFirstClick = true;
     hud->SkipBtnEnable(false);
   }
-  UIManager<PropViewCtrl>::DisposeFrom();
+  if (PropLogic* props = hub_.GetPropLogic()) props->ResetAllProps();
   UIManager<WinViewCtrl>::OpenFrom();
   UIManager<AddBallViewCtrl>::CloseFrom();
   UIManager<FailViewCtrl>::DisposeFrom();
@@ -483,8 +484,7 @@ void GameStateGameFail::OnEnter(const tt::Objects&) {
 void GameStateGameFail::EndFail() {
   if (GameRunViewCtrl* hud = Hud()) hud->isFirstClick = true;
   UIManager<FailViewCtrl>::OpenFrom();
-  hub_.ResetAllEntity();
-  UIManager<PropViewCtrl>::DisposeFrom();
+  hub_.ResetAllEntity();  // the prop panel goes with a prop in use
   GameState::SetRunState(EGameState::GameOver);
 }
 

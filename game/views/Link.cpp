@@ -2,6 +2,7 @@
 
 #include "Frame/ui/UIManager.h"
 #include "game/views/AddBallView.h"
+#include "game/views/BuyViews.h"
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsLandView.h"
@@ -11,6 +12,7 @@
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
 
@@ -60,6 +62,9 @@ void BindPanels(const LevelContext& context) {
   Bind<MainViewCtrl>(context);
   Bind<HeartViewCtrl>(context);
   Bind<QuitViewCtrl>(context);
+  Bind<PropViewCtrl>(context);
+  Bind<BuyItemViewCtrl>(context);
+  Bind<BuyPropViewCtrl>(context);
 }
 
 }  // namespace game

@@ -4,7 +4,9 @@
 
 #include "engine/scene/Camera.h"
 #include "game/views/GameRunView.h"
+#include "game/views/BuyViews.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 #include "game/views/QuitView.h"
 #include "game/views/tests/ViewsFixture.h"
 
