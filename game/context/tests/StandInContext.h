@@ -227,7 +227,7 @@ class StandInContext : public IPlayState,
     propRequests.push_back(static_cast<int32_t>(type));
     return false;
   }
-  bool InUse() const override { return false; }
+  bool InUse() const override { return propInUse; }
   void Attack() override { ++propAttacks; }
   void ResetProp() override { ++propResets; }
   void SetPropType(PropType type) override { propType = static_cast<int32_t>(type); }
@@ -246,7 +246,7 @@ class StandInContext : public IPlayState,
   std::vector<tt::Vector3> aim;  // the held pointer's board point; empty: not held
   int32_t propType = 0;
   int propAttacks = 0, propResets = 0, propViewsDisposed = 0, propsEnded = 0;
-  bool propCheck = false;
+  bool propCheck = false, propInUse = false;
 };
 
 }  // namespace game::test
