@@ -4,6 +4,7 @@
 
 #include "Frame/pools/PoolMgr.h"
 #include "Frame/store/JUserDataMgr.h"
+#include "engine/app/RunStats.h"
 #include "game/props/Props.h"
 #include "services/server/LogDataTool.h"
 
@@ -63,7 +64,7 @@ void PropLogic::Attack() {
     ResetProp();  // the stock went meanwhile: nothing to use
     return;
   }
-  ++propsUsed_;
+  tt::RunStats::Add("props_used", 1);
   context_.PropPanels().RefeshProp(m_CurrentID);
   ReturnHelp();
   m_CurrentProp->Attack();

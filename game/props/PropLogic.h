@@ -43,8 +43,6 @@ class PropLogic : public EntityLogicBase, public IPropUse {
   void UpdateAttackRange(tt::Vector3 _worldPos);
   // The level is over: the prop and its marker go back, whatever they were doing.
   void ResetAllProps();
-  // Props spent since the process started (the run report).
-  int32_t PropsUsed() const { return propsUsed_; }
 
   std::shared_ptr<PropBase> m_CurrentProp;
   bool Open = false;
@@ -57,7 +55,6 @@ class PropLogic : public EntityLogicBase, public IPropUse {
   void ReturnHelp();
 
   const LevelContext& context_;
-  int32_t propsUsed_ = 0;
 };
 
 }  // namespace game
