@@ -13,19 +13,14 @@
 #include "Frame/app/IEnumeratorMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/tables/TXTReadMgr.h"
-#include "engine/anim/AnimComponents.h"
 #include "engine/app/Engine.h"
-#include "engine/assets/Template.h"
 #include "engine/core/Files.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Components.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallDataMgr.h"
 #include "game/balls/BallLogic.h"
-#include "game/balls/BallPools.h"
-#include "game/balls/KeepUpright.h"
 #include "game/context/tests/StandInContext.h"
 #include "game/hub/PropTargets.h"
+#include "game/link/Link.h"
 #include "game/obstacles/ObstacleLogic.h"
 #include "game/props/PropLogic.h"
 #include "game/props/Props.h"
@@ -44,16 +39,7 @@ class PropTest : public tt::test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (const char* root = std::getenv("TT_ASSET_ROOT")) tt::Files::SetAssetRoot(root);
-    tt::LinkPhysicsComponents();
-    tt::LinkRenderComponents();
-    tt::LinkAnimComponents();
-    tt::LinkAssetComponents();
-    LinkEntityComponents();
-    LinkEntityPools();
-    LinkBallPools();
-    LinkBallComponents();
-    LinkObstaclePools();
-    LinkPropPools();
+    LinkModules();
     tt::GameObject* main = tt::GameObject::Create("MainScript");
     main->AddComponent<IEnumeratorMgr>();
     auto root = [main](const char* name) {
