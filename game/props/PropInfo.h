@@ -30,6 +30,7 @@ struct PropKind {
   int32_t sound;
   int32_t logCode;     // the prop's code in the server's prop record
   const char* sprite;  // its icon in the "Atlas_GameRun" atlas
+  float showScale;     // the model's size over the board
 };
 
 inline constexpr float kPropReach = 0.5f;       // radius or half size of every selection
@@ -39,11 +40,14 @@ inline constexpr float kPropLineLeft = -10;     // where the gloves' sweep start
 inline constexpr int32_t kPropMarkerPoint = 13004;  // also the marker of any other type
 
 inline constexpr std::array<PropKind, kPropTypeCount> kPropKinds = {{
-    {PropType::HammerProp, ::PoolType::HammerProp, 13000, 13004, 0, PropReach::Point, 1500, 800, 30027, 1, "Hammer"},
-    {PropType::DrumProp, ::PoolType::DrumProp, 13001, 13005, 90, PropReach::Vertical, 2200, 800, 30025, 3, "Drum"},
+    {PropType::HammerProp, ::PoolType::HammerProp, 13000, 13004, 0, PropReach::Point, 1500, 800, 30027, 1, "Hammer",
+     1.3f},
+    {PropType::DrumProp, ::PoolType::DrumProp, 13001, 13005, 90, PropReach::Vertical, 2200, 800, 30025, 3, "Drum",
+     1.4f},
     {PropType::GlovesProp, ::PoolType::GlovesProp, 13002, 13005, 0, PropReach::Horizontal, 1100, 200, 30026, 2,
-     "Gloves"},
-    {PropType::MagicProp, ::PoolType::MagicProp, 13003, 13006, 0, PropReach::Point, 1600, 800, 30028, 4, "MagicWand"},
+     "Gloves", 1.6f},
+    {PropType::MagicProp, ::PoolType::MagicProp, 13003, 13006, 0, PropReach::Point, 1600, 800, 30028, 4,
+     "MagicWand", 1.4f},
 }};
 
 // The kind of a prop type; null outside the enum.

@@ -61,6 +61,8 @@ void PropBase::InitModel(int32_t _ID) {
 void PropBase::InstantiateSuccess(tt::GameObject* _obj) {
   EntityBase::InstantiateSuccess(_obj);
   Animate(0);
+  const float s = Kind().showScale;
+  if (tt::Transform* t = transform()) t->setLocalScale({s, s, s});
   if (_gameObj) _gameObj->SetActive(_active);
   SetPos(_active ? ShowPos(0) : tt::Vector3{-5000, -5000, -5000});
 }
