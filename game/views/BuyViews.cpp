@@ -93,7 +93,8 @@ void BuyPanel::PlayClose(std::function<void()> done) {
     });
   }
   tt::Sequence seq = tt::Sequence::Create();
-  seq.Append(ScaleTo(panel, 1.1f, 0.1f)).Append(ScaleTo(panel, 0, 0.3f));
+  if (BumpOnClose()) seq.Append(ScaleTo(panel, 1.1f, 0.1f));
+  seq.Append(ScaleTo(panel, 0, 0.3f));
   seq.SetTarget(panel);
   seq.OnComplete(std::move(done));
 }

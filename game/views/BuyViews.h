@@ -41,6 +41,8 @@ class BuyPanel : public ViewBase {
   virtual const char* DimmerPath() const = 0;
   virtual uint16_t CloseMsg() const = 0;
   virtual uint16_t BuyMsg() const = 0;
+  // The panel swells a little before it shrinks away.
+  virtual bool BumpOnClose() const { return true; }
 };
 
 class BuyItemView : public BuyPanel {
@@ -63,6 +65,7 @@ class BuyPropView : public BuyPanel {
   const char* DimmerPath() const override { return "mask"; }
   uint16_t CloseMsg() const override { return BuyPropMes::CloseClick; }
   uint16_t BuyMsg() const override { return BuyPropMes::BuyClick; }
+  bool BumpOnClose() const override { return false; }
 };
 
 // Sells three of the item the goals panel worked on last.
