@@ -3,12 +3,15 @@
 #include "Frame/ui/UIManager.h"
 #include "game/views/AddBallView.h"
 #include "game/views/BuyViews.h"
+#include "game/views/FPSView.h"
 #include "game/views/FailView.h"
+#include "game/views/GMView.h"
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsLandView.h"
 #include "game/views/GoalsView.h"
 #include "game/views/LastTenBallView.h"
 #include "game/views/LevelCompleteView.h"
+#include "game/views/LogView.h"
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
@@ -49,6 +52,9 @@ void LinkViews() {
   Reg<BuyItemView>("BuyItemView");
   Reg<BuyPropView>("BuyPropView");
   Reg<LevelView>("LevelView");
+  Reg<GMView>("GMView");
+  Reg<LogView>("LogView");
+  Reg<FPSView>("FPSView");
 }
 
 void BindPanels(const LevelContext& context) {
