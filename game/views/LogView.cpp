@@ -6,6 +6,8 @@
 namespace game {
 
 namespace {
+constexpr float kMargin = 40;  // the text's inset in the content, top and bottom together
+
 const char* Tag(tt::LogLevel level) {
   switch (level) {
     case tt::LogLevel::Warning: return "[W] ";
@@ -36,10 +38,14 @@ void LogView::Show(const std::vector<tt::LogLine>& recent) {
     text += '\n';
   }
   if (!text.empty()) text.pop_back();
+  // The content grows to the wrapped text, so the scroll view reaches its last line.
+  const float width = lines->rectTransform() ? lines->rectTransform()->size().x : 0;
+  std::vector<tt::TextLine> laid;
+  tt::TextMetrics::Layout(text, lines->fontSize(), width, true, laid);
+  const float height = laid.size() * tt::TextMetrics::LineHeight(lines->fontSize()) * lines->lineSpacing;
   lines->setText(std::move(text));
-  if (auto* content = dynamic_cast<tt::RectTransform*>(FindNode("Viewport/Content"))) {
-    content->setSizeDelta({content->sizeDelta().x, lines->preferredHeight() + 40});
-  }
+  if (auto* content = dynamic_cast<tt::RectTransform*>(FindNode("Viewport/Content")))
+    content->setSizeDelta({content->sizeDelta().x, height + kMargin});
   if (scroll) {
     scroll->StopMovement();
     scroll->setVerticalNormalizedPosition(0);

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kGreySprite = "Atlas_Common/btn_gray";
 constexpr float kTipSeconds = 1.6f;
 constexpr float kTipFade = 0.35f;
+constexpr float kTipAbovePanel = 470;
 }  // namespace
 
 void RealNameView::Bind(ViewBase& view) {
@@ -27,6 +28,12 @@ void RealNameView::Bind(ViewBase& view) {
   submitImage_ = view.Find<tt::Image>("RealNameObj/Panel/btnRealName");
   submitLabel_ = view.Find<tt::Text>("RealNameObj/Panel/btnRealName/Label");
   tip_ = view.Find<tt::Image>("TipsParent/TipsBg");
+  // Tips float above every part of the screen, this panel included.
+  if (auto* tips = dynamic_cast<tt::RectTransform*>(view.FindNode("TipsParent"))) {
+    tips->SetAsLastSibling();
+    tips_ = tips;
+    tipsHome_ = tips->anchoredPosition();
+  }
   tipText_ = view.Find<tt::Text>("TipsParent/TipsBg/Text");
   if (submitLabel_) submitText_ = submitLabel_->text();
   if (submitImage_) submitSprite_ = submitImage_->spriteName();
@@ -76,6 +83,8 @@ void RealNameView::ShowTip(const std::string& text) {
   tt::Image* bg = tip_.get();
   tt::Text* label = tipText_.get();
   tt::Tween::Kill(bg);
+  // Over the panel the tip would hide the fields: it shows just above it then.
+  if (tips_) tips_->setAnchoredPosition(Shown() ? tt::Vector2{tipsHome_.x, kTipAbovePanel} : tipsHome_);
   views::SetText(label, text);
   bg->gameObject()->SetActive(true);
   views::SetAlpha(bg, 1);

@@ -8,6 +8,7 @@
 
 #include "engine/scene/Object.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 
 class ViewBase;
@@ -40,6 +41,8 @@ class RealNameView {
   tt::Ref<tt::Text> submitLabel_;
   tt::Ref<tt::Image> tip_;
   tt::Ref<tt::Text> tipText_;
+  tt::Ref<tt::RectTransform> tips_;
+  tt::Vector2 tipsHome_{};
   std::string submitText_, submitSprite_;
   bool checking_ = false;
 };

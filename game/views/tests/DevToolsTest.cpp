@@ -127,6 +127,7 @@ TEST_F(GMPanelTest, ClearDataStartsTheSaveAndTheServerQueueAfresh) {
 }
 
 TEST_F(GMPanelTest, TheLogViewerShowsTheNewestLinesAtTheBottom) {
+  for (int i = 0; i < 40; ++i) Log::Debug("a long line that wraps in the viewer " + std::string(150, 'x'));
   Log::Warning("the last thing that happened");
   Press("OpenLog");
   auto* viewer = UIManager<LogViewCtrl>::ViewCtrl();
@@ -135,6 +136,12 @@ TEST_F(GMPanelTest, TheLogViewerShowsTheNewestLinesAtTheBottom) {
   ASSERT_TRUE(lv && lv->lines && lv->scroll);
   const std::string& text = lv->lines->text();
   EXPECT_NE(text.find("[W] the last thing that happened"), std::string::npos);
+  // The content holds every wrapped line, and the view shows its end.
+  const float textHeight = lv->lines->lines().size() * tt::TextMetrics::LineHeight(lv->lines->fontSize());
+  auto* content = dynamic_cast<tt::RectTransform*>(lv->FindNode("Viewport/Content"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_GE(content->size().y, textHeight);
+  EXPECT_GT(lv->lines->lines().size(), 80u);
   EXPECT_NEAR(lv->scroll->verticalNormalizedPosition(), 0, 0.01);
   Tap(lv, "Close");
   EXPECT_EQ(UIManager<LogViewCtrl>::ViewCtrl(), nullptr);
