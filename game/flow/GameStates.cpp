@@ -42,8 +42,8 @@
 #include "game/views/PanelLinks.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/WinView.h"
-#include "services/publisher/ReportManager.h"
 #include "services/identity/RealNameVerify.h"
+#include "services/publisher/ReportManager.h"
 #include "services/server/LogDataTool.h"
 
 namespace game {

@@ -15,12 +15,15 @@
 #include "game/views/ViewKit.h"
 #include "services/publisher/AdsManager.h"
 #include "services/server/LogDataTool.h"
+#include "services/server/NetUrl.h"
 
 namespace game {
 
 namespace {
 
 constexpr int32_t kBannerBottom = 0;
+constexpr const char* kSwitchOn = "Atlas_Common/btn_green";
+constexpr const char* kSwitchOff = "Atlas_Common/btn_gray";
 
 void SaveUser() {
   JUserDataMgr& user = JUserDataMgr::Instance();
@@ -37,6 +40,10 @@ void GMView::InitCommponent() {
   views::LoadViewAtlases();
   m_InputLevel = Find<tt::InputField>("Panel/InputLevel");
   info = Find<tt::Text>("Panel/Info");
+  netSwitch = Find<tt::Image>("Panel/NetDebug");
+  logSwitch = Find<tt::Image>("Panel/LogSwitch");
+  netLabel = Find<tt::Text>("Panel/NetDebug/Label");
+  logLabel = Find<tt::Text>("Panel/LogSwitch/Label");
   BindButton("Panel/Close", GMMes::Close, true);
   BindButton("Panel/OpenLog", GMMes::OpenLog);
   BindButton("Panel/JumpLevel", GMMes::AddLevel);
@@ -50,6 +57,8 @@ void GMView::InitCommponent() {
   OnClick("Panel/HideBanner", &GMViewCtrl::HideBanner);
   OnClick("Panel/Screen", &GMViewCtrl::ShowInterstitial);
   OnClick("Panel/Video", &GMViewCtrl::ShowVideo);
+  OnClick("Panel/NetDebug", &GMViewCtrl::ToggleNetDebug);
+  OnClick("Panel/LogSwitch", &GMViewCtrl::ToggleLog);
 }
 
 void GMView::OnClick(const std::string& path, void (*act)()) {
@@ -82,6 +91,12 @@ void GMViewCtrl::RefreshInfo() {
   views::SetText(v->info, "版本 " + tt::Settings::GetString("game.version") + "   关卡 " +
                               std::to_string(user.GetLevel()) + "   金币 " + std::to_string(user.GetGoldCount()) +
                               "   宝箱 " + std::to_string(user.GetTreasureCount()));
+  auto show = [](tt::Image* img, tt::Text* label, const char* name, bool on) {
+    views::SetText(label, std::string(name) + (on ? "：开" : "：关"));
+    if (img) img->SetSpriteByName(on ? kSwitchOn : kSwitchOff);
+  };
+  show(v->netSwitch, v->netLabel, "调试服务器", NetUrl::DebugModel());
+  show(v->logSwitch, v->logLabel, "日志", tt::Logger::Enabled());
 }
 
 void GMViewCtrl::ProcessEvent(const MessageBody& msg) {
@@ -164,6 +179,19 @@ void GMViewCtrl::ShowVideo() {
   } else {
     Log::Debug(" 激励广告 还未加载成功 ");
   }
+}
+
+void GMViewCtrl::ToggleNetDebug() {
+  NetUrl::SetDebugModel(!NetUrl::DebugModel());
+  Log::Debug(std::string("GM: server posts go to the ") + (NetUrl::DebugModel() ? "development" : "release") +
+             " server");
+}
+
+void GMViewCtrl::ToggleLog() {
+  const bool on = !tt::Logger::Enabled();
+  if (!on) Log::Debug("GM: logging off");
+  tt::Logger::SetEnabled(on);
+  if (on) Log::Debug("GM: logging on");
 }
 
 }  // namespace game

@@ -22,6 +22,9 @@ class GMView : public ViewBase {
 
   tt::InputField* m_InputLevel = nullptr;
   tt::Text* info = nullptr;
+  // The two switches the remote resource also sets, shown on and off.
+  tt::Image *netSwitch = nullptr, *logSwitch = nullptr;
+  tt::Text *netLabel = nullptr, *logLabel = nullptr;
 
  private:
   // A button that acts at once rather than through a message.
@@ -54,8 +57,11 @@ class GMViewCtrl : public ViewCtrl {
   static void HideBanner();
   static void ShowInterstitial();
   static void ShowVideo();
+  // Server posts to the development server, and the log, on or off.
+  static void ToggleNetDebug();
+  static void ToggleLog();
 
-  // The version and the save's figures in the panel's info line.
+  // The version and the save's figures in the panel's info line, and the switches.
   void RefreshInfo();
 };
 

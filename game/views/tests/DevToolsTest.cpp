@@ -12,6 +12,7 @@
 #include "game/views/GMView.h"
 #include "game/views/LogView.h"
 #include "game/views/tests/ViewsFixture.h"
+#include "services/server/NetUrl.h"
 
 namespace game {
 namespace views_test {
@@ -157,6 +158,19 @@ TEST_F(GMPanelTest, TheFrameRateOverlayTurnsOnAndOff) {
   EXPECT_EQ(label->text(), "FPS: 40");
   Press("FPS");
   EXPECT_EQ(UIManager<FPSViewCtrl>::ViewCtrl(), nullptr);
+}
+
+TEST_F(GMPanelTest, TheSwitchesRouteThePostsAndTheLog) {
+  auto* net = v->Find<tt::Text>("Panel/NetDebug/Label");
+  EXPECT_EQ(net->text(), "调试服务器：关");
+  Press("NetDebug");
+  EXPECT_TRUE(NetUrl::DebugModel());
+  EXPECT_EQ(net->text(), "调试服务器：开");
+  Press("LogSwitch");
+  EXPECT_FALSE(tt::Logger::Enabled());
+  EXPECT_EQ(v->Find<tt::Text>("Panel/LogSwitch/Label")->text(), "日志：关");
+  Press("LogSwitch");
+  EXPECT_TRUE(tt::Logger::Enabled());
 }
 
 TEST_F(GMPanelTest, TheVideoButtonSaysWhetherAnAdIsReady) {
