@@ -28,6 +28,8 @@ std::vector<std::string> LevelContext::Missing() const {
   check(scene, "scene");
   check(board, "board");
   check(hearts, "hearts");
+  check(propTargets, "propTargets");
+  check(props, "props");
   check(town, "town");
   check(panels.levelHud, "levelHud");
   check(panels.targetSlots, "targetSlots");
@@ -35,6 +37,7 @@ std::vector<std::string> LevelContext::Missing() const {
   check(panels.points, "points");
   check(panels.bands, "bands");
   check(panels.heartViews, "heartViews");
+  check(panels.propPanels, "propPanels");
   check(panels.townPanels, "townPanels");
   return out;
 }

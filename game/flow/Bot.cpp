@@ -296,6 +296,7 @@ void Bot::ReportTown() const {
 Bot::Bot(GameLogic& hub) : hub_(hub) {
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {
+      {"prop", [](Bot& b) { return b.UseProp(); }},
       {"drop", [](Bot& b) { return b.TryDrop() ? Act::Acted : Act::Pass; }},
       // A guide over the board: read it and go on.
       {"guide",

@@ -14,6 +14,7 @@
 #include "game/entities/EntityBase.h"
 #include "game/hub/Builds.h"
 #include "game/obstacles/ObstacleLogic.h"
+#include "game/props/Props.h"
 
 namespace game {
 
@@ -33,6 +34,7 @@ void LinkModules() {
   LinkBallPools();
   LinkBallComponents();
   LinkObstaclePools();
+  LinkPropPools();
   LinkTownPools();
 }
 

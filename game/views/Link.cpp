@@ -2,15 +2,20 @@
 
 #include "Frame/ui/UIManager.h"
 #include "game/views/AddBallView.h"
+#include "game/views/BuyViews.h"
+#include "game/views/FPSView.h"
 #include "game/views/FailView.h"
+#include "game/views/GMView.h"
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsLandView.h"
 #include "game/views/GoalsView.h"
 #include "game/views/LastTenBallView.h"
 #include "game/views/LevelCompleteView.h"
+#include "game/views/LogView.h"
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 #include "game/views/QuitView.h"
 #include "game/views/TownViews.h"
 #include "game/views/WinView.h"
@@ -48,6 +53,9 @@ void LinkViews() {
   Reg<BuyItemView>("BuyItemView");
   Reg<BuyPropView>("BuyPropView");
   Reg<LevelView>("LevelView");
+  Reg<GMView>("GMView");
+  Reg<LogView>("LogView");
+  Reg<FPSView>("FPSView");
   Reg<BuildView>("BuildView");
   Reg<RewardView>("RewardView");
 }
@@ -63,6 +71,9 @@ void BindPanels(const LevelContext& context) {
   Bind<MainViewCtrl>(context);
   Bind<HeartViewCtrl>(context);
   Bind<QuitViewCtrl>(context);
+  Bind<PropViewCtrl>(context);
+  Bind<BuyItemViewCtrl>(context);
+  Bind<BuyPropViewCtrl>(context);
   Bind<BoxBarViewCtrl>(context);
   Bind<BuildViewCtrl>(context);
   Bind<RewardViewCtrl>(context);

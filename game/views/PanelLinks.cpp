@@ -6,6 +6,7 @@
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 #include "game/views/TownViews.h"
 
 namespace game {
@@ -22,6 +23,7 @@ class Links final : public ILevelHud,
                     public IPointsDisplay,
                     public IHudBands,
                     public IHeartViews,
+                    public IPropPanels,
                     public ITownPanels {
  public:
   // ---- the level's rules ----
@@ -68,6 +70,23 @@ class Links final : public ILevelHud,
     return UIManager<MainViewCtrl>::ViewCtrl() || UIManager<HeartViewCtrl>::ViewCtrl();
   }
 
+  // ---- the prop panel ----
+  void OpenPropView(PropType type) override { UIManager<PropViewCtrl>::OpenFrom({static_cast<int32_t>(type)}); }
+  bool AimPoint(tt::Vector3& world) const override {
+    PropViewCtrl* panel = UIManager<PropViewCtrl>::ViewCtrl();
+    return panel && panel->AimPoint(world);
+  }
+  void IsCheck(bool any) override {
+    if (PropViewCtrl* panel = UIManager<PropViewCtrl>::ViewCtrl()) panel->IsCheck(any);
+  }
+  void DisposePropView() override { UIManager<PropViewCtrl>::DisposeFrom(); }
+  void PropEnded() override {
+    if (Hud()) UIManager<GameRunViewCtrl>::OpenFrom({true, false});
+  }
+  void RefeshProp(int32_t id) override {
+    if (GameRunViewCtrl* hud = Hud()) hud->RefeshProp(id);
+  }
+
   // ---- the town ----
   void OpenMainScreen(bool doComeBack) override { UIManager<MainViewCtrl>::OpenFrom({doComeBack}); }
   void CloseMainScreen() override { UIManager<MainViewCtrl>::CloseFrom(); }
@@ -82,7 +101,7 @@ class Links final : public ILevelHud,
 
 PanelLinks Panels() {
   static Links links;
-  return {&links, &links, &links, &links, &links, &links, &links};
+  return {&links, &links, &links, &links, &links, &links, &links, &links};
 }
 
 }  // namespace views
