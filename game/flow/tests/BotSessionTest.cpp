@@ -133,6 +133,9 @@ TEST_F(BotSessionTest, NearTheEndOfALevelTheBotStrikesATargetWithAPropItHas) {
   user.SetFirstLogin();
   for (int32_t id : {13000, 13001, 13002}) user.AddProp(id, 3);  // as the chest grants them
   user.WriteData();
+  // No stars migrated to the earlier levels: no chest fills to add props of its own.
+  JLevelDataMgr::Instance().SetHasSet();
+  JLevelDataMgr::Instance().WriteData();
   StartSession(3, true, 5);
   ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 900000));
   EXPECT_EQ(Result(), "done");
