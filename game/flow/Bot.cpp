@@ -266,13 +266,19 @@ Bot::Act Bot::OnPlacing(int& frames) {
     movedBuilding_ = false;
     return Act::Pass;
   }
-  // First a tap on the last free cell offered, as a player trying another spot.
+  // First a tap on another free cell, as a player choosing a spot: the one nearest
+  // the town hall, so the town grows round it.
   if (!movedBuilding_ && !town->m_CanBuildGrids.empty() && ++frames >= kPanelSettleFrames) {
     movedBuilding_ = true;
     frames = 0;
     tt::Camera* cam = CommonRoot::MainCamera.get();
     if (!cam) return Act::Wait;
-    const tt::Vector3 s = cam->WorldToScreenPoint(town->m_CanBuildGrids.back()->m_Center);
+    const Grid* pick = nullptr;
+    for (const Grid* g : town->m_CanBuildGrids)
+      if (g->m_IndexI != town->m_CurrentI || g->m_IndexJ != town->m_CurrentJ)
+        if (!pick || g->m_Center.SqrMagnitude() < pick->m_Center.SqrMagnitude()) pick = g;
+    if (!pick) pick = town->m_CanBuildGrids.front();
+    const tt::Vector3 s = cam->WorldToScreenPoint(pick->m_Center);
     input_.Tap({s.x, s.y}, 2);
     return Act::Acted;
   }
