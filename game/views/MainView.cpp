@@ -40,6 +40,7 @@ void MainView::InitCommponent() {
   pigHome = Home(pigBtn);
   privacyHome = Home(privacyBtn);
   bottomHome = Home(bottom);
+  giftIconPos = Home(RT(FindNode("gift0")));
 
   heartNum = Find<tt::Text>("Bar_Heart/img_Heart/heartNum");
   timeText = Find<tt::Text>("Bar_Heart/timeText");
@@ -125,7 +126,6 @@ void MainViewCtrl::OpenSuccess() {
   }
   views::SetActive(v->FindNode("gift0"), false);
   views::SetActive(v->FindNode("gift1"), false);
-  v->giftIconPos = views::RT(v->FindNode("gift0")) ? views::RT(v->FindNode("gift0"))->anchoredPosition() : tt::Vector2{};
   RefreshPiggyBankState();
   if (DoComeBack) {
     AllUIMove();
