@@ -1,6 +1,10 @@
 // The bot plays the game as a player does: from the main screen through the
 // panels into each level and back, for fixed seeds, and the save afterwards is
 // what those levels earned.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "Frame/app/CommonRoot.h"
 #include "Frame/store/JBuildDataMgr.h"
 #include "Frame/store/JLevelDataMgr.h"
@@ -15,6 +19,8 @@
 #include "game/flow/Bot.h"
 #include "game/flow/FlowStats.h"
 #include "game/flow/tests/FlowFixture.h"
+#include "game/hub/BuildLogic.h"
+#include "game/hub/GameLogic.h"
 #include "game/views/MainView.h"
 
 namespace game {
@@ -147,7 +153,7 @@ TEST_F(BotSessionTest, NearTheEndOfALevelTheBotStrikesATargetWithAPropItHas) {
 }
 
 TEST_F(BotSessionTest, WinsBuildTheTownAndAFullChestOpensOnce) {
-  // A returning player one star short of a full chest who has seen its guide.
+  // A returning player one star short of a full chest, who has not seen its guide.
   JUserDataMgr& user = JUserDataMgr::Instance();
   user.SetLevel(2);
   user.SetTreasureCount(19);
@@ -175,6 +181,36 @@ TEST_F(BotSessionTest, WinsBuildTheTownAndAFullChestOpensOnce) {
   ASSERT_EQ(build["m_BuildData"].size(), static_cast<size_t>(1 + wins));
   EXPECT_EQ(build["m_BuildData"][1]["ID"], 14001);
   EXPECT_EQ(build["Done"], 1);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
+}
+
+TEST_F(BotSessionTest, TheBuildingAWinPlacedStandsInTheTownAtTheNextLaunch) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tt_bot_town_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+  StartSession(1);  // level 1, then its building
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 900000));
+  ASSERT_EQ(Part("town")["placed"], 1);
+  tt::Engine::Get().Quit();
+
+  tt::ProcessState::Reset();
+  ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+  Boot();  // no bot: the player opens the game again
+  BuildLogic* town = nullptr;
+  ASSERT_TRUE(RunUntil(
+      [&town] {
+        town = GameLogic::Instance().GetBuildLogic();
+        return town && town->InTown;
+      },
+      10000));
+  ASSERT_EQ(town->m_Builds.size(), 2u);
+  const Builds& placed = *town->m_Builds[1];
+  EXPECT_EQ(placed.m_ID, 14001);
+  ASSERT_NE(town->TryGetGrid(placed.m_I, placed.m_J), nullptr);
+  EXPECT_EQ(town->TryGetGrid(placed.m_I, placed.m_J)->m_Build, &placed);
+  EXPECT_FALSE(town->Placing());
+  tt::Prefs::Close();
+  std::filesystem::remove_all(dir);
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
 
