@@ -77,9 +77,13 @@ void MainViewCtrl::GiftAnimation() {
     return;
   }
   tt::Vector2 goldAt = kBottomCentre;
-  if (tt::Transform* gold = v->FindNode("Bar_Gold/g_Img"); gold && views::RT(v->FindNode("gift0"))) {
+  if (tt::Transform* gold = v->FindNode("Bar_Gold/g_Img"); gold && v->goldBar && views::RT(v->FindNode("gift0"))) {
     const tt::Vector3 local = v->FindNode("gift0")->parent()->InverseTransformPoint(gold->position());
-    goldAt = {local.x, local.y};
+    // After a win the bars are still up and away: they come back for the gold, which
+    // flies to where the gold bar will stand.
+    const tt::Vector2 away = v->goldHome - v->goldBar->anchoredPosition();
+    if (away.SqrMagnitude() > 1) v->BandsIn();
+    goldAt = tt::Vector2{local.x, local.y} + away;
   }
   const tt::Vector2 home = v->giftIconPos;
   for (int k = 0; k < 2; ++k) {

@@ -429,6 +429,13 @@ void RewardViewCtrl::OpenSuccess() {
   m_BoxState = 0;
   opened_ = got_ = false;
   given.clear();
+  // Where the rewards will stand, before the reset gathers them in the chest.
+  if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) {
+    std::array<tt::Vector3, RewardView::kItems> at{};
+    for (int k = 0; k < RewardView::kItems; ++k)
+      if (v->icons[k]) at[k] = v->icons[k]->transform()->position();
+    main->SetGiftIconPos(at[0], at[1]);
+  }
   v->Reset();
   // The row is chosen now, so an opening whose row is missing costs nothing.
   randomNum = chest::RowFor(JUserDataMgr::Instance().GetRewardNum(), tt::Random::Range(1, chest::kRowCount + 1));
@@ -442,12 +449,6 @@ void RewardViewCtrl::OpenSuccess() {
   }
   JUserDataMgr::Instance().AddTreasureCount(-chest::kStarsPerChest);
   if (BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl()) bar->RefreshBoxProgressive();
-  if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) {
-    std::array<tt::Vector3, RewardView::kItems> at{};
-    for (int k = 0; k < RewardView::kItems; ++k)
-      if (v->icons[k]) at[k] = v->icons[k]->transform()->position();
-    main->SetGiftIconPos(at[0], at[1]);
-  }
 }
 
 void RewardViewCtrl::Open() {

@@ -65,6 +65,9 @@ TEST_F(ViewsTest, AFullChestOpensOnceForTwentyStarsAndGivesItsRow) {
   ASSERT_TRUE(reward && reward->ModelReady());
   EXPECT_EQ(user.GetTreasureCount(), 5) << "20 stars, once";
   EXPECT_EQ(reward->randomNum, 5) << "a new player's first chest";
+  // The reward flight will start where the two rewards stand, apart.
+  MainView* main = UIManager<MainViewCtrl>::ViewCtrl()->_View();
+  EXPECT_GT(tt::Vector3::Distance(main->FindNode("gift0")->position(), main->FindNode("gift1")->position()), 1.0f);
 
   MessageSend::Send(RewardMes::openClick);
   MessageSend::Send(RewardMes::openClick);
