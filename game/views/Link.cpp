@@ -7,6 +7,7 @@
 #include "game/views/GoalsLandView.h"
 #include "game/views/GoalsView.h"
 #include "game/views/LastTenBallView.h"
+#include "game/views/LevelView.h"
 #include "game/views/LevelCompleteView.h"
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
@@ -60,6 +61,7 @@ void BindPanels(const LevelContext& context) {
   Bind<MainViewCtrl>(context);
   Bind<HeartViewCtrl>(context);
   Bind<QuitViewCtrl>(context);
+  Bind<LevelViewCtrl>(context);
 }
 
 }  // namespace game

@@ -61,9 +61,13 @@ class MainViewCtrl : public ViewCtrl {
   void SetPlayInteractable(bool state);
   void PlayGame();
   void SoundToggle();
+  // A level just won: the next opening of the map flies its stars in.
+  void NoteWin(int32_t level, int32_t stars);
+  void ToggleMap();
 
  private:
   const LevelContext& context_;
+  int32_t wonLevel_ = 0, wonStars_ = 0;
 };
 
 class HeartView : public ViewBase {

@@ -36,7 +36,6 @@ TT_STUB_PANEL(GuideView, "GuideView", Triple, 116, 117)
 TT_STUB_PANEL(PropView, "PropView", First, 73, 74, 75, 76)
 TT_STUB_PANEL(BuyItemView, "BuyItemView", Triple, 88, 89)
 TT_STUB_PANEL(BuyPropView, "BuyPropView", Triple, 92, 93)
-TT_STUB_PANEL(LevelView, "LevelTree/LevelView", Second, 122)
 
 #undef TT_STUB_PANEL
 
