@@ -26,6 +26,7 @@
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsView.h"
 #include "game/views/MainView.h"
+#include "game/views/GuideView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/WinView.h"
 
@@ -226,10 +227,19 @@ Bot::Act Bot::OnMainScreen(int& frames) {
 Bot::Bot(GameLogic& hub) : hub_(hub) {
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {
-      {"drop", [](Bot& b) { return b.TryDrop() ? Act::Acted : Act::Pass; }},
-      // A guide over the board: read it and go on.
+      // A guide over the board (it takes the touches): read it and go on.
       {"guide",
-       [frames = 0](Bot& b) mutable { return b.TapWhenSettled(UIManager<GuideViewCtrl>::ViewCtrl(), "Bg/ContinueBtn", frames); }},
+       [frames = 0](Bot& b) mutable {
+         // The energy guide asks for the unlock first; the card's button shows once
+         // it may be pressed.
+         GuideViewCtrl* guide = UIManager<GuideViewCtrl>::ViewCtrl();
+         GuideView* view = guide ? guide->_View() : nullptr;
+         if (view && view->unlockBtn && view->unlockBtn->interactable())
+           return b.TapWhenSettled(guide, "P_UnlockEnergy/Bottom/Button", frames);
+         if (view && (!view->continueBtn || !view->continueBtn->interactable())) return Act::Wait;
+         return b.TapWhenSettled(guide, "P_Message/Btn_Buy", frames);
+       }},
+      {"drop", [](Bot& b) { return b.TryDrop() ? Act::Acted : Act::Pass; }},
       // The extra-balls offer: buy when the gold allows, else decline.
       {"extra balls",
        [frames = 0](Bot& b) mutable {

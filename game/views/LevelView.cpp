@@ -14,6 +14,7 @@
 #include "engine/tween/Ease.h"
 #include "game/hub/TreeLevelPosMgr.h"
 #include "game/rules/LevelDataMgr.h"
+#include "game/views/MainView.h"
 #include "game/views/ViewKit.h"
 
 namespace game {
@@ -263,7 +264,9 @@ void LevelView::Jump(int32_t playerLevel, int32_t lastPlayed) {
   lastPlayed_ = lastPlayed;
   const int32_t s = Positions().SegmentOf(player_);
   for (int32_t e = 0; e < m_TreeCount; ++e) m_LevelTrees[static_cast<size_t>(e)]->ID = s + e;
-  SetContentY(0);
+  // Above the foot, start just past the point where the lowest segment would be
+  // recycled downwards; the centring then brings the player's button to the middle.
+  SetContentY(s > 0 ? -0.5f * TreeHeight - 1 : 0);
   if (m_ScrollView) m_ScrollView->StopMovement();
   NeedUpdate = true;
   FlyHead = true;
@@ -468,16 +471,19 @@ void LevelViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   NeedUpdate = true;
   if (LevelView* v = _View()) v->Jump(SavedLevel(), context_.Level().LevelID());
+  if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->MapShown(true);
 }
 
 void LevelViewCtrl::CloseFrom(const tt::Objects& data) {
   if (LevelView* v = _View()) v->StopFly();
+  if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->MapShown(false);
   m_FlyStarBool = false;
   ViewCtrl::CloseFrom(data);
 }
 
 void LevelViewCtrl::DisposeFrom(const tt::Objects& data) {
   if (LevelView* v = _View()) v->StopFly();
+  if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->MapShown(false);
   m_FlyStarBool = false;
   ViewCtrl::DisposeFrom(data);
 }

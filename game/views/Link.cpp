@@ -6,6 +6,7 @@
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsLandView.h"
 #include "game/views/GoalsView.h"
+#include "game/views/GuideView.h"
 #include "game/views/LastTenBallView.h"
 #include "game/views/LevelView.h"
 #include "game/views/LevelCompleteView.h"
@@ -62,6 +63,7 @@ void BindPanels(const LevelContext& context) {
   Bind<HeartViewCtrl>(context);
   Bind<QuitViewCtrl>(context);
   Bind<LevelViewCtrl>(context);
+  Bind<GuideViewCtrl>(context);
 }
 
 }  // namespace game

@@ -238,6 +238,10 @@ void MainViewCtrl::ToggleMap() {
   wonStars_ = 0;
 }
 
+void MainViewCtrl::MapShown(bool shown) {
+  if (MainView* v = _View(); v && v->playBtn) views::SetActive(v->playBtn, !shown);
+}
+
 void MainViewCtrl::SoundToggle() {
   views::ClickSound();
   const bool on = views::ToggleSound();

@@ -64,6 +64,8 @@ class MainViewCtrl : public ViewCtrl {
   // A level just won: the next opening of the map flies its stars in.
   void NoteWin(int32_t level, int32_t stars);
   void ToggleMap();
+  // The play button steps aside while the map is up (its drags must reach the map).
+  void MapShown(bool shown);
 
  private:
   const LevelContext& context_;
