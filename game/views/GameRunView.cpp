@@ -842,6 +842,9 @@ void GameRunViewCtrl::CheckCurrentLevel() {
   else if (id == data.StarLevel) guide = kGuideStar;
   else if (id == data.BottleLevel) guide = kGuideBottle;
   JPropsDataMgr& props = JPropsDataMgr::Instance();
+  // Read before this level's marker is stored: on its first showing the meter stays
+  // locked until the guide's unlock button opens it.
+  const bool energyKnown = props.HasProp(kGuideEnergy) || id > data.EnergyLevel;
   // The marker is stored before the panel opens and written at once, so the guide
   // shows once per player even if the game ends during it.
   if (guide != 0 && !props.HasProp(guide)) {
@@ -849,7 +852,6 @@ void GameRunViewCtrl::CheckCurrentLevel() {
     props.WriteData();
     UIManager<GuideViewCtrl>::OpenFrom();
   }
-  bool energyKnown = props.HasProp(kGuideEnergy) || id > data.EnergyLevel;
   views::SetActive(v->propLockIcon[kEnergyLock], !energyKnown);
 }
 

@@ -8,6 +8,7 @@
 #include "game/rules/LevelDataMgr.h"
 #include "game/views/LevelView.h"
 #include "game/views/MainView.h"
+#include "Frame/messages/MessageCtrl.h"
 #include "game/views/tests/ViewsFixture.h"
 
 namespace game {
@@ -94,6 +95,122 @@ TEST_F(LevelMapTest, RecyclingMovesOneOfTheThreeSegmentsAndRenumbersItBothWays) 
   EXPECT_EQ(map->m_LevelTrees[1]->m_Tree->sprite()->name, "Middle");
   ScrollTo(-100);
   EXPECT_EQ(Ids(), (std::vector<int32_t>{0, 1, 2}));  // nothing below the foot
+}
+
+TEST_F(LevelMapTest, ScrollingUpEndsWithTheSegmentOfTheHighestLevel) {
+  Open(13);
+  for (int i = 0; i < 40; ++i) ScrollTo(-4000);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{17, 18, 19}));
+  EXPECT_EQ(Shown(*map->m_LevelTrees[2]->m_Levels[9]), "200");
+}
+
+TEST_F(LevelMapTest, ButtonsShowPassedStarsTheCurrentLevelLocksAndHints) {
+  JLevelDataMgr::Instance().SetOrAddLevel(2, 3);
+  JLevelDataMgr::Instance().SetOrAddLevel(3, 1);
+  JPropsDataMgr::Instance().AddProp(90006);  // the rocket guide (level 8) was seen
+  Open(4);
+  const LevelTree& foot = *map->m_LevelTrees[0];
+  ASSERT_EQ(foot.ID, 0);
+  auto btn = [&](int n) -> const LevelBtn& { return *foot.m_Levels[static_cast<size_t>(n - 1)]; };
+  struct Case {
+    int level;
+    bool passed;
+    int stars;
+    const char* picture;  // of a current or locked level
+    bool hint;
+  };
+  for (Case c : {Case{2, true, 3, "", false}, Case{3, true, 1, "", false}, Case{4, false, 0, "hua", false},
+                 Case{5, false, 0, "guo", true}, Case{6, false, 0, "guo", false}, Case{8, false, 0, "guo", false}}) {
+    SCOPED_TRACE(c.level);
+    const LevelBtn& b = btn(c.level);
+    EXPECT_EQ(Shown(b), std::to_string(c.level));
+    EXPECT_EQ(b.m_Hua->activeSelf(), c.passed);
+    EXPECT_EQ(b.m_Guo->enabled(), !c.passed);
+    if (c.passed) EXPECT_EQ(b.ShownStars(), c.stars);
+    else EXPECT_EQ(b.m_Guo->sprite()->name, c.picture);
+    EXPECT_EQ(b.Tips->enabled(), c.hint);
+  }
+  EXPECT_EQ(btn(5).TipsContent->sprite()->name, "level_icon_2");
+  // The marker sits on the player's button.
+  EXPECT_EQ(map->m_Head->parent(), btn(4).m_Rect.get());
+  // Levels the content has no rows for yet are locked and quiet.
+  ScrollTo(-4000);
+  ScrollTo(-4000);
+  EXPECT_EQ(map->m_LevelTrees[2]->ID, 4);
+  EXPECT_EQ(map->m_LevelTrees[2]->m_Levels[0]->m_Guo->sprite()->name, "guo");
+  EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+}
+
+TEST_F(LevelMapTest, TappingPlaysAnUnlockedLevelWithContentAndNothingElse) {
+  Open(13);
+  MessageSpy spy({MainMes::PlayGame});
+  struct Case {
+    int level;
+    bool plays;
+  };
+  for (Case c : {Case{12, true}, Case{13, true}, Case{14, false}, Case{201, false}}) {
+    SCOPED_TRACE(c.level);
+    level->m_LevelID = 0;
+    MessageSend::Send(LevelViewMes::ClickLevel, {tt::Box(c.level)});
+    EXPECT_EQ(spy.Count(MainMes::PlayGame), c.plays ? 1 : 0);
+    EXPECT_EQ(level->m_LevelID, c.plays ? c.level : 0);
+    spy.seen.clear();
+  }
+  EXPECT_TRUE(log.Contains("当前关卡未解锁"));
+  // Saved progress past the content (31 with 30 levels): that button plays nothing.
+  JUserDataMgr::Instance().Data().Level = 31;
+  MessageSend::Send(LevelViewMes::ClickLevel, {tt::Box(31)});
+  EXPECT_EQ(spy.Count(MainMes::PlayGame), 0);
+}
+
+TEST_F(LevelMapTest, TheTappedButtonPostsItsOwnLevel) {
+  Open(4);
+  MessageSpy spy({LevelViewMes::ClickLevel});
+  tt::Tween::KillAll();
+  const LevelBtn& three = *map->m_LevelTrees[0]->m_Levels[2];
+  tt::Vector3 c[4];
+  three.m_Rect->GetWorldCorners(c);
+  input.Tap(tt::RectTransformUtility::WorldToScreenPoint(nullptr, (c[0] + c[2]) * 0.5f));
+  RunFrames(3);
+  EXPECT_EQ(spy.Count(LevelViewMes::ClickLevel), 1);
+  EXPECT_EQ(level->m_LevelID, 3);
+}
+
+// The stars just won fly to their level's button; `stars` is clamped to 0..3.
+TEST_F(LevelMapTest, StarsFlyInToTheirButtonAndDraggingReturnsAfterTheLast) {
+  struct Case {
+    int stars, flown;
+  };
+  for (Case c : {Case{0, 0}, Case{2, 2}, Case{5, 3}}) {
+    SCOPED_TRACE(c.stars);
+    JLevelDataMgr::Instance().SetOrAddLevel(3, std::min(c.stars, 3));
+    Open(4, {c.stars, 3});
+    const LevelBtn& won = *map->m_LevelTrees[0]->m_Levels[2];
+    RunFrames(3);
+    if (c.flown == 0) {
+      EXPECT_FALSE(map->Flying());
+      EXPECT_FALSE(map->m_ScrollView->BanDrag());
+    } else {
+      EXPECT_TRUE(map->m_ScrollView->BanDrag());
+      EXPECT_EQ(won.ShownStars(), 0) << "the stars are on their way";
+      int active = 0;
+      for (auto* s : map->m_FlyStar) active += s->gameObject()->activeSelf();
+      EXPECT_EQ(active, c.flown);
+    }
+    RunFor(1500 + 200 + 300 * c.flown + 200);
+    EXPECT_FALSE(map->m_ScrollView->BanDrag());
+    EXPECT_EQ(won.ShownStars(), std::min(c.stars, 3));
+    UIManager<LevelViewCtrl>::CloseFrom();
+    RunFrames(2);
+  }
+}
+
+TEST_F(LevelMapTest, WithoutItsButtonOnTheMapNoStarFliesAndTheMapStaysDraggable) {
+  Open(25, {3, 2});  // level 2 is far below the loaded segments
+  RunFor(500);
+  EXPECT_FALSE(map->Flying());
+  EXPECT_FALSE(map->m_ScrollView->BanDrag());
+  for (auto* s : map->m_FlyStar) EXPECT_FALSE(s->gameObject()->activeSelf());
 }
 
 }  // namespace
