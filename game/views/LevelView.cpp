@@ -379,11 +379,15 @@ void LevelView::JumpMiddlePos() {
   tt::RectTransform* target = GetFlyTarget(player_);
   if (!target || !m_Content || player_ < 7) return;
   if (lastPlayed_ != 0 && std::abs(player_ - lastPlayed_) > 2) return;
-  const float local = InView(target).y;
+  const float distance = -InView(target).y;
   tt::Tween::Kill(m_Content);
-  tt::Tween::To<float>(
-      m_Content, [this] { return m_ContentY(); }, [this](float y) { SetContentY(y); }, m_ContentY() - local, 1)
-      .SetEase(tt::Ease::OutCubic);
+  // Moves by steps rather than to a fixed y: a segment recycled on the way shifts
+  // the content by a whole segment, and the rest of the move follows from there.
+  auto moved = std::make_shared<float>(0.f);
+  tt::Tween::Virtual(m_Content, 0, distance, 1, [this, moved](float v) {
+    SetContentY(m_ContentY() + v - *moved);
+    *moved = v;
+  }).SetEase(tt::Ease::OutCubic);
 }
 
 void LevelView::Fly(int32_t levelID, int32_t star) {

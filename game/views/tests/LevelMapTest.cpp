@@ -97,6 +97,20 @@ TEST_F(LevelMapTest, RecyclingMovesOneOfTheThreeSegmentsAndRenumbersItBothWays) 
   EXPECT_EQ(Ids(), (std::vector<int32_t>{0, 1, 2}));  // nothing below the foot
 }
 
+TEST_F(LevelMapTest, OpeningCentresThePlayersButtonEvenAcrossARecycle) {
+  for (int32_t saved : {15, 20, 21, 199}) {
+    SCOPED_TRACE(saved);
+    Open(saved);
+    RunFor(1500);
+    tt::RectTransform* mine = map->GetFlyTarget(saved);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_NEAR(map->_ui->InverseTransformPoint(mine->position()).y, 0, 2);
+    EXPECT_EQ(map->m_Head->parent(), mine);
+    UIManager<LevelViewCtrl>::CloseFrom();
+    RunFrames(2);
+  }
+}
+
 TEST_F(LevelMapTest, ScrollingUpEndsWithTheSegmentOfTheHighestLevel) {
   Open(13);
   for (int i = 0; i < 40; ++i) ScrollTo(-4000);
