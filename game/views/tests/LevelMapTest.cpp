@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
 
 #include "Frame/store/JLevelDataMgr.h"
 #include "Frame/store/JPropsDataMgr.h"
+#include "engine/core/Screen.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Render.h"
 #include "game/hub/TreeLevelPosMgr.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/views/LevelView.h"
 #include "game/views/MainView.h"
+#include "game/views/ViewKit.h"
 #include "Frame/messages/MessageCtrl.h"
 #include "game/views/tests/ViewsFixture.h"
 
@@ -225,6 +232,55 @@ TEST_F(LevelMapTest, WithoutItsButtonOnTheMapNoStarFliesAndTheMapStaysDraggable)
   EXPECT_FALSE(map->Flying());
   EXPECT_FALSE(map->m_ScrollView->BanDrag());
   for (auto* s : map->m_FlyStar) EXPECT_FALSE(s->gameObject()->activeSelf());
+}
+
+// The map as drawn by the renderer (under a display only; the frame is kept in
+// the temp folder for a look): a tree, not flat tiles, with the button kinds in
+// their own colours.
+class LevelMapPictureTest : public LevelMapTest {
+ protected:
+  void SetUp() override {
+    LevelMapTest::SetUp();
+    tt::WindowOptions o;
+    o.hidden = true;
+    o.targetFps = 0;
+    if (!tt::Platform::Open(o)) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (!tt::Render::Start()) GTEST_SKIP() << "no usable OpenGL";
+    views::PreloadViewAtlases();  // as the boot does, before the first view
+  }
+  // The colour drawn at `offset` (canvas units) from the centre of `btn`.
+  tt::Color At(const LevelBtn& btn, tt::Vector2 offset) const {
+    const tt::Vector3 w = btn.m_Rect->position() + tt::Vector3{offset.x, offset.y, 0} * btn.m_Rect->lossyScale().x;
+    const tt::Vector2 p = tt::RectTransformUtility::WorldToScreenPoint(nullptr, w);
+    // The screen counts from the bottom, the rows from the top.
+    const int x = static_cast<int>(p.x / tt::Screen::width * static_cast<float>(width));
+    const int y = static_cast<int>((1 - p.y / tt::Screen::height) * static_cast<float>(height));
+    const uint8_t* px = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    return {px[0] / 255.f, px[1] / 255.f, px[2] / 255.f, 1};
+  }
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+};
+
+TEST_F(LevelMapPictureTest, TheTreeAndItsButtonsAreDrawn) {
+  JLevelDataMgr::Instance().SetOrAddLevel(3, 2);
+  Open(4);
+  RunFor(1500);
+  const auto path = (std::filesystem::temp_directory_path() / "tt_level_map.png").string();
+  ASSERT_TRUE(tt::Render::SaveScreenshot(path));
+  ASSERT_TRUE(tt::Render::ReadPixels(rgba, width, height));
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 2 < rgba.size(); i += 4 * 7)
+    colours.insert(uint32_t(rgba[i] >> 3) << 10 | uint32_t(rgba[i + 1] >> 3) << 5 | (rgba[i + 2] >> 3));
+  EXPECT_GT(colours.size(), 60u) << "a drawn tree, not a cleared screen";
+  const LevelTree& foot = *map->m_LevelTrees[0];
+  const tt::Color passed = At(*foot.m_Levels[2], {-45, 35});   // a petal of the flower
+  const tt::Color current = At(*foot.m_Levels[3], {30, -35});  // the golden fruit
+  const tt::Color locked = At(*foot.m_Levels[5], {-30, 30});   // a grey fruit
+  EXPECT_TRUE(passed.r > 0.8f && passed.g < 0.75f && passed.b > 0.5f) << passed.r << " " << passed.g << " " << passed.b;
+  EXPECT_TRUE(current.r > 0.85f && current.g > 0.5f && current.b < 0.5f) << current.r << " " << current.g << " " << current.b;
+  EXPECT_TRUE(std::abs(locked.r - locked.b) < 0.15f && locked.r > 0.45f && locked.r < 0.95f)
+      << locked.r << " " << locked.g << " " << locked.b;
 }
 
 }  // namespace
