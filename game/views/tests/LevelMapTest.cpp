@@ -123,6 +123,28 @@ TEST_F(LevelMapTest, ScrollingUpEndsWithTheSegmentOfTheHighestLevel) {
   for (int i = 0; i < 40; ++i) ScrollTo(-4000);
   EXPECT_EQ(Ids(), (std::vector<int32_t>{17, 18, 19}));
   EXPECT_EQ(Shown(*map->m_LevelTrees[2]->m_Levels[9]), "200");
+  // A player at the top: the segments above 200 show no buttons.
+  UIManager<LevelViewCtrl>::CloseFrom();
+  Open(200);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{19, 20, 21}));
+  EXPECT_TRUE(map->m_LevelTrees[0]->m_Levels[9]->m_Rect->gameObject()->activeSelf());
+  for (auto& b : map->m_LevelTrees[1]->m_Levels) EXPECT_FALSE(b->m_Rect->gameObject()->activeSelf()) << b->Level();
+}
+
+TEST_F(LevelMapTest, AShorterFootKeepsTheNumberingAndHidesItsSpareButtons) {
+  Open(9);
+  TreeLevelPosMgr& pos = TreeLevelPosMgr::Instance();
+  pos.FirstLevelPos.resize(8);
+  pos.FirstLevelCount = 8;
+  map->Jump(9, 0);  // now the first level of segment 1
+  RunFrames(2);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2, 3}));
+  ScrollTo(-1000);
+  ASSERT_EQ(map->m_LevelTrees[0]->ID, 0);
+  const LevelTree& foot = *map->m_LevelTrees[0];
+  for (int i : {8, 9}) EXPECT_EQ(foot.m_Levels[static_cast<size_t>(i)]->m_Rect->anchoredPosition(), (tt::Vector2{-5000, -5000}));
+  EXPECT_EQ(Shown(*map->m_LevelTrees[1]->m_Levels[0]), "9");
+  EXPECT_EQ(map->GetFlyTarget(9), map->m_LevelTrees[1]->m_Levels[0]->m_Rect.get()) << "not the spare button of the foot";
 }
 
 TEST_F(LevelMapTest, ButtonsShowPassedStarsTheCurrentLevelLocksAndHints) {
