@@ -10,6 +10,12 @@ std::vector<tt::Settings::Rule> GameSettingRules() {
   return {
       {"game.version", K::String},
       {"identity.assumeVerified", K::Bool},
+      // The identity service: an https base and its credential.
+      {"identity.serviceUrl", K::String},
+      {"identity.appCode", K::String},
+      // The remote debug switch: where it is fetched and the code it must carry.
+      {"devtools.switchUrl", K::String},
+      {"devtools.accessCode", K::String},
       // The server link: addresses, the debug switch, time-outs in seconds.
       {"server.urlRelease", K::String},
       {"server.urlDebug", K::String},

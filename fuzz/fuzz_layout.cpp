@@ -16,7 +16,9 @@
 #include "engine/scene/Scene.h"
 #include "fuzz/FuzzKit.h"
 #include "game/balls/BallDataMgr.h"
+#include "game/balls/BallLogic.h"
 #include "game/content/LayoutCheck.h"
+#include "game/context/tests/StandInContext.h"
 #include "game/link/Link.h"
 #include "game/obstacles/ObstacleLogic.h"
 
@@ -57,7 +59,15 @@ void Build(const std::vector<Utils::Tables::RowPtr<TXTData::TLevelPos>>& rows) {
   tt::Engine& engine = tt::Engine::Get();
   engine.RunFrame(kFrameMs / 1000);
 
-  auto logic = std::make_unique<game::ObstacleLogic>();
+  // Balls a layout places are made by the real ball logic; the rest of the level is
+  // a quiet stand-in.
+  game::LevelContext context;
+  game::test::StandInContext stand;
+  auto balls = std::make_unique<game::BallLogic>(context);
+  balls->ProvideTo(context);
+  auto logic = std::make_unique<game::ObstacleLogic>(context);
+  logic->ProvideTo(context);
+  stand.FillRest(context);
   logic->ReadLevelPosBack(rows);
   for (int i = 0; i < 5 && !logic->LoadComplete(); ++i) engine.RunFrame(kFrameMs / 1000);
   logic->Active();
@@ -66,6 +76,7 @@ void Build(const std::vector<Utils::Tables::RowPtr<TXTData::TLevelPos>>& rows) {
     engine.RunFrame(kFrameMs / 1000);
   }
   logic.reset();
+  balls.reset();
 }
 
 }  // namespace

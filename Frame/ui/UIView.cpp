@@ -3,13 +3,13 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::string_view, 33> kNames = {
+constexpr std::array<std::string_view, 35> kNames = {
     "None",          "MainView",        "LevelView",         "GameRunView",     "AccountView",   "ReadyView",
     "MoveView",      "GMView",          "ShopView",          "RewardView",      "TipsView",      "WinView",
     "FailView",      "PropView",        "GoalsView",         "BuildView",       "BuyItemView",   "BuyPropView",
     "HeartView",     "AddBallView",     "BuyGoldView",       "SetView",         "QuitView",      "GoalsLandView",
     "LevelCompleteView", "LastTenBallView", "OneGoalView",   "VideoView",       "GuideView",     "FingerGuideView",
-    "BoxBarView",    "ReminderView",    "QuitAppView"};
+    "BoxBarView",    "ReminderView",    "QuitAppView",     "LogView",       "FPSView"};
 }  // namespace
 
 std::string_view UIViewName(UIView id) {

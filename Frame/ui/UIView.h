@@ -38,6 +38,9 @@ enum class UIView : int32_t {
   BoxBarView = 30,
   ReminderView = 31,
   QuitAppView = 32,
+  // The developer tools' log viewer and frame-rate overlay.
+  LogView = 33,
+  FPSView = 34,
 };
 
 // The enumerator name ("GameRunView"); "" for a value outside the enum.

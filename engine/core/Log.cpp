@@ -4,6 +4,8 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <deque>
+
 namespace tt {
 
 namespace {
@@ -12,6 +14,7 @@ struct State {
   bool console = true;
   int64_t errors = 0, warnings = 0;
   Logger::Sink sink;
+  std::deque<LogLine> recent;
   std::shared_ptr<spdlog::logger> consoleLog;
   std::shared_ptr<spdlog::logger> fileLog;
 };
@@ -42,6 +45,8 @@ void Logger::Write(LogLevel level, std::string_view text) {
   if (level == LogLevel::Warning) ++s.warnings;
   if (s.sink) s.sink(LogLine{level, std::string(text)});
   if (!s.enabled) return;
+  if (s.recent.size() == kRecentLines) s.recent.pop_front();
+  s.recent.push_back(LogLine{level, std::string(text)});
   if (s.console) Console().log(ToSpd(level), "{}", text);
   if (s.fileLog) s.fileLog->log(ToSpd(level), "{}", text);
 }
@@ -68,6 +73,7 @@ void Logger::SetFile(const std::string& path) {
 int64_t Logger::ErrorCount() { return S().errors; }
 int64_t Logger::WarningCount() { return S().warnings; }
 void Logger::ResetCounts() { S().errors = S().warnings = 0; }
+std::vector<LogLine> Logger::Recent() { return {S().recent.begin(), S().recent.end()}; }
 void Logger::SetSink(Sink sink) { S().sink = std::move(sink); }
 
 LogCapture::LogCapture() {

@@ -35,6 +35,10 @@ class Logger {
   static int64_t WarningCount();
   static void ResetCounts();
 
+  // The last lines written while enabled, oldest first (the in-game log viewer).
+  static constexpr size_t kRecentLines = 400;
+  static std::vector<LogLine> Recent();
+
   // Every line, enabled or not, is passed to the sink if one is set.
   using Sink = std::function<void(const LogLine&)>;
   static void SetSink(Sink sink);

@@ -28,12 +28,15 @@ std::vector<std::string> LevelContext::Missing() const {
   check(scene, "scene");
   check(board, "board");
   check(hearts, "hearts");
+  check(propTargets, "propTargets");
+  check(props, "props");
   check(panels.levelHud, "levelHud");
   check(panels.targetSlots, "targetSlots");
   check(panels.drop, "drop");
   check(panels.points, "points");
   check(panels.bands, "bands");
   check(panels.heartViews, "heartViews");
+  check(panels.propPanels, "propPanels");
   return out;
 }
 

@@ -35,6 +35,7 @@ class EntityPhysic;
 class Obstacle;
 enum class EffectType : int32_t;
 enum class ItemType : int32_t;
+enum class PropType : int32_t;
 
 // ---- the game state ----
 
@@ -257,6 +258,8 @@ class IPreparePanel {
   virtual bool AddPrePareBall(ItemType _ItemType, int32_t _addcount) = 0;
   virtual bool SubPrePareBall(ItemType _ItemType) = 0;
   virtual void SetPrePareType(ItemType _type) = 0;
+  // The item the goals panel worked on last (the item shop sells it).
+  virtual ItemType PrePareType() const = 0;
 };
 
 // The board scene: the step counter on the board top, the ball tube, the tutorial.
@@ -268,6 +271,8 @@ class IBoardScene {
   virtual void PipelineAnimation() = 0;
   // The tutorial's next stage (a lock opened in level 1).
   virtual void OpenLock() = 0;
+  // The backdrop that dims the board while a prop is aimed.
+  virtual void SetPropBGState(bool state) = 0;
 };
 
 // What the panels ask of the board as a whole and of the town.
@@ -289,6 +294,39 @@ class IHearts {
   virtual void ConsumePower() = 0;
   // The time to the next heart ("mm:ss", or the full text); empty before the first tick.
   virtual const std::string& GetTime() const = 0;
+};
+
+// ---- props ----
+
+// What a prop asks of the balls and obstacles it aims at and strikes.
+class IPropTargets {
+ public:
+  virtual ~IPropTargets() = default;
+  virtual bool IsObstacle(const EntityPhysic* e) const = 0;
+  // Still in play: an obstacle not broken, breaking up or back in its pool; a ball
+  // not merged away or leaving the board.
+  virtual bool Standing(const EntityPhysic* e) const = 0;
+  // A numbered ball (the wand doubles those; it strikes special balls).
+  virtual bool IsNumberBall(const EntityPhysic* e) const = 0;
+  // Doubles a numbered ball's value; nothing for a ball no longer on the board.
+  virtual void Upgrade(EntityPhysic* ball) = 0;
+};
+
+// What the HUD's prop bar, the prop panel and the prop shop ask of the props.
+class IPropUse {
+ public:
+  virtual ~IPropUse() = default;
+  // Starts aiming with a prop; false when nothing started (not in play, a prop in
+  // use, none in stock).
+  virtual bool CreateAProp(PropType type) = 0;
+  // A prop is being aimed or is striking.
+  virtual bool InUse() const = 0;
+  // The prop panel's hit and close buttons; each acts only while aiming.
+  virtual void Attack() = 0;
+  virtual void ResetProp() = 0;
+  // The prop in use, or the one the player last asked for (the prop shop sells it).
+  virtual void SetPropType(PropType type) = 0;
+  virtual PropType CurrentPropType() const = 0;
 };
 
 // ---- the panels ----
@@ -348,6 +386,23 @@ class IHeartViews {
   virtual bool HasHeartViews() const = 0;
 };
 
+// What the props ask of the prop panel and of the HUD around it.
+class IPropPanels {
+ public:
+  virtual ~IPropPanels() = default;
+  virtual void OpenPropView(PropType type) = 0;
+  // While the pointer is held on the prop panel: the board point under it (at the
+  // board's depth). False otherwise.
+  virtual bool AimPoint(tt::Vector3& world) const = 0;
+  // Whether the prop would hit anything: the hit button is usable exactly then.
+  virtual void IsCheck(bool any) = 0;
+  virtual void DisposePropView() = 0;
+  // The use is over: the HUD opens again and its bands slide back.
+  virtual void PropEnded() = 0;
+  // The HUD's count of prop item `id`.
+  virtual void RefeshProp(int32_t id) = 0;
+};
+
 // The panels' side of the context: the flow hands it to the hub, which completes
 // the context with it.
 struct PanelLinks {
@@ -357,6 +412,7 @@ struct PanelLinks {
   IPointsDisplay* points = nullptr;
   IHudBands* bands = nullptr;
   IHeartViews* heartViews = nullptr;
+  IPropPanels* propPanels = nullptr;
 };
 
 class LevelContext {
@@ -382,12 +438,15 @@ class LevelContext {
   IBoardScene& Scene() const { return Need(scene, "scene"); }
   IBoardControl& Board() const { return Need(board, "board"); }
   IHearts& Hearts() const { return Need(hearts, "hearts"); }
+  IPropTargets& PropTargets() const { return Need(propTargets, "propTargets"); }
+  IPropUse& Props() const { return Need(props, "props"); }
   ILevelHud& LevelHud() const { return Need(panels.levelHud, "levelHud"); }
   ITargetSlots& TargetSlots() const { return Need(panels.targetSlots, "targetSlots"); }
   IDropControl& Drop() const { return Need(panels.drop, "drop"); }
   IPointsDisplay& Points() const { return Need(panels.points, "points"); }
   IHudBands& Bands() const { return Need(panels.bands, "bands"); }
   IHeartViews& HeartViews() const { return Need(panels.heartViews, "heartViews"); }
+  IPropPanels& PropPanels() const { return Need(panels.propPanels, "propPanels"); }
 
   // The names of the slots left empty, in declaration order.
   std::vector<std::string> Missing() const;
@@ -413,6 +472,8 @@ class LevelContext {
   IBoardScene* scene = nullptr;
   IBoardControl* board = nullptr;
   IHearts* hearts = nullptr;
+  IPropTargets* propTargets = nullptr;
+  IPropUse* props = nullptr;
   PanelLinks panels;
 
  private:

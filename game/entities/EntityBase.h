@@ -258,9 +258,10 @@ class EntityPhysic : public EntityBase {
   void SetBeChain(EntityPhysic* childChain);
   void TryRemoveJoint();
 
-  // --- prop selection marker ---
+  // --- prop selection: the model's marker ("select") shown, or the model lit up ---
   void BeSelect();
   void SelectRemove();
+  bool m_Selected = false;
 
   UnitBehaviour* unitBehaviour() const { return m_UnitBehaviour.get(); }
 
@@ -290,8 +291,13 @@ class EntityPhysic : public EntityBase {
 
  private:
   void ForgetBody();
+  void LightUp(bool on);
   bool massSet_ = false;  // Mass was written by code; applied to the body on arrival
 };
+
+// The entity behind a collider a query found: through the UnitBehaviour on its
+// object, or on its body's object for colliders on child objects. Null when none.
+EntityBase* EntityOfCollider(const tt::Collider* c);
 
 // Registers UnitBehaviour with the component registry (templates name it
 // "UnitBehaviour") and the entity module's pooled classes. Idempotent.

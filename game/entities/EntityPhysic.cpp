@@ -1,6 +1,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/render/Components.h"
 #include "game/entities/EntityBase.h"
 
 namespace game {
@@ -174,16 +175,47 @@ void EntityPhysic::TryRemoveJoint() {
   m_RelevaRigidbodys.clear();
 }
 
+EntityBase* EntityOfCollider(const tt::Collider* c) {
+  if (!c || !c->gameObject()) return nullptr;
+  if (auto* unit = c->gameObject()->GetComponent<UnitBehaviour>()) return unit->Entity();
+  if (tt::Rigidbody* rb = c->attachedRigidbody())
+    if (auto* unit = rb->gameObject()->GetComponent<UnitBehaviour>()) return unit->Entity();
+  return nullptr;
+}
+
 void EntityPhysic::BeSelect() {
+  if (m_Selected) return;
+  m_Selected = true;
   UnitBehaviour* unit = m_UnitBehaviour.get();
-  if (!unit) return;
-  if (tt::GameObject* marker = unit->m_Select.get(); marker && !marker->activeSelf()) marker->SetActive(true);
+  if (tt::GameObject* marker = unit ? unit->m_Select.get() : nullptr) {
+    if (!marker->activeSelf()) marker->SetActive(true);
+    return;
+  }
+  LightUp(true);
 }
 
 void EntityPhysic::SelectRemove() {
+  if (!m_Selected) return;
+  m_Selected = false;
   UnitBehaviour* unit = m_UnitBehaviour.get();
-  if (!unit) return;
-  if (tt::GameObject* marker = unit->m_Select.get(); marker && marker->activeSelf()) marker->SetActive(false);
+  if (tt::GameObject* marker = unit ? unit->m_Select.get() : nullptr) {
+    if (marker->activeSelf()) marker->SetActive(false);
+    return;
+  }
+  LightUp(false);
+}
+
+void EntityPhysic::LightUp(bool on) {
+  // A model without a marker of its own shows its selection lit up and brighter.
+  tt::GameObject* model = gameObj();
+  if (!model) return;
+  static std::vector<tt::Renderer*> renderers;
+  renderers.clear();
+  model->GetComponentsInChildren(renderers, true);
+  for (tt::Renderer* r : renderers) {
+    if (on) r->SetFloat("_Lighting", 1);
+    else r->propertyBlock().Remove("_Lighting");
+  }
 }
 
 void EntityPhysic::ForgetBody() {
@@ -204,6 +236,7 @@ void EntityPhysic::ForgetBody() {
 }
 
 void EntityPhysic::Reset() {
+  SelectRemove();  // the model goes back lit as it came
   NeedFly = Fly::None;
   RemovePhysics();
   TryRemoveJoint();
@@ -212,6 +245,7 @@ void EntityPhysic::Reset() {
 }
 
 void EntityPhysic::Dispose() {
+  SelectRemove();
   TryRemoveJoint();
   ForgetBody();
   EntityBase::Dispose();

@@ -239,6 +239,7 @@ Bot::Bot(GameLogic& hub) : hub_(hub) {
          if (view && (!view->continueBtn || !view->continueBtn->interactable())) return Act::Wait;
          return b.TapWhenSettled(guide, "P_Message/Btn_Buy", frames);
        }},
+      {"prop", [](Bot& b) { return b.UseProp(); }},
       {"drop", [](Bot& b) { return b.TryDrop() ? Act::Acted : Act::Pass; }},
       // The extra-balls offer: buy when the gold allows, else decline.
       {"extra balls",

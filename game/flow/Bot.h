@@ -92,6 +92,10 @@ class Bot : public tt::Component {
 
   int drops() const { return drops_; }
 
+  // Near the end of a level with a target obstacle still standing: a prop from the
+  // stock, aimed at that obstacle through the prop panel (one per level).
+  Act UseProp();
+
  private:
   bool TryDrop();
   void CollectBodies(const BallLogic& balls, const ObstacleLogic* obstacles, const LevelLogic* level);
@@ -105,6 +109,12 @@ class Bot : public tt::Component {
   tt::ScriptedInput input_;
   std::vector<Body> bodies_;
   std::vector<Step> town_, level_;
+  struct PropUse {
+    int phase = 0;  // 0 idle, 1 panel opening, 2 aimed, 3 striking
+    int frames = 0;
+    int level = -1;  // the level (by levels ended) the last prop was used in
+    tt::Vector3 aim;
+  } prop_;
   int waitFrames_ = 0;
   int drops_ = 0;
   bool finished_ = false;

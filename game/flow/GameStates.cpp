@@ -14,10 +14,8 @@
 #include "engine/app/Launch.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/app/Engine.h"
-#include "engine/prefs/Prefs.h"
 #include "game/balls/BallDataMgr.h"
 #include "game/balls/BallLogic.h"
 #include "game/flow/FlowStats.h"
@@ -29,6 +27,7 @@
 #include "game/hub/SceneLogic.h"
 #include "game/hub/TreeLevelPosMgr.h"
 #include "game/obstacles/ObstacleLogic.h"
+#include "game/props/PropLogic.h"
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
@@ -44,14 +43,13 @@
 #include "game/views/LevelView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/WinView.h"
+#include "services/identity/RealNameVerify.h"
 #include "services/publisher/ReportManager.h"
 #include "services/server/LogDataTool.h"
 
 namespace game {
 
 namespace {
-constexpr const char* kRealNamePref = "Pref_IsRealName";
-constexpr const char* kAssumeVerified = "identity.assumeVerified";
 constexpr const char* kBuildScene = "BuildScene/BuildScene";
 constexpr int32_t kMusicFirst = 30001;
 constexpr int32_t kMusicCount = 2;
@@ -91,11 +89,7 @@ void InstallGameStates(CurrentGameState& owner, GameLogic& hub) {
 
 // ---------------------------------------------------------------- Enter
 
-bool GameStateEnter::RealNameVerified() {
-  // Until the identity check exists, a deployment decides whether new players pass
-  // it. That answer lives in memory: stored, it would skip the real check later.
-  return tt::Prefs::HasKey(kRealNamePref) || tt::Settings::GetBool(kAssumeVerified, true);
-}
+bool GameStateEnter::RealNameVerified() { return RealNameVerify::Instance().CountsAsVerified(); }
 
 void GameStateEnter::OnEnter(const tt::Objects&) {
   Log::Debug("FSM Enter");
@@ -463,7 +457,7 @@ bool GameStateGameWin::UpdateWin() {
     hud->isFirstClick = true;
     hud->SkipBtnEnable(false);
   }
-  UIManager<PropViewCtrl>::DisposeFrom();
+  if (PropLogic* props = hub_.GetPropLogic()) props->ResetAllProps();
   UIManager<WinViewCtrl>::OpenFrom();
   UIManager<AddBallViewCtrl>::CloseFrom();
   UIManager<FailViewCtrl>::DisposeFrom();
@@ -492,8 +486,7 @@ void GameStateGameFail::OnEnter(const tt::Objects&) {
 void GameStateGameFail::EndFail() {
   if (GameRunViewCtrl* hud = Hud()) hud->isFirstClick = true;
   UIManager<FailViewCtrl>::OpenFrom();
-  hub_.ResetAllEntity();
-  UIManager<PropViewCtrl>::DisposeFrom();
+  hub_.ResetAllEntity();  // the prop panel goes with a prop in use
   GameState::SetRunState(EGameState::GameOver);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
+#include "game/flow/RemoteDebugSwitch.h"
 #include "game/hub/GameState.h"
 #include "services/publisher/ReportManager.h"
 #include "services/publisher/TavroSDKManager.h"
@@ -29,7 +30,7 @@ void MainScript::Awake() {
   tt::Logger::SetEnabled(true);
   GameReady::Awake();
   InitSDK();
-  // The remote debug switch arrives with the developer tools; nothing to start yet.
+  RemoteDebugSwitch::Start();
 }
 
 void MainScript::Start() { GameReady::Start(); }

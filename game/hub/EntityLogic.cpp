@@ -2,6 +2,7 @@
 
 #include "game/balls/BallLogic.h"
 #include "game/obstacles/ObstacleLogic.h"
+#include "game/props/PropLogic.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ void EntityLogic::InitEntityLogic() {
   if (m_BallLogic) return;
   m_BallLogic = std::make_unique<BallLogic>(context_);
   m_ObstacleLogic = std::make_unique<ObstacleLogic>(context_);
-  // The prop logic joins here once props exist.
+  m_PropLogic = std::make_unique<PropLogic>(context_);
 }
 
 void EntityLogic::UpdateEntityState(float ms) {

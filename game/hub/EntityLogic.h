@@ -12,7 +12,7 @@ namespace game {
 
 class BallLogic;
 class ObstacleLogic;
-class EntityLogicBase;
+class PropLogic;
 
 class EntityLogic : public GameLogicBase {
  public:
@@ -31,13 +31,12 @@ class EntityLogic : public GameLogicBase {
 
   BallLogic* ReturnBallLogic() const { return m_BallLogic.get(); }
   ObstacleLogic* ReturnObstacleLogic() const { return m_ObstacleLogic.get(); }
-  // Null until the props exist.
-  EntityLogicBase* RetrunPropLogic() const { return m_PropLogic.get(); }
+  PropLogic* RetrunPropLogic() const { return m_PropLogic.get(); }
 
  private:
   std::unique_ptr<BallLogic> m_BallLogic;
   std::unique_ptr<ObstacleLogic> m_ObstacleLogic;
-  std::unique_ptr<EntityLogicBase> m_PropLogic;
+  std::unique_ptr<PropLogic> m_PropLogic;
   const LevelContext& context_;
 };
 

@@ -7,8 +7,10 @@
 #include "game/hub/EnergyLogic.h"
 #include "game/hub/EntityLogic.h"
 #include "game/hub/PrepareLogic.h"
+#include "game/hub/PropTargets.h"
 #include "game/hub/SceneLogic.h"
 #include "game/obstacles/ObstacleLogic.h"
+#include "game/props/PropLogic.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/StrengthLogic.h"
 #include "services/server/GetLogObject.h"
@@ -60,6 +62,9 @@ void GameLogic::BuildContext(const PanelLinks& panels) {
   m_EntityLogic->ReturnBallLogic()->ProvideTo(c);
   m_EntityLogic->ReturnObstacleLogic()->ProvideTo(c);
   m_EnergyLogic->ProvideTo(c);
+  m_EntityLogic->RetrunPropLogic()->ProvideTo(c);
+  propTargets_ = std::make_unique<PropTargets>(*m_EntityLogic->ReturnBallLogic());
+  c.propTargets = propTargets_.get();
   m_PrepareLogic->ProvideTo(c);
   c.effects = &effects_;
   c.scene = m_SceneLogic;
@@ -81,6 +86,8 @@ void GameLogic::ResetAllEntity() {
   if (BallLogic* balls = m_EntityLogic->ReturnBallLogic()) balls->ResetAllBalls();
   if (ObstacleLogic* obstacles = m_EntityLogic->ReturnObstacleLogic()) obstacles->ResetAllObstacles();
   m_EnergyLogic->ResetAllEnergy();
+  // A level can end while a prop is aimed or about to strike.
+  if (PropLogic* props = m_EntityLogic->RetrunPropLogic()) props->ResetAllProps();
   ResetCheck();
 }
 
@@ -98,6 +105,6 @@ BallLogic* GameLogic::GetBallLogic() const { return m_EntityLogic ? m_EntityLogi
 ObstacleLogic* GameLogic::GetObstacleLogic() const {
   return m_EntityLogic ? m_EntityLogic->ReturnObstacleLogic() : nullptr;
 }
-EntityLogicBase* GameLogic::GetPropLogic() const { return m_EntityLogic ? m_EntityLogic->RetrunPropLogic() : nullptr; }
+PropLogic* GameLogic::GetPropLogic() const { return m_EntityLogic ? m_EntityLogic->RetrunPropLogic() : nullptr; }
 
 }  // namespace game

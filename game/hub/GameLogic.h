@@ -11,6 +11,7 @@
 #include "game/context/LevelContext.h"
 #include "game/entities/BoardEffects.h"
 #include "game/hub/GameState.h"
+#include "game/hub/PropTargets.h"
 #include "game/rules/GameLogicBase.h"
 
 namespace game {
@@ -24,7 +25,7 @@ class StrengthLogic;
 class SceneLogic;
 class BallLogic;
 class ObstacleLogic;
-class EntityLogicBase;
+class PropLogic;
 
 class GameLogic : public tt::Singleton<GameLogic>, public IBoardControl {
  public:
@@ -41,7 +42,8 @@ class GameLogic : public tt::Singleton<GameLogic>, public IBoardControl {
   void Update(int32_t i, float _time);
 
   // Tears the board down (level won, failed or left): balls, obstacles, energy
-  // pickups, then moves every child of the balls and obstacles roots far away.
+  // pickups, a prop in use, then moves every child of the balls and obstacles
+  // roots far away.
   void ResetAllEntity() override;
   void ResetCheck();
   void SetControlBuild(bool on) override;
@@ -54,8 +56,7 @@ class GameLogic : public tt::Singleton<GameLogic>, public IBoardControl {
   EntityLogic* GetEntityLogic() const { return m_EntityLogic; }
   BallLogic* GetBallLogic() const;
   ObstacleLogic* GetObstacleLogic() const;
-  // Null until the props exist.
-  EntityLogicBase* GetPropLogic() const;
+  PropLogic* GetPropLogic() const;
   EnergyLogic* GetEnergyLogic() const { return m_EnergyLogic; }
   LevelLogic* GetLevelLogic() const { return m_LevelLogic; }
   PrepareLogic* GetPrepareLogic() const { return m_PrepareLogic; }
@@ -81,6 +82,7 @@ class GameLogic : public tt::Singleton<GameLogic>, public IBoardControl {
   LevelContext context_;
   PlayState playState_;
   BoardEffects effects_;
+  std::unique_ptr<PropTargets> propTargets_;
   std::array<std::unique_ptr<GameLogicBase>, kLogicCount> owned_;
 };
 

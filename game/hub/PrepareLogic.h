@@ -29,6 +29,7 @@ class PrepareLogic : public GameLogicBase, public IPreparedBalls, public IPrepar
   // The first entry above 0 loses one and is answered in `_id`.
   bool SubPrePareBall(int32_t& _id) override;
   void SetPrePareType(ItemType _type) override { m_ItemType = _type; }
+  ItemType PrePareType() const override { return m_ItemType; }
   int32_t m_CacheStep() const override;
 
  private:

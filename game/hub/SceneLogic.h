@@ -43,7 +43,7 @@ class SceneLogic : public GameLogicBase, public IBoardScene {
   void OnUpdate(int32_t i, float _time) override;
   void StartCutStep(float stepTime) override;
   void RefeshStepText() override;
-  void SetPropBGState(bool state);
+  void SetPropBGState(bool state) override;
   void PipelineAnimation() override;
   void OpenLock() override;
 

@@ -13,6 +13,7 @@
 #include "game/balls/KeepUpright.h"
 #include "game/entities/EntityBase.h"
 #include "game/obstacles/ObstacleLogic.h"
+#include "game/props/Props.h"
 
 namespace game {
 
@@ -32,6 +33,7 @@ void LinkModules() {
   LinkBallPools();
   LinkBallComponents();
   LinkObstaclePools();
+  LinkPropPools();
 }
 
 }  // namespace game

@@ -29,22 +29,7 @@ void AddBallView::PlayClose(std::function<void()> done) {
   seq.OnComplete(std::move(done));
 }
 
-void AddBallView::ShowNoGold() {
-  if (!noGold) return;
-  if (buyBtn) buyBtn->setInteractable(false);
-  tt::Tween::Kill(noGold);
-  views::SetActive(noGold, true);
-  noGold->setColor({0, 0, 0, 0});
-  tt::Ref<tt::Button> b(buyBtn);
-  tt::Ref<tt::Text> t(noGold);
-  tt::Sequence seq = tt::Sequence::Create();
-  seq.Append(FadeTo(noGold, 1, 0.5f)).AppendInterval(1).Append(FadeTo(noGold, 0, 0.5f));
-  seq.SetTarget(noGold);
-  seq.OnComplete([b, t] {
-    if (b) b->setInteractable(true);
-    if (t) t->gameObject()->SetActive(false);
-  });
-}
+void AddBallView::ShowNoGold() { views::FlashNoGold(noGold, buyBtn); }
 
 void AddBallViewCtrl::OpenSuccess() {
   ViewCtrl::OpenSuccess();

@@ -17,9 +17,11 @@
 #include "engine/ui/UINode.h"
 #include "game/balls/Ball.h"
 #include "game/hub/CameraLogic.h"
+#include "game/props/PropInfo.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/TScoreStarMgr.h"
 #include "game/hub/GuideLogic.h"
+#include "game/views/BuyViews.h"
 #include "game/views/GuideView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
@@ -43,7 +45,8 @@ const std::array<PropSlot, 4>& PropSlots() {
 }  // namespace views
 
 namespace {
-constexpr int32_t kGuideEnergy = 90005, kGuideRocket = 90006, kGuideStar = 90007, kGuideBottle = 90008;
+constexpr int32_t kGuideEnergy = PropInfo::GuideId_Energy, kGuideRocket = PropInfo::GuideId_Rocket,
+                  kGuideStar = PropInfo::GuideId_Star, kGuideBottle = PropInfo::GuideId_Bottle;
 constexpr int kEnergyLock = 4;
 // The board camera's distance before the camera logic exists.
 constexpr float kCameraDistance = 30;
@@ -611,8 +614,20 @@ void GameRunViewCtrl::OnMouseUp() {
 void GameRunViewCtrl::PropClick(int slot) {
   views::ClickSound();
   if (!context_.Play().IsRunning()) return;
-  // No prop logic yet: every request is refused, and there is no shop to open.
-  Log::Debug(views::PropSlots()[slot].shortage);
+  IPropUse& props = context_.Props();
+  // One prop at a time: a tap while one is aimed or striking does nothing.
+  if (props.InUse()) return;
+  const views::PropSlot& s = views::PropSlots()[slot];
+  const auto type = static_cast<PropType>(s.propType);
+  if (props.CreateAProp(type)) {
+    AllLandLeave();
+    return;
+  }
+  // The shop is offered only for a prop that is out of stock.
+  if (JUserDataMgr::Instance().GetPropCount(s.itemId) > 0) return;
+  Log::Debug(s.shortage);
+  props.SetPropType(type);
+  UIManager<BuyPropViewCtrl>::OpenFrom();
 }
 
 void GameRunViewCtrl::SetBtnDown() {

@@ -6,6 +6,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "game/rules/ItemType.h"
+#include "game/views/BuyViews.h"
 #include "game/views/MainView.h"
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
@@ -151,9 +152,9 @@ void GoalsViewCtrl::ItemClick(int slot) {
     LogDataTool::LogEvent(CTSEnum::Req_PropWarPrepare, {item.logCode, 2});
     views::ReportItemUsed(item.type, context_.Level().LevelID());
   } else {
-    // The item shop comes with the shop; until then the shortage is only logged.
     Log::Debug(item.shortage);
     prepared.SetPrePareType(type);
+    UIManager<BuyItemViewCtrl>::OpenFrom();
   }
   ShowStock(slot);
 }

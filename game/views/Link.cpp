@@ -2,7 +2,10 @@
 
 #include "Frame/ui/UIManager.h"
 #include "game/views/AddBallView.h"
+#include "game/views/BuyViews.h"
+#include "game/views/FPSView.h"
 #include "game/views/FailView.h"
+#include "game/views/GMView.h"
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsLandView.h"
 #include "game/views/GoalsView.h"
@@ -10,9 +13,11 @@
 #include "game/views/LastTenBallView.h"
 #include "game/views/LevelView.h"
 #include "game/views/LevelCompleteView.h"
+#include "game/views/LogView.h"
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
 
@@ -49,6 +54,9 @@ void LinkViews() {
   Reg<BuyItemView>("BuyItemView");
   Reg<BuyPropView>("BuyPropView");
   Reg<LevelView>("LevelView");
+  Reg<GMView>("GMView");
+  Reg<LogView>("LogView");
+  Reg<FPSView>("FPSView");
 }
 
 void BindPanels(const LevelContext& context) {
@@ -62,6 +70,9 @@ void BindPanels(const LevelContext& context) {
   Bind<MainViewCtrl>(context);
   Bind<HeartViewCtrl>(context);
   Bind<QuitViewCtrl>(context);
+  Bind<PropViewCtrl>(context);
+  Bind<BuyItemViewCtrl>(context);
+  Bind<BuyPropViewCtrl>(context);
   Bind<LevelViewCtrl>(context);
   Bind<GuideViewCtrl>(context);
 }

@@ -62,8 +62,7 @@ void MainView::InitCommponent() {
   BindButton("P_MainBottom/btn_Build", MainMes::BuildClick);
   BindButton("P_MainBottom/btn_Rank", MainMes::RankClick);
   BindButton("Btn_Map", LevelViewMes::OpenMap);
-  if (tt::Transform* real = FindNode("RealNameObj"))
-    real->gameObject()->SetActive(false);  // the identity check shows it when needed
+  realName.Bind(*this);
 }
 
 void MainView::BandsOut(bool animate) {
@@ -135,9 +134,10 @@ void MainViewCtrl::OpenSuccess() {
   bool sound = JSoundsDataMgr::Instance().GetAudioSwitch();
   views::SetActive(v->soundOpen, sound);
   views::SetActive(v->soundClose, !sound);
+  ShowRealNameIfNeeded();
 }
 
-void MainViewCtrl::CtrlUpdate(float) {}
+void MainViewCtrl::CtrlUpdate(float) { RealNameUpdate(); }
 
 void MainViewCtrl::RefreshPower() { RefeshPower(JUserDataMgr::Instance().GetPowerCount()); }
 
@@ -263,6 +263,9 @@ void MainViewCtrl::ProcessEvent(const MessageBody& msg) {
     case RefeshMes::RefeshHeart:
       if (v && ModelReady()) RefreshPower();
       break;
+    case MainMes::RealName:
+    case MainMes::ShowTips:
+    case MainMes::CloseRealName: RealNameEvent(msg); break;
     case MainMes::setPanelClick: SoundToggle(); break;
     case MainMes::PlayGame: PlayGame(); break;
     case LevelViewMes::OpenMap: ToggleMap(); break;

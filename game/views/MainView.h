@@ -6,6 +6,7 @@
 #include "Frame/ui/ViewBase.h"
 #include "Frame/ui/ViewCtrl.h"
 #include "game/context/LevelContext.h"
+#include "game/views/RealNameView.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
 
@@ -32,6 +33,7 @@ class MainView : public ViewBase {
   tt::RectTransform *heartBar = nullptr, *goldBar = nullptr, *setBtn = nullptr, *pigBtn = nullptr,
                     *privacyBtn = nullptr, *bottom = nullptr;
   tt::Vector2 heartHome{}, goldHome{}, setHome{}, pigHome{}, privacyHome{}, bottomHome{};
+  RealNameView realName;
 
   void BandsOut(bool animate);
   void BandsIn();
@@ -61,6 +63,11 @@ class MainViewCtrl : public ViewCtrl {
   void SetPlayInteractable(bool state);
   void PlayGame();
   void SoundToggle();
+  // The identity check (RealNameView.cpp).
+  void RealNameClick(const std::string& name, const std::string& no);
+  void RealNameEvent(const MessageBody& msg);
+  void RealNameUpdate();
+  void ShowRealNameIfNeeded();
   // A level just won: the next opening of the map flies its stars in.
   void NoteWin(int32_t level, int32_t stars);
   void ToggleMap();

@@ -7,6 +7,7 @@
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 
 namespace game {
 
@@ -21,7 +22,8 @@ class Links final : public ILevelHud,
                     public IDropControl,
                     public IPointsDisplay,
                     public IHudBands,
-                    public IHeartViews {
+                    public IHeartViews,
+                    public IPropPanels {
  public:
   // ---- the level's rules ----
   void RefeshEliminateTarget(int32_t index, int32_t count) override {
@@ -66,13 +68,30 @@ class Links final : public ILevelHud,
   bool HasHeartViews() const override {
     return UIManager<MainViewCtrl>::ViewCtrl() || UIManager<HeartViewCtrl>::ViewCtrl();
   }
+
+  // ---- the prop panel ----
+  void OpenPropView(PropType type) override { UIManager<PropViewCtrl>::OpenFrom({static_cast<int32_t>(type)}); }
+  bool AimPoint(tt::Vector3& world) const override {
+    PropViewCtrl* panel = UIManager<PropViewCtrl>::ViewCtrl();
+    return panel && panel->AimPoint(world);
+  }
+  void IsCheck(bool any) override {
+    if (PropViewCtrl* panel = UIManager<PropViewCtrl>::ViewCtrl()) panel->IsCheck(any);
+  }
+  void DisposePropView() override { UIManager<PropViewCtrl>::DisposeFrom(); }
+  void PropEnded() override {
+    if (Hud()) UIManager<GameRunViewCtrl>::OpenFrom({true, false});
+  }
+  void RefeshProp(int32_t id) override {
+    if (GameRunViewCtrl* hud = Hud()) hud->RefeshProp(id);
+  }
 };
 
 }  // namespace
 
 PanelLinks Panels() {
   static Links links;
-  return {&links, &links, &links, &links, &links, &links};
+  return {&links, &links, &links, &links, &links, &links, &links};
 }
 
 }  // namespace views

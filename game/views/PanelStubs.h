@@ -31,9 +31,6 @@ namespace game {
   };
 
 TT_STUB_PANEL(BoxBarView, "BoxBarView", Triple, 119)
-TT_STUB_PANEL(PropView, "PropView", First, 73, 74, 75, 76)
-TT_STUB_PANEL(BuyItemView, "BuyItemView", Triple, 88, 89)
-TT_STUB_PANEL(BuyPropView, "BuyPropView", Triple, 92, 93)
 
 #undef TT_STUB_PANEL
 

@@ -152,6 +152,23 @@ void WithItemIcons(std::weak_ptr<void> alive, std::function<void()> then) {
                                        [step2](const auto&) { step2(); });
 }
 
+void FlashNoGold(tt::Text* text, tt::Button* buy) {
+  if (!text) return;
+  if (buy) buy->setInteractable(false);
+  tt::Tween::Kill(text);
+  SetActive(text, true);
+  text->setColor({0, 0, 0, 0});
+  tt::Ref<tt::Button> b(buy);
+  tt::Ref<tt::Text> t(text);
+  tt::Sequence seq = tt::Sequence::Create();
+  seq.Append(FadeTo(text, 1, 0.5f)).AppendInterval(1).Append(FadeTo(text, 0, 0.5f));
+  seq.SetTarget(text);
+  seq.OnComplete([b, t] {
+    if (b) b->setInteractable(true);
+    if (t) t->gameObject()->SetActive(false);
+  });
+}
+
 bool SetItemIcon(tt::Image* img, int32_t itemId) {
   if (!img) return false;
   auto table = Utils::Tables::TXTReadMgr<TXTData::TItems>::Cached(std::string(AddressAssetPath::ItemPath));

@@ -36,6 +36,10 @@ inline void ClickSound() { PlaySound(kClickSound); }
 // new state.
 bool ToggleSound();
 
+// The no-gold line of a purchase panel: shown and faded in black over 0.5 s, held
+// 1 s, faded out over 0.5 s, then hidden; the buy button is off meanwhile.
+void FlashNoGold(tt::Text* text, tt::Button* buy);
+
 // "关卡 " followed by the level number.
 std::string LevelTitle(int32_t level);
 

@@ -203,6 +203,20 @@ TEST(LogTest, CaptureSeesLinesAndErrorsCountWhenDisabled) {
   Logger::SetConsole(true);
 }
 
+TEST(LogTest, TheRecentLinesKeepTheNewestOfWhatWasShown) {
+  Logger::SetConsole(false);
+  for (size_t i = 0; i < Logger::kRecentLines + 5; ++i) Log::Warning("line " + std::to_string(i));
+  Logger::SetEnabled(false);
+  Log::Debug("hidden");
+  Logger::SetEnabled(true);
+  const std::vector<LogLine> recent = Logger::Recent();
+  ASSERT_EQ(recent.size(), Logger::kRecentLines);
+  EXPECT_EQ(recent.front().text, "line 5");
+  EXPECT_EQ(recent.back().text, "line " + std::to_string(Logger::kRecentLines + 4));
+  EXPECT_EQ(recent.back().level, LogLevel::Warning);
+  Logger::SetConsole(true);
+}
+
 TEST(AssertTest, ABrokenInvariantStopsDebugBuildsOnly) {
 #ifdef NDEBUG
   int evaluated = 0;

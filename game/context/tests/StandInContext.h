@@ -42,7 +42,10 @@ class StandInContext : public IPlayState,
                        public IDropControl,
                        public IPointsDisplay,
                        public IHudBands,
-                       public IHeartViews {
+                       public IHeartViews,
+                       public IPropTargets,
+                       public IPropUse,
+                       public IPropPanels {
  public:
   // Points every empty slot of `c` at a stand-in.
   void FillRest(LevelContext& c) {
@@ -73,6 +76,9 @@ class StandInContext : public IPlayState,
     fill(c.panels.points, static_cast<IPointsDisplay*>(this));
     fill(c.panels.bands, static_cast<IHudBands*>(this));
     fill(c.panels.heartViews, static_cast<IHeartViews*>(this));
+    fill(c.propTargets, static_cast<IPropTargets*>(this));
+    fill(c.props, static_cast<IPropUse*>(this));
+    fill(c.panels.propPanels, static_cast<IPropPanels*>(this));
   }
 
   // ---- game state ----
@@ -167,7 +173,9 @@ class StandInContext : public IPlayState,
   void Ready() override { ++prepareReady; }
   bool AddPrePareBall(ItemType, int32_t) override { return false; }
   bool SubPrePareBall(ItemType) override { return false; }
-  void SetPrePareType(ItemType) override {}
+  void SetPrePareType(ItemType type) override { prepareType = type; }
+  ItemType PrePareType() const override { return prepareType; }
+  ItemType prepareType{};
   std::deque<int32_t> prepared;
   int32_t cacheStep = 0;
   int prepareReady = 0;
@@ -177,6 +185,7 @@ class StandInContext : public IPlayState,
   void RefeshStepText() override { ++stepTextRefreshes; }
   void PipelineAnimation() override { ++pipelineAnimations; }
   void OpenLock() override { ++tutorialStages; }
+  void SetPropBGState(bool on) override { propBackdrop = on; }
   void ResetAllEntity() override { ++boardResets; }
   void SetControlBuild(bool on) override { townControl = on; }
   void ClosBuildLogic() override { ++townClosed; }
@@ -185,7 +194,7 @@ class StandInContext : public IPlayState,
   std::vector<float> rolls;
   int stepTextRefreshes = 0, pipelineAnimations = 0, tutorialStages = 0, boardResets = 0, townClosed = 0,
       heartsUsed = 0;
-  bool townControl = false;
+  bool townControl = false, propBackdrop = false;
   std::string heartTime;
 
   // ---- the panels ----
@@ -208,6 +217,36 @@ class StandInContext : public IPlayState,
   int lastTenBanners = 0, oneGoalBanners = 0, fingerGuidesDisposed = 0, bandsLeft = 0, bandsCame = 0;
   tt::Vector3 slotPos{0, 8, 0};
   bool hud = true, canDrop = false, limitOperation = false, heartViews = false;
+
+  // ---- props: nothing on the board is a prop's target, no prop starts ----
+  bool IsObstacle(const EntityPhysic*) const override { return false; }
+  bool Standing(const EntityPhysic*) const override { return true; }
+  bool IsNumberBall(const EntityPhysic*) const override { return false; }
+  void Upgrade(EntityPhysic*) override {}
+  bool CreateAProp(PropType type) override {
+    propRequests.push_back(static_cast<int32_t>(type));
+    return false;
+  }
+  bool InUse() const override { return propInUse; }
+  void Attack() override { ++propAttacks; }
+  void ResetProp() override { ++propResets; }
+  void SetPropType(PropType type) override { propType = static_cast<int32_t>(type); }
+  PropType CurrentPropType() const override { return static_cast<PropType>(propType); }
+  void OpenPropView(PropType type) override { propViews.push_back(static_cast<int32_t>(type)); }
+  bool AimPoint(tt::Vector3& world) const override {
+    if (aim.empty()) return false;
+    world = aim.front();
+    return true;
+  }
+  void IsCheck(bool any) override { propCheck = any; }
+  void DisposePropView() override { ++propViewsDisposed; }
+  void PropEnded() override { ++propsEnded; }
+  void RefeshProp(int32_t id) override { propCounts.push_back(id); }
+  std::vector<int32_t> propRequests, propViews, propCounts;
+  std::vector<tt::Vector3> aim;  // the held pointer's board point; empty: not held
+  int32_t propType = 0;
+  int propAttacks = 0, propResets = 0, propViewsDisposed = 0, propsEnded = 0;
+  bool propCheck = false, propInUse = false;
 };
 
 }  // namespace game::test

@@ -7,6 +7,7 @@
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
 #include "engine/app/Engine.h"
+#include "engine/app/RunStats.h"
 #include "engine/core/Json.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
@@ -123,6 +124,22 @@ TEST_F(BotSessionTest, ATownStepAddedBeforePlayRunsFirstAndHoldsThePlayPress) {
   EXPECT_EQ(Result(), "done");
   EXPECT_LE(busy, 0);
   EXPECT_FALSE(startedWhileBusy);
+}
+
+TEST_F(BotSessionTest, NearTheEndOfALevelTheBotStrikesATargetWithAPropItHas) {
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  user.SetLevel(12);
+  user.SetFirstLogin();
+  for (int32_t id : {13000, 13001, 13002}) user.AddProp(id, 3);  // as the chest grants them
+  user.WriteData();
+  StartSession(3, true, 5);
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 900000));
+  EXPECT_EQ(Result(), "done");
+  const int64_t used = tt::RunStats::GetInt("props_used");
+  EXPECT_GE(used, 1);
+  EXPECT_EQ(user.GetPropCount(13000) + user.GetPropCount(13001) + user.GetPropCount(13002), 9 - used)
+      << "every use spent one from the save";
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
 
 TEST_F(BotSessionTest, PastTheLastLevelTheSessionEnds) {

@@ -25,6 +25,7 @@
 #include "game/hub/BuildLogic.h"
 #include "game/hub/EntityLogic.h"
 #include "game/hub/GameLogic.h"
+#include "game/props/PropLogic.h"
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
@@ -32,6 +33,7 @@
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
 #include "game/views/GuideView.h"
+#include "game/views/PropView.h"
 #include "game/views/MainView.h"
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
@@ -442,6 +444,38 @@ TEST_F(PlayTest, FailTearsTheBoardDownOutOfSight) {
     }
   }
   EXPECT_EQ(tt::RunStats::GetInt("targets_met"), 0);
+}
+
+TEST_F(PlayTest, ALevelThatEndsWhileAPropIsAimedLeavesThePropsReady) {
+  for (bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "failed");
+    TearDown();
+    SetUp();
+    JUserDataMgr::Instance().AddProp(13000, 2);  // as the chest grants it
+    StartLevel();
+    ASSERT_TRUE(RunUntil([] { auto* h = UIManager<GameRunViewCtrl>::ViewCtrl(); return h && h->AllReady(); }, 5000));
+    MessageSend::Send(GameRunMes::HammerClick);
+    RunFrames(20);
+    PropLogic& props = *GameLogic::Instance().GetPropLogic();
+    ASSERT_TRUE(props.Open);
+    ASSERT_NE(UIManager<PropViewCtrl>::ViewCtrl(), nullptr);
+    if (won) {
+      MeetTargets();
+      ASSERT_TRUE(RunUntil(EGameState::GameOver, 30000));
+    } else {
+      Level().FirstAddStep = false;
+      DropLast();
+      ASSERT_TRUE(RunUntil(EGameState::GameOver, 30000));
+    }
+    EXPECT_FALSE(props.Open);
+    EXPECT_FALSE(props.InUse());
+    EXPECT_EQ(UIManager<PropViewCtrl>::ViewCtrl(), nullptr) << "the prop panel is gone";
+    EXPECT_EQ(JUserDataMgr::Instance().GetPropCount(13000), 2) << "an unused prop is not spent";
+    // The next level in play takes the next tap.
+    GameState::SetRunState(EGameState::Running);
+    EXPECT_TRUE(props.CreateAProp(PropType::HammerProp));
+    props.ResetProp();
+  }
 }
 
 TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {

@@ -4,7 +4,9 @@
 
 #include "engine/scene/Camera.h"
 #include "game/views/GameRunView.h"
+#include "game/views/BuyViews.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 #include "game/views/QuitView.h"
 #include "game/views/tests/ViewsFixture.h"
 
@@ -138,14 +140,46 @@ TEST_F(HudTest, TargetSlotsShowTheLevelsTargetsAndIgnoreSlotsBeyondThree) {
   EXPECT_TRUE(log.Contains("4 targets, only 3 slots"));
 }
 
-TEST_F(HudTest, ARefusedPropLogsItsShortageAndOpensNoPanel) {
-  for (int i = 0; i < 4; ++i) JUserDataMgr::Instance().AddProp(views::PropSlots()[i].itemId, 0);
-  for (uint16_t m : {GameRunMes::HammerClick, GameRunMes::GlovesClick, GameRunMes::DrumClick, GameRunMes::MagicClick})
-    MessageSend::Send(m);
-  RunFrames(2);
-  for (const char* line : {"锤子数量不足", "拳套数量不足", "鼓数量不足", "魔法棒数量不足"}) EXPECT_TRUE(log.Contains(line)) << line;
+TEST_F(HudTest, APropOutOfStockOffersItsShopAndOneInStockStartsAim) {
+  struct Case {
+    uint16_t msg;
+    int32_t type;
+    const char* shortage;
+  };
+  const Case cases[] = {{GameRunMes::HammerClick, 0, "锤子数量不足"},
+                        {GameRunMes::GlovesClick, 2, "拳套数量不足"},
+                        {GameRunMes::DrumClick, 1, "鼓数量不足"},
+                        {GameRunMes::MagicClick, 3, "魔法棒数量不足"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shortage);
+    stand.propRequests.clear();
+    MessageSend::Send(c.msg);
+    RunFrames(3);
+    EXPECT_EQ(stand.propRequests, (std::vector<int32_t>{c.type}));
+    EXPECT_TRUE(log.Contains(c.shortage));
+    EXPECT_EQ(stand.propType, c.type) << "the shop sells the prop asked for";
+    ASSERT_NE(UIManager<BuyPropViewCtrl>::ViewCtrl(), nullptr);
+    UIManager<BuyPropViewCtrl>::DisposeFrom();
+  }
+  // With stock, a refusal (here: the prop logic's) offers no shop.
+  JUserDataMgr::Instance().AddProp(13000, 1);
+  log.Clear();
+  MessageSend::Send(GameRunMes::HammerClick);
+  RunFrames(3);
+  EXPECT_FALSE(log.Contains("锤子数量不足"));
   EXPECT_EQ(UIManager<BuyPropViewCtrl>::ViewCtrl(), nullptr);
-  EXPECT_EQ(UIManager<PropViewCtrl>::ViewCtrl(), nullptr);
+  // While a prop is in use, or outside play, nothing is asked.
+  stand.propInUse = true;
+  stand.propRequests.clear();
+  MessageSend::Send(GameRunMes::GlovesClick);
+  RunFrames(3);
+  EXPECT_TRUE(stand.propRequests.empty());
+  stand.propInUse = false;
+  world.state = "GameWin";
+  stand.propRequests.clear();
+  MessageSend::Send(GameRunMes::DrumClick);
+  RunFrames(3);
+  EXPECT_TRUE(stand.propRequests.empty());
 }
 
 TEST_F(HudTest, BandsSlideInOnTheSecondOpenAndOnlyThenIsTheHudReady) {

@@ -15,7 +15,9 @@
 #include "game/views/LevelView.h"
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"
+#include "game/views/BuyViews.h"
 #include "game/views/PanelStubs.h"
+#include "game/views/PropView.h"
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
 #include "game/views/tests/ViewsFixture.h"
@@ -358,6 +360,7 @@ class GoalsTest : public ViewsTest {
       test.shopFor = static_cast<int32_t>(type);
       test.prepare.SetPrePareType(type);
     }
+    ItemType PrePareType() const override { return test.prepare.PrePareType(); }
     GoalsTest& test;
   };
   Recorder recorder{*this};
@@ -383,7 +386,7 @@ TEST_F(GoalsTest, ClosingWithoutPlayingKeepsAHeartRegeneratedMeanwhile) {
   EXPECT_EQ(UIManager<GoalsViewCtrl>::ViewCtrl(), nullptr) << "the panel is disposed";
 }
 
-TEST_F(GoalsTest, TakenItemsGoBackOnCloseAndAMissingOneIsNamedForTheShop) {
+TEST_F(GoalsTest, TakenItemsGoBackOnCloseAndAMissingOneOpensItsShop) {
   JUserDataMgr& user = JUserDataMgr::Instance();
   user.AddProp(11002, 1);  // one rocket, no dynamite
   GoalsView* v = Open();
@@ -393,9 +396,15 @@ TEST_F(GoalsTest, TakenItemsGoBackOnCloseAndAMissingOneIsNamedForTheShop) {
   EXPECT_TRUE(v->items[0].ok->gameObject()->activeSelf());
   Tap(v, "Panel/p_Goals/User_ItemLand/Use_Item1");
   EXPECT_EQ(shopFor, 11001);
-  EXPECT_EQ(UIManager<BuyItemViewCtrl>::ViewCtrl(), nullptr) << "no item shop to open yet";
   EXPECT_TRUE(log.Contains("炸药特殊球不足"));
   EXPECT_TRUE(UIManager<GoalsViewCtrl>::ViewCtrl()->Click2) << "the dynamite stays untaken";
+  RunFor(500);
+  auto* shop = UIManager<BuyItemViewCtrl>::ViewCtrl();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(shop->m_ItemID, 11001);
+  Tap(shop->_View(), "P_Message/Btn_Close");
+  RunFor(600);
+  EXPECT_EQ(UIManager<BuyItemViewCtrl>::ViewCtrl(), nullptr) << "closed, the shop is disposed";
   tt::Vector2 close = At(v, "Panel/p_Goals/btn_close");
   input.Tap(close);
   RunFrames(2);
