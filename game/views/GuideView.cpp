@@ -41,10 +41,14 @@ void GuideViewCtrl::OpenSuccess() {
   if (v->unlockBtn) v->unlockBtn->setInteractable(false);
   const LevelDataMgr& data = LevelDataMgr::Instance();
   const int32_t id = context_.Level().LevelID();
-  if (id == data.EnergyLevel) ShowUnlock();
-  else if (id == data.MissileLevel) Message("火箭", "火箭会飞起来并找到一个障碍去摧毁!", 1);
-  else if (id == data.StarLevel) Message("星星", "星星可以升级周围的所有球!", 2);
-  else if (id == data.BottleLevel) Message("瓶子", "打破瓶子升级所有和瓶子里相同数字的球!", 3);
+  if (id == data.EnergyLevel)
+    ShowUnlock();
+  else if (id == data.MissileLevel)
+    Message("火箭", "火箭会飞起来并找到一个障碍去摧毁!", 1);
+  else if (id == data.StarLevel)
+    Message("星星", "星星可以升级周围的所有球!", 2);
+  else if (id == data.BottleLevel)
+    Message("瓶子", "打破瓶子升级所有和瓶子里相同数字的球!", 3);
 }
 
 void GuideViewCtrl::ShowUnlock() {
@@ -57,8 +61,10 @@ void GuideViewCtrl::ShowUnlock() {
   auto ready = [unlock] {
     if (unlock) unlock->setInteractable(true);
   };
-  if (fade) fade.OnComplete(ready);
-  else ready();
+  if (fade)
+    fade.OnComplete(ready);
+  else
+    ready();
 }
 
 void GuideViewCtrl::Message(const std::string& title, const std::string& text, int demonstration) {
@@ -107,8 +113,7 @@ void GuideViewCtrl::Continue() {
   views::ClickSound();
   if (v->continueBtn) v->continueBtn->setInteractable(false);
   tt::Ref<tt::Image> mask(v->mask);
-  if (tt::Tween fade = FadeTo(v->mask, 0, 0.5f))
-    fade.OnComplete([mask] { views::SetEnabled(mask.get(), false); });
+  if (tt::Tween fade = FadeTo(v->mask, 0, 0.5f)) fade.OnComplete([mask] { views::SetEnabled(mask.get(), false); });
   tt::Sequence seq = tt::Sequence::Create();
   seq.Append(ScaleTo(v->message, 1.2f, 0.2f)).Append(ScaleTo(v->message, 0, 0.3f));
   seq.SetTarget(v->message);

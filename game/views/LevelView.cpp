@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/tween/Ease.h"
 #include "game/hub/TreeLevelPosMgr.h"
+#include "game/props/PropInfo.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/views/MainView.h"
 #include "game/views/ViewKit.h"
@@ -23,8 +24,17 @@ namespace {
 
 constexpr const char* kTreeAtlas = "Atlas_LevelTree/";
 constexpr tt::Vector2 kOffPicture{-5000, -5000};
-// The first one-time guide marker; a hint of type t (2..5) belongs to guide 90003 + t.
-constexpr int32_t kGuideMarkerBase = 90003;
+// The guide marker that retires the hint of a feature level (energy, rocket, star, bottle).
+int32_t GuideOfHint(int32_t type) {
+  using F = LevelDataMgr::Function;
+  switch (static_cast<F>(type)) {
+    case F::Energy: return PropInfo::GuideId_Energy;
+    case F::Missile: return PropInfo::GuideId_Rocket;
+    case F::Star: return PropInfo::GuideId_Star;
+    case F::Bottole: return PropInfo::GuideId_Bottle;
+    default: return 0;
+  }
+}
 
 TreeLevelPosMgr& Positions() { return TreeLevelPosMgr::Instance(); }
 
@@ -141,8 +151,10 @@ void LevelTree::UpdatePos() {
   const TreeLevelPosMgr& pos = Positions();
   for (auto& btn : m_Levels) {
     const auto i = static_cast<size_t>(btn->Index);
-    if (ID != 0) btn->SetPos(pos.OtherLevelPos[i]);
-    else btn->SetPos(btn->Index < pos.FirstLevelCount ? pos.FirstLevelPos[i] : kOffPicture);
+    if (ID != 0)
+      btn->SetPos(pos.OtherLevelPos[i]);
+    else
+      btn->SetPos(btn->Index < pos.FirstLevelCount ? pos.FirstLevelPos[i] : kOffPicture);
   }
 }
 
@@ -194,8 +206,10 @@ void LevelTree::UpdateLevelBG(LevelBtn& btn, int32_t current, int32_t held, int3
     hua->SetActive(false);
   }
   views::SetActive(btn.Stars.get(), false);
-  if (level == current) SwapSprite(btn.m_Guo.get(), "hua", "guo");
-  else SwapSprite(btn.m_Guo.get(), "guo", "hua");
+  if (level == current)
+    SwapSprite(btn.m_Guo.get(), "hua", "guo");
+  else
+    SwapSprite(btn.m_Guo.get(), "guo", "hua");
 }
 
 void LevelTree::UpdateLevelTips(LevelBtn& btn, int32_t current) {
@@ -208,8 +222,8 @@ void LevelTree::UpdateLevelTips(LevelBtn& btn, int32_t current) {
     if (type == static_cast<int32_t>(F::NewItem)) {
       show = true;
       if (btn.Tips) btn.Tips->SetSpriteByName("Aims/item");
-    } else if (type >= static_cast<int32_t>(F::Energy) && type <= static_cast<int32_t>(F::Bottole)) {
-      show = !JPropsDataMgr::Instance().HasProp(kGuideMarkerBase + type);
+    } else if (const int32_t guide = GuideOfHint(type)) {
+      show = !JPropsDataMgr::Instance().HasProp(guide);
     } else {
       show = true;
       if (btn.Tips) btn.Tips->SetSpriteByName("Aims/new");
@@ -228,8 +242,10 @@ void LevelTree::DriftCloud(float ms) {
   tt::RectTransform* cloud = m_TopCloud.get();
   if (!cloud) return;
   tt::Vector2 p = cloud->anchoredPosition();
-  if (p.x < m_RightX) p.x += m_MoveSpeed * ms;
-  else p.x = static_cast<float>(tt::Random::Range(-1300, -1000));
+  if (p.x < m_RightX)
+    p.x += m_MoveSpeed * ms;
+  else
+    p.x = static_cast<float>(tt::Random::Range(-1300, -1000));
   cloud->setAnchoredPosition(p);
 }
 
@@ -297,8 +313,10 @@ void LevelView::Update(float ms) {
   }
   if (m_Cloud) {
     tt::Vector2 p = m_Cloud->anchoredPosition();
-    if (p.x < m_RightX) p.x += m_MoveSpeed * ms;
-    else p = {-1000, static_cast<float>(tt::Random::Range(-960, 990))};
+    if (p.x < m_RightX)
+      p.x += m_MoveSpeed * ms;
+    else
+      p = {-1000, static_cast<float>(tt::Random::Range(-960, 990))};
     m_Cloud->setAnchoredPosition(p);
   }
   for (auto& tree : m_LevelTrees) tree->DriftCloud(ms);
@@ -316,8 +334,10 @@ void LevelView::Update(float ms) {
 
 void LevelView::Scroll() {
   const float y = m_ContentY();
-  if (m_LevelTrees[0]->ID < UpperSegment() && y < -1.5f * TreeHeight) Recycle(true);
-  else if (m_LevelTrees[0]->ID > 0 && y > -0.5f * TreeHeight) Recycle(false);
+  if (m_LevelTrees[0]->ID < UpperSegment() && y < -1.5f * TreeHeight)
+    Recycle(true);
+  else if (m_LevelTrees[0]->ID > 0 && y > -0.5f * TreeHeight)
+    Recycle(false);
 }
 
 void LevelView::Recycle(bool up) {
@@ -335,8 +355,10 @@ void LevelView::Recycle(bool up) {
   PlaceTrees();
   (up ? t[2] : t[0])->UpdateData(player_, flyLevel_, _index);
   const float y = m_ContentY() + (up ? TreeHeight : -TreeHeight);
-  if (m_ScrollView && m_Content) m_ScrollView->SetPostionUpdate({m_Content->anchoredPosition().x, y});
-  else SetContentY(y);
+  if (m_ScrollView && m_Content)
+    m_ScrollView->SetPostionUpdate({m_Content->anchoredPosition().x, y});
+  else
+    SetContentY(y);
   FlyHead = true;
   FirstFly = true;
 }

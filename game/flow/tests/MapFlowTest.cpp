@@ -28,15 +28,23 @@ class MapFlowTest : public FlowTest {
   }
   template <class C>
   bool Settled(double ms = 5000) {
-    return RunUntil([] { auto* c = UIManager<C>::ViewCtrl(); return c && c->ModelReady(); }, ms) && (RunFor(600), true);
+    return RunUntil(
+               [] {
+                 auto* c = UIManager<C>::ViewCtrl();
+                 return c && c->ModelReady();
+               },
+               ms) &&
+           (RunFor(600), true);
   }
   int32_t Playing() const { return GameLogic::Instance().GetLevelLogic()->m_LevelID; }
   // Into the level (the early levels have no goals panel to pass).
   void Play() {
-    ASSERT_TRUE(RunUntil([] {
-      auto* goals = UIManager<GoalsViewCtrl>::ViewCtrl();
-      return GameState::_RunState() == EGameState::Running || (goals && goals->ModelReady());
-    }, 20000));
+    ASSERT_TRUE(RunUntil(
+        [] {
+          auto* goals = UIManager<GoalsViewCtrl>::ViewCtrl();
+          return GameState::_RunState() == EGameState::Running || (goals && goals->ModelReady());
+        },
+        20000));
     if (GameState::_RunState() == EGameState::Running) return;
     RunFor(600);
     Tap(UIManager<GoalsViewCtrl>::ViewCtrl()->View->FindNode("Panel/p_Goals/btn_play"));
@@ -51,10 +59,12 @@ TEST_F(MapFlowTest, TheTappedLevelIsPlayedAndItsRetryPlaysItAgain) {
   ASSERT_TRUE(RunUntil(EGameState::Build, 10000));
   ASSERT_TRUE(Settled<MainViewCtrl>());
   Tap(UIManager<MainViewCtrl>::ViewCtrl()->View->FindNode("Btn_Map"));
-  ASSERT_TRUE(RunUntil([] {
-    auto* m = UIManager<LevelViewCtrl>::ViewCtrl();
-    return m && m->_View() && m->_View()->ModelAllReady;
-  }, 5000));
+  ASSERT_TRUE(RunUntil(
+      [] {
+        auto* m = UIManager<LevelViewCtrl>::ViewCtrl();
+        return m && m->_View() && m->_View()->ModelAllReady;
+      },
+      5000));
   RunFor(1500);
   LevelView* map = UIManager<LevelViewCtrl>::ViewCtrl()->_View();
   ASSERT_NE(map->GetFlyTarget(3), nullptr);

@@ -36,8 +36,9 @@ TEST_F(GuidePanelTest, EachFeatureLevelShowsItsCardAndDemonstration) {
     const char* text;
     int demonstration;  // -1: nothing shown
   };
-  for (Case c : {Case{8, "火箭", "火箭会飞起来并找到一个障碍去摧毁!", 1}, Case{11, "星星", "星星可以升级周围的所有球!", 2},
-                 Case{14, "瓶子", "打破瓶子升级所有和瓶子里相同数字的球!", 3}, Case{3, "", "", -1}}) {
+  for (Case c :
+       {Case{8, "火箭", "火箭会飞起来并找到一个障碍去摧毁!", 1}, Case{11, "星星", "星星可以升级周围的所有球!", 2},
+        Case{14, "瓶子", "打破瓶子升级所有和瓶子里相同数字的球!", 3}, Case{3, "", "", -1}}) {
     SCOPED_TRACE(c.level);
     GuideView* v = Open(c.level);
     ASSERT_NE(v, nullptr);
@@ -49,7 +50,8 @@ TEST_F(GuidePanelTest, EachFeatureLevelShowsItsCardAndDemonstration) {
       EXPECT_FALSE(v->continueBtn->interactable()) << "not before the card has arrived";
       RunFor(500);
       EXPECT_TRUE(v->continueBtn->interactable());
-      for (int i = 0; i < GuideView::kDemonstrations; ++i) EXPECT_EQ(Shown(v->demonstrations[i]), i == c.demonstration) << i;
+      for (int i = 0; i < GuideView::kDemonstrations; ++i)
+        EXPECT_EQ(Shown(v->demonstrations[i]), i == c.demonstration) << i;
     }
     UIManager<GuideViewCtrl>::DisposeFrom();
     RunFrames(2);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "Frame/messages/MessageCtrl.h"
 #include "Frame/store/JLevelDataMgr.h"
 #include "Frame/store/JPropsDataMgr.h"
 #include "engine/core/Screen.h"
@@ -15,7 +16,6 @@
 #include "game/views/LevelView.h"
 #include "game/views/MainView.h"
 #include "game/views/ViewKit.h"
-#include "Frame/messages/MessageCtrl.h"
 #include "game/views/tests/ViewsFixture.h"
 
 namespace game {
@@ -142,9 +142,11 @@ TEST_F(LevelMapTest, AShorterFootKeepsTheNumberingAndHidesItsSpareButtons) {
   ScrollTo(-1000);
   ASSERT_EQ(map->m_LevelTrees[0]->ID, 0);
   const LevelTree& foot = *map->m_LevelTrees[0];
-  for (int i : {8, 9}) EXPECT_EQ(foot.m_Levels[static_cast<size_t>(i)]->m_Rect->anchoredPosition(), (tt::Vector2{-5000, -5000}));
+  for (int i : {8, 9})
+    EXPECT_EQ(foot.m_Levels[static_cast<size_t>(i)]->m_Rect->anchoredPosition(), (tt::Vector2{-5000, -5000}));
   EXPECT_EQ(Shown(*map->m_LevelTrees[1]->m_Levels[0]), "9");
-  EXPECT_EQ(map->GetFlyTarget(9), map->m_LevelTrees[1]->m_Levels[0]->m_Rect.get()) << "not the spare button of the foot";
+  EXPECT_EQ(map->GetFlyTarget(9), map->m_LevelTrees[1]->m_Levels[0]->m_Rect.get())
+      << "not the spare button of the foot";
 }
 
 TEST_F(LevelMapTest, ButtonsShowPassedStarsTheCurrentLevelLocksAndHints) {
@@ -169,8 +171,10 @@ TEST_F(LevelMapTest, ButtonsShowPassedStarsTheCurrentLevelLocksAndHints) {
     EXPECT_EQ(Shown(b), std::to_string(c.level));
     EXPECT_EQ(b.m_Hua->activeSelf(), c.passed);
     EXPECT_EQ(b.m_Guo->enabled(), !c.passed);
-    if (c.passed) EXPECT_EQ(b.ShownStars(), c.stars);
-    else EXPECT_EQ(b.m_Guo->sprite()->name, c.picture);
+    if (c.passed)
+      EXPECT_EQ(b.ShownStars(), c.stars);
+    else
+      EXPECT_EQ(b.m_Guo->sprite()->name, c.picture);
     EXPECT_EQ(b.Tips->enabled(), c.hint);
   }
   EXPECT_EQ(btn(5).TipsContent->sprite()->name, "level_icon_2");
@@ -300,7 +304,8 @@ TEST_F(LevelMapPictureTest, TheTreeAndItsButtonsAreDrawn) {
   const tt::Color current = At(*foot.m_Levels[3], {30, -35});  // the golden fruit
   const tt::Color locked = At(*foot.m_Levels[5], {-30, 30});   // a grey fruit
   EXPECT_TRUE(passed.r > 0.8f && passed.g < 0.75f && passed.b > 0.5f) << passed.r << " " << passed.g << " " << passed.b;
-  EXPECT_TRUE(current.r > 0.85f && current.g > 0.5f && current.b < 0.5f) << current.r << " " << current.g << " " << current.b;
+  EXPECT_TRUE(current.r > 0.85f && current.g > 0.5f && current.b < 0.5f)
+      << current.r << " " << current.g << " " << current.b;
   EXPECT_TRUE(std::abs(locked.r - locked.b) < 0.15f && locked.r > 0.45f && locked.r < 0.95f)
       << locked.r << " " << locked.g << " " << locked.b;
 }
