@@ -97,7 +97,8 @@ namespace BoxBarMes {
 enum Enum : int32_t { None = 118, BoxClick = 119, Max = 120 };
 }
 namespace LevelViewMes {
-enum Enum : int32_t { None = 121, ClickLevel = 122, Max = 123 };
+// OpenMap: the main screen's map button; CloseClick: the map's back button.
+enum Enum : int32_t { None = 121, ClickLevel = 122, OpenMap = 123, CloseClick = 124, Max = 125 };
 }
 // Divider between view messages and the logic-side ids after it.
 namespace GameLogicMes {

@@ -17,7 +17,7 @@ void CheckSprites(Checker& c, const Tables& t) {
   namespace fs = std::filesystem;
   using Utils::Address::AddressAssetPath;
   std::map<std::string, std::shared_ptr<tt::SpriteAtlas>> atlases;
-  for (const char* name : {"Aims", "Atlas_Common", "Atlas_GameRun", "Atlas_Main"}) {
+  for (const char* name : {"Aims", "Atlas_Common", "Atlas_GameRun", "Atlas_Main", "Atlas_LevelTree"}) {
     const std::string key = AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, name);
     std::string error;
     auto text = tt::AssetCatalogue::Read(key, error);

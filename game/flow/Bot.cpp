@@ -29,6 +29,7 @@
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsView.h"
 #include "game/views/MainView.h"
+#include "game/views/GuideView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/TownViews.h"
 #include "game/views/WinView.h"
@@ -302,11 +303,20 @@ void Bot::ReportTown() const {
 Bot::Bot(GameLogic& hub) : hub_(hub) {
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {
+      // A guide over the board (it takes the touches): read it and go on.
+      {"guide",
+       [frames = 0](Bot& b) mutable {
+         // The energy guide asks for the unlock first; the card's button shows once
+         // it may be pressed.
+         GuideViewCtrl* guide = UIManager<GuideViewCtrl>::ViewCtrl();
+         GuideView* view = guide ? guide->_View() : nullptr;
+         if (view && view->unlockBtn && view->unlockBtn->interactable())
+           return b.TapWhenSettled(guide, "P_UnlockEnergy/Bottom/Button", frames);
+         if (view && (!view->continueBtn || !view->continueBtn->interactable())) return Act::Wait;
+         return b.TapWhenSettled(guide, "P_Message/Btn_Buy", frames);
+       }},
       {"prop", [](Bot& b) { return b.UseProp(); }},
       {"drop", [](Bot& b) { return b.TryDrop() ? Act::Acted : Act::Pass; }},
-      // A guide over the board: read it and go on.
-      {"guide",
-       [frames = 0](Bot& b) mutable { return b.TapWhenSettled(UIManager<GuideViewCtrl>::ViewCtrl(), "Bg/ContinueBtn", frames); }},
       // The extra-balls offer: buy when the gold allows, else decline.
       {"extra balls",
        [frames = 0](Bot& b) mutable {

@@ -40,6 +40,7 @@
 #include "game/views/LevelCompleteView.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelLinks.h"
+#include "game/views/LevelView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/WinView.h"
 #include "services/identity/RealNameVerify.h"
@@ -211,13 +212,21 @@ void GameStateBuild::OnEnter(const tt::Objects& objects) {
 void GameStateBuild::OnExit(const tt::Objects&) { visit_.reset(); }
 
 void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
-  if (LevelLogic* level = hub_.GetLevelLogic()) level->SetLevelID(JUserDataMgr::Instance().GetLevel(), 0);
+  LevelLogic* level = hub_.GetLevelLogic();
+  // A retry plays the level just played (it may be an older one chosen on the map);
+  // everything else comes back to the saved level.
+  const int32_t played = level ? level->m_LevelID : 0;
+  const int32_t saved = JUserDataMgr::Instance().GetLevel();
+  if (level) level->SetLevelID(Index == 2 && played >= 1 && played <= saved ? played : saved, 0);
   if (SceneLogic* scene = hub_.GetSecneLogic()) scene->SceneInit(sceneName);
   if (BuildLogic* build = hub_.GetBuildLogic()) build->InitMap(Index == 1);
   switch (Index) {
     case 3:
       try {
-        if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->AllUIMove();
+        if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) {
+          main->AllUIMove();
+          if (level) main->NoteWin(played, level->GetStar());
+        }
         UIManager<BoxBarViewCtrl>::OpenFrom({true});
       } catch (const std::exception& e) {
         Log::DebugError(e.what());

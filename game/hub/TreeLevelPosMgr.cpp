@@ -22,6 +22,21 @@ bool TreeLevelPosMgr::ParsePos(const std::string& cell, tt::Vector2& out) {
   return true;
 }
 
+int32_t TreeLevelPosMgr::SegmentOf(int32_t level) const {
+  if (level <= FirstLevelCount || OtherLevelCount <= 0) return 0;
+  return (level - FirstLevelCount - 1) / OtherLevelCount + 1;
+}
+
+int32_t TreeLevelPosMgr::RecycleBound(int32_t level) const {
+  if (level <= FirstLevelCount || OtherLevelCount <= 0) return 0;
+  return (level - FirstLevelCount) / OtherLevelCount;
+}
+
+int32_t TreeLevelPosMgr::LevelOf(int32_t segment, int32_t index) const {
+  if (segment <= 0) return index + 1;
+  return FirstLevelCount + OtherLevelCount * (segment - 1) + index + 1;
+}
+
 void TreeLevelPosMgr::CurrentLevel(const std::vector<Utils::Tables::RowPtr<TXTData::TTreeLevelPos>>& rows) {
   FirstLevelPos.clear();
   OtherLevelPos.clear();

@@ -20,7 +20,9 @@
 #include "game/props/PropInfo.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/TScoreStarMgr.h"
+#include "game/hub/GuideLogic.h"
 #include "game/views/BuyViews.h"
+#include "game/views/GuideView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/QuitView.h"
 #include "game/views/ViewKit.h"
@@ -48,13 +50,6 @@ constexpr int32_t kGuideEnergy = PropInfo::GuideId_Energy, kGuideRocket = PropIn
 constexpr int kEnergyLock = 4;
 // The board camera's distance before the camera logic exists.
 constexpr float kCameraDistance = 30;
-// Guides met this run while their panels do not exist yet: kept in memory only, so
-// the store still lacks them and the real guide shows once it exists.
-tt::ResettableStatic<std::vector<int32_t>> g_guidesSeen;
-bool GuideSeen(int32_t guide) {
-  const auto& seen = g_guidesSeen.get();
-  return JPropsDataMgr::Instance().HasProp(guide) || std::find(seen.begin(), seen.end(), guide) != seen.end();
-}
 }  // namespace
 
 // ================================ view ================================
@@ -463,7 +458,7 @@ void GameRunViewCtrl::OpenSuccess() {
   bool sound = JSoundsDataMgr::Instance().GetAudioSwitch();
   v->soundclicked = sound;
   v->SetSoundOverlay(sound);
-  m_Guide = JUserDataMgr::Instance().ISFirstLogin() ? Guide::Start : Guide::None;
+  m_Guide = GuideLogic::CheckLogin() ? Guide::Start : Guide::None;
   timer = 0;
 }
 
@@ -565,7 +560,7 @@ void GameRunViewCtrl::UpdateGuide(float ms) {
     if (timer >= guideTime) {
       m_Guide = Guide::None;
       timer = 0;
-      JUserDataMgr::Instance().SetFirstLogin();
+      GuideLogic::GuideEnd();
     }
   }
 }
@@ -861,10 +856,17 @@ void GameRunViewCtrl::CheckCurrentLevel() {
   else if (id == data.MissileLevel) guide = kGuideRocket;
   else if (id == data.StarLevel) guide = kGuideStar;
   else if (id == data.BottleLevel) guide = kGuideBottle;
-  // The feature guides come with their features; until then each counts as seen
-  // for this run (never opened), so the guide panel never covers a level.
-  if (guide != 0 && !GuideSeen(guide)) g_guidesSeen.get().push_back(guide);
-  bool energyKnown = GuideSeen(kGuideEnergy) || id > data.EnergyLevel;
+  JPropsDataMgr& props = JPropsDataMgr::Instance();
+  // Read before this level's marker is stored: on its first showing the meter stays
+  // locked until the guide's unlock button opens it.
+  const bool energyKnown = props.HasProp(kGuideEnergy) || id > data.EnergyLevel;
+  // The marker is stored before the panel opens and written at once, so the guide
+  // shows once per player even if the game ends during it.
+  if (guide != 0 && !props.HasProp(guide)) {
+    props.AddProp(guide);
+    props.WriteData();
+    UIManager<GuideViewCtrl>::OpenFrom();
+  }
   views::SetActive(v->propLockIcon[kEnergyLock], !energyKnown);
 }
 

@@ -9,7 +9,9 @@
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsLandView.h"
 #include "game/views/GoalsView.h"
+#include "game/views/GuideView.h"
 #include "game/views/LastTenBallView.h"
+#include "game/views/LevelView.h"
 #include "game/views/LevelCompleteView.h"
 #include "game/views/LogView.h"
 #include "game/views/MainView.h"
@@ -74,6 +76,8 @@ void BindPanels(const LevelContext& context) {
   Bind<PropViewCtrl>(context);
   Bind<BuyItemViewCtrl>(context);
   Bind<BuyPropViewCtrl>(context);
+  Bind<LevelViewCtrl>(context);
+  Bind<GuideViewCtrl>(context);
   Bind<BoxBarViewCtrl>(context);
   Bind<BuildViewCtrl>(context);
   Bind<RewardViewCtrl>(context);

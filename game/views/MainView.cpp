@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/GoalsView.h"
+#include "game/views/LevelView.h"
 #include "game/views/TownViews.h"
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
@@ -62,6 +63,7 @@ void MainView::InitCommponent() {
   BindButton("P_MainBottom/btn_Shop", MainMes::ShopClick);
   BindButton("P_MainBottom/btn_Build", MainMes::BuildClick);
   BindButton("P_MainBottom/btn_Rank", MainMes::RankClick);
+  BindButton("Btn_Map", LevelViewMes::OpenMap);
   realName.Bind(*this);
 }
 
@@ -97,7 +99,7 @@ std::vector<uint16_t> MainViewCtrl::msgIds() const {
   namespace M = MainMes;
   return {M::goldClick, M::setPanelClick, M::addHeartClick, M::openTips, M::ShopClick,
           M::BuildClick, M::RankClick, M::PlayGame, M::RealName, RefeshMes::RefeshHeart,
-          RefeshMes::RefeshGold, RefeshMes::RefeshTime, M::ShowTips, M::CloseRealName};
+          RefeshMes::RefeshGold, RefeshMes::RefeshTime, M::ShowTips, M::CloseRealName, LevelViewMes::OpenMap};
 }
 
 void MainViewCtrl::OpenFrom(const tt::Objects& data) {
@@ -194,7 +196,10 @@ void MainViewCtrl::CloseGoalsPanel() {
 
 void MainViewCtrl::PlayGame() {
   OpenGoalsPanel();
-  const int32_t saved = JUserDataMgr::Instance().GetLevel();
+  // The level logic's level when the map chose one (never above the saved one),
+  // else the saved level.
+  const int32_t chosen = context_.Level().LevelID();
+  const int32_t saved = chosen >= 1 && chosen <= JUserDataMgr::Instance().GetLevel() ? chosen : JUserDataMgr::Instance().GetLevel();
   IPanelLevel& level = context_.PanelLevel();
   views::ClickSound();
   views::PlaySound(views::kPlaySound);
@@ -219,6 +224,26 @@ void MainViewCtrl::PlayGame() {
     c->Board().ClosBuildLogic();
     c->Flow().ToLoading();
   });
+}
+
+void MainViewCtrl::NoteWin(int32_t level, int32_t stars) {
+  wonLevel_ = level;
+  wonStars_ = stars;
+}
+
+void MainViewCtrl::ToggleMap() {
+  if (LevelViewCtrl* map = UIManager<LevelViewCtrl>::ViewCtrl(); map && map->ModelReady()) {
+    MessageSend::Send(LevelViewMes::CloseClick);
+    return;
+  }
+  views::ClickSound();
+  // The stars of the last win fly in on the first showing of the map after it.
+  UIManager<LevelViewCtrl>::OpenFrom({wonStars_, wonLevel_});
+  wonStars_ = 0;
+}
+
+void MainViewCtrl::MapShown(bool shown) {
+  if (MainView* v = _View(); v && v->playBtn) views::SetActive(v->playBtn, !shown);
 }
 
 void MainViewCtrl::SoundToggle() {
@@ -247,6 +272,7 @@ void MainViewCtrl::ProcessEvent(const MessageBody& msg) {
     case MainMes::CloseRealName: RealNameEvent(msg); break;
     case MainMes::setPanelClick: SoundToggle(); break;
     case MainMes::PlayGame: PlayGame(); break;
+    case LevelViewMes::OpenMap: ToggleMap(); break;
     case MainMes::addHeartClick:
       CloseAddHeartBtn();
       UIManager<HeartViewCtrl>::OpenFrom();

@@ -69,6 +69,11 @@ class MainViewCtrl : public ViewCtrl {
   void RealNameEvent(const MessageBody& msg);
   void RealNameUpdate();
   void ShowRealNameIfNeeded();
+  // A level just won: the next opening of the map flies its stars in.
+  void NoteWin(int32_t level, int32_t stars);
+  void ToggleMap();
+  // The play button steps aside while the map is up (its drags must reach the map).
+  void MapShown(bool shown);
   // The home tab (HomeTab.cpp): the chest bar, the play button, the town camera.
   void HomeTab();
   // The reward flight (HomeTab.cpp): the chest panel places the two icons and gives
@@ -79,6 +84,7 @@ class MainViewCtrl : public ViewCtrl {
 
  private:
   const LevelContext& context_;
+  int32_t wonLevel_ = 0, wonStars_ = 0;
 };
 
 class HeartView : public ViewBase {

@@ -2,6 +2,7 @@
 
 #include "Frame/ui/UIManager.h"
 #include "game/views/GameRunView.h"
+#include "game/views/GuideView.h"
 #include "game/views/LastTenBallView.h"
 #include "game/views/MainView.h"
 #include "game/views/OneGoalView.h"

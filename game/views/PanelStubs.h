@@ -31,10 +31,6 @@ namespace game {
     }                                                                             \
   };
 
-TT_STUB_PANEL(FingerGuideView, "FingerGuideView", Triple)
-TT_STUB_PANEL(GuideView, "GuideView", Triple, 116, 117)
-TT_STUB_PANEL(LevelView, "LevelTree/LevelView", Second, 122)
-
 #undef TT_STUB_PANEL
 
 }  // namespace game

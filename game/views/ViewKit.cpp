@@ -123,7 +123,7 @@ namespace {
 std::string AimsKey() { return AddressAssetPath::Format(AddressAssetPath::SpriteAtlas, "Aims"); }
 }  // namespace
 
-constexpr const char* kViewAtlases[] = {"Aims", "Atlas_GameRun", "Atlas_Common", "Atlas_Main"};
+constexpr const char* kViewAtlases[] = {"Aims", "Atlas_GameRun", "Atlas_Common", "Atlas_Main", "Atlas_LevelTree"};
 
 void PreloadViewAtlases() {
   for (const char* name : kViewAtlases) {

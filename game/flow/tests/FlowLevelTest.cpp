@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Frame/app/CommonRoot.h"
+#include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
 #include "engine/input/Input.h"
@@ -67,6 +68,7 @@ TEST_F(FlowTest, BotBuysTheExtraBallsWhenTheGoldAllows) {
   // A player with 300 gold: the offer (150 for 5 balls) is affordable once.
   JUserDataMgr::Instance().AddGoldCount(200);
   JUserDataMgr::Instance().WriteData();
+  JPropsDataMgr::Instance().AddProp(90005);  // the energy guide of level 5 was seen before
   log.Clear();  // the gold message before boot has no listener yet
   Boot(5, true, 27);
   ASSERT_TRUE(RunUntil(EGameState::WaitBuy, 300000));

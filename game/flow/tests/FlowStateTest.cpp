@@ -32,8 +32,8 @@
 #include "game/views/AddBallView.h"
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
+#include "game/views/GuideView.h"
 #include "game/views/PropView.h"
-#include "game/views/GameRunView.h"
 #include "game/views/MainView.h"
 #include "game/views/TownViews.h"
 #include "game/views/QuitView.h"
@@ -385,16 +385,34 @@ TEST_F(PlayTest, ClosingTheWindowWhilePausedKeepsWhatChangedSinceThePause) {
   EXPECT_NE(user.find("\"Power\":2"), std::string::npos) << user;
 }
 
-TEST_F(PlayTest, FeatureGuidesMetBeforeTheirPanelsExistAreNotStored) {
-  StartLevel(5);  // introduces the energy meter
-  ASSERT_EQ(LevelDataMgr::Instance().EnergyLevel, 5);
-  RunFor(500);
-  GameRunView* hud = UIManager<GameRunViewCtrl>::ViewCtrl()->_View();
-  ASSERT_NE(hud->propLockIcon[4], nullptr);
-  EXPECT_FALSE(hud->propLockIcon[4]->gameObject()->activeSelf()) << "the meter is open in this run";
-  MainScript::Instance()->OnApplicationPause(true);
-  EXPECT_FALSE(JPropsDataMgr::Instance().HasProp(90005));
-  EXPECT_EQ(tt::Prefs::GetString(""), "") << "nothing stored: the real guide still shows once it exists";
+TEST_F(PlayTest, EachFeatureGuideOpensOnItsFirstLevelOnceAcrossLaunches) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tt_flow_guides_" + std::to_string(::getpid()));
+  struct Case {
+    int level, marker;
+  };
+  // The energy, rocket, star and bottle levels of the shipped table.
+  for (Case c : {Case{5, 90005}, Case{8, 90006}, Case{11, 90007}, Case{14, 90008}}) {
+    SCOPED_TRACE(c.level);
+    std::filesystem::remove_all(dir);
+    for (int launch = 0; launch < 2; ++launch) {
+      SCOPED_TRACE(launch);
+      tt::ProcessState::Reset();
+      ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+      JUserDataMgr::Instance().SetLevel(c.level);
+      StartLevel(c.level);
+      RunFor(500);
+      GuideViewCtrl* guide = UIManager<GuideViewCtrl>::ViewCtrl();
+      EXPECT_EQ(guide != nullptr, launch == 0) << "shown on the first launch only";
+      // Stored the moment it opened: a game closed during the guide does not show it again.
+      tt::Prefs::Close();
+      ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+      EXPECT_NE(tt::Prefs::GetString("").find(std::to_string(c.marker)), std::string::npos) << tt::Prefs::GetString("");
+    }
+    GameRunView* hud = UIManager<GameRunViewCtrl>::ViewCtrl()->_View();
+    EXPECT_FALSE(hud->propLockIcon[4]->gameObject()->activeSelf()) << "past the energy level the meter is open";
+  }
+  tt::Prefs::Close();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PlayTest, LeftoverStepsScoreSaturatesInsteadOfWrapping) {
