@@ -8,19 +8,7 @@
 
 namespace game {
 
-namespace {
-tt::ResettableStatic<int> g_interstitials{0};
-}  // namespace
-
 namespace StandIns {
-
-bool ShowInterstitial(const std::string& placement) {
-  g_interstitials.get() += 1;
-  Log::Debug("interstitial shown: " + placement);
-  return true;
-}
-
-int InterstitialsShown() { return g_interstitials.get(); }
 
 void SettleStarChest() {
   UIManager<BoxBarViewCtrl>::OpenFrom({true});

@@ -9,6 +9,8 @@
 #include "game/views/RealNameView.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
+#include "game/views/MainTabs.h"
+#include "game/views/TipToasts.h"
 
 namespace game {
 
@@ -34,6 +36,11 @@ class MainView : public ViewBase {
                     *privacyBtn = nullptr, *bottom = nullptr;
   tt::Vector2 heartHome{}, goldHome{}, setHome{}, pigHome{}, privacyHome{}, bottomHome{};
   RealNameView realName;
+  tt::Transform* rankPanel = nullptr;
+  tt::Transform* privatePanel = nullptr;
+  tt::Button* goldAdd = nullptr;
+  MainTabs tabs;
+  TipToasts toasts;
 
   void BandsOut(bool animate);
   void BandsIn();
@@ -73,6 +80,10 @@ class MainViewCtrl : public ViewCtrl {
   void ToggleMap();
   // The play button steps aside while the map is up (its drags must reach the map).
   void MapShown(bool shown);
+  // The bottom bar's tabs (the shop page, the town, the rank panel).
+  void ShopTab();
+  void HomeTab();
+  void RankTab();
 
  private:
   const LevelContext& context_;

@@ -1,0 +1,83 @@
+#include "game/views/VideoView.h"
+
+#include <cmath>
+
+#include "Frame/ui/UIManager.h"
+#include "game/views/ViewKit.h"
+
+namespace game {
+
+void VideoView::InitCommponent() {
+  title = Find<tt::Text>("Panel/Kind");
+  countdown = Find<tt::Text>("Panel/Countdown");
+  closeBtn = FindNode("Panel/Btn_Close");
+  BindButton("Panel/Btn_Close", VideoMes::CloseClick, true);
+}
+
+void VideoViewCtrl::OpenFrom(const tt::Objects& data) {
+  kind_ = static_cast<TavroSDK::AdKind>(tt::BoxInt(data, 0));
+  leftMs_ = std::max(0.0f, tt::BoxFloat(data, 1)) * 1000.0f;
+  ViewCtrl::OpenFrom(data);
+}
+
+void VideoViewCtrl::OpenSuccess() {
+  ViewCtrl::OpenSuccess();
+  NeedUpdate = true;
+  VideoView* v = _View();
+  if (!v) return;
+  v->ResetOneShot();
+  views::SetText(v->title, kind_ == TavroSDK::AdKind::Rewarded ? "advertisement · 奖励视频" : "advertisement");
+  views::SetActive(v->closeBtn, false);
+  CtrlUpdate(0);
+}
+
+void VideoViewCtrl::CtrlUpdate(float ms) {
+  VideoView* v = _View();
+  if (!v || !ModelReady()) return;
+  leftMs_ = std::max(0.0f, leftMs_ - ms);
+  if (leftMs_ > 0) {
+    views::SetText(v->countdown, std::to_string(static_cast<int>(std::ceil(leftMs_ / 1000.0f))));
+    return;
+  }
+  views::SetText(v->countdown, "");
+  views::SetActive(v->closeBtn, true);
+}
+
+void VideoViewCtrl::ProcessEvent(const MessageBody& msg) {
+  VideoView* v = _View();
+  if (msg.msgId != VideoMes::CloseClick || !v || !v->IsOpen() || leftMs_ > 0) return;
+  views::ClickSound();
+  Finish();
+}
+
+void VideoViewCtrl::Finish() {
+  std::function<void()> done = std::move(onFinished);
+  onFinished = nullptr;
+  UIManager<VideoViewCtrl>::CloseFrom();
+  if (done) done();
+}
+
+namespace views {
+
+namespace {
+class StandInPanel final : public TavroSDK::IAdPanel {
+ public:
+  void ShowAd(TavroSDK::AdKind kind, float seconds, std::function<void()> finished) override {
+    if (seconds <= 0) {
+      finished();
+      return;
+    }
+    UIManager<VideoViewCtrl>::OpenFrom({static_cast<int32_t>(kind), seconds});
+    if (VideoViewCtrl* c = UIManager<VideoViewCtrl>::ViewCtrl()) c->onFinished = std::move(finished);
+  }
+};
+}  // namespace
+
+TavroSDK::IAdPanel& AdStandInPanel() {
+  static StandInPanel panel;
+  return panel;
+}
+
+}  // namespace views
+
+}  // namespace game
