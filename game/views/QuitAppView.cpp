@@ -10,6 +10,7 @@ namespace game {
 
 void QuitAppView::InitCommponent() {
   content = FindNode("Content");
+  buttons = FindNode("bg");
   BindButton("bg/Btn_no", QuitAppMes::CloseClick, true);
   BindButton("bg/Btn_yes", QuitAppMes::QuitClick, true);
 }
@@ -19,9 +20,10 @@ void QuitAppViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   QuitAppView* v = _View();
   if (!v) return;
-  v->ResetOneShot();
-  views::SetScale(v->content, 0);
-  views::ScaleTo(v->content, 1, 0.2f).SetEase(tt::Ease::OutBack);
+  for (tt::Transform* t : {v->content, v->buttons}) {
+    views::SetScale(t, 0);
+    views::ScaleTo(t, 1, 0.2f).SetEase(tt::Ease::OutBack);
+  }
 }
 
 void QuitAppViewCtrl::ProcessEvent(const MessageBody& msg) {

@@ -14,6 +14,7 @@ class QuitAppView : public ViewBase {
   UIView _UIType() const override { return UIView::QuitAppView; }
   void InitCommponent() override;
   tt::Transform* content = nullptr;
+  tt::Transform* buttons = nullptr;  // "bg": laid over the content, grows with it
 };
 
 class QuitAppViewCtrl : public ViewCtrl {

@@ -181,6 +181,7 @@ void ShopList::PlaceItems() {
     tt::RectTransform* rt = item->Rect();
     if (!rt || !item->m_Parent) continue;
     rt->SetParent(item->m_Parent, false);
+    rt->setAnchors({0, 0.5f}, {0, 0.5f});  // left to right from the row's start
     const float w = rt->sizeDelta().x;
     rt->setAnchoredPosition({x + w / 2, 0});
     x += w + kItemGap;
@@ -230,6 +231,7 @@ void ShopView::ShowWhenReady() {
     tt::RectTransform* rt = l->Rect();
     if (!rt || !giftParentRoot) continue;
     rt->SetParent(giftParentRoot, false);
+    rt->setAnchors({0.5f, 1}, {0.5f, 1});  // top down from the page's start
     const float h = rt->sizeDelta().y;
     rt->setAnchoredPosition({0, -(y + h / 2)});
     y += h + kListGap;

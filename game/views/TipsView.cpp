@@ -42,7 +42,6 @@ void TipsViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   TipsView* v = _View();
   if (!v) return;
-  v->ResetOneShot();
   context_.Board().SetControlBuild(false);
   RefreshTexts();
   views::SetScale(v->panel, 0);

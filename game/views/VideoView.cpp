@@ -8,7 +8,7 @@
 namespace game {
 
 void VideoView::InitCommponent() {
-  title = Find<tt::Text>("Panel/Kind");
+  line = Find<tt::Text>("Panel/Line");
   countdown = Find<tt::Text>("Panel/Countdown");
   closeBtn = FindNode("Panel/Btn_Close");
   BindButton("Panel/Btn_Close", VideoMes::CloseClick, true);
@@ -25,8 +25,7 @@ void VideoViewCtrl::OpenSuccess() {
   NeedUpdate = true;
   VideoView* v = _View();
   if (!v) return;
-  v->ResetOneShot();
-  views::SetText(v->title, kind_ == TavroSDK::AdKind::Rewarded ? "advertisement · 奖励视频" : "advertisement");
+  views::SetText(v->line, kind_ == TavroSDK::AdKind::Rewarded ? "看完广告即可领取奖励" : "Tumble Town · 广告");
   views::SetActive(v->closeBtn, false);
   CtrlUpdate(0);
 }

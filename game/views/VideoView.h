@@ -20,7 +20,7 @@ class VideoView : public ViewBase {
   tt::Transform* _root() const override { return CommonRoot::TripleUIRoot.get(); }
   UIView _UIType() const override { return UIView::VideoView; }
   void InitCommponent() override;
-  tt::Text* title = nullptr;
+  tt::Text* line = nullptr;
   tt::Text* countdown = nullptr;
   tt::Transform* closeBtn = nullptr;
 };
