@@ -35,7 +35,7 @@ std::vector<tt::Settings::Rule> GameSettingRules() {
       {"publisher.eventLog.files", K::Int, 1, 100},
       // The ad mediation account; the key is never logged. The desktop stand-in's
       // ads are ready loadSeconds after a request and can be closed after showSeconds
-      // (both 0 in headless runs).
+      // (both 0 in headless and bot runs).
       {"ads.appId", K::String},
       {"ads.appKey", K::String},
       {"ads.rewardedPlacement", K::String},

@@ -19,10 +19,10 @@ using TavroSDK::AdKind;
 namespace {
 TavroSDK::ReportManager* Reports() { return TavroSDK::ReportManager::Instance(); }
 
-// Headless runs show and load at once: the bot never waits on an ad, nor meets
-// the not-ready path by accident.
+// Headless and bot runs load and show at once: the bot never waits on an ad's
+// panel, nor meets the not-ready path by accident.
 TavroSDK::DesktopAdMediation::Timing DesktopTiming() {
-  if (tt::Launch::Get().headless) return {};
+  if (tt::Launch::Get().headless || tt::Launch::Get().bot) return {};
   return {static_cast<float>(tt::Settings::GetDouble("ads.desktop.loadSeconds", 2)),
           static_cast<float>(tt::Settings::GetDouble("ads.desktop.showSeconds", 5))};
 }

@@ -20,6 +20,7 @@ void QuitAppViewCtrl::OpenSuccess() {
   views::ReportOpened(_UIType());
   QuitAppView* v = _View();
   if (!v) return;
+  views::BringToFront(v);
   for (tt::Transform* t : {v->content, v->buttons}) {
     views::SetScale(t, 0);
     views::ScaleTo(t, 1, 0.2f).SetEase(tt::Ease::OutBack);

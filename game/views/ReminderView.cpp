@@ -24,6 +24,7 @@ void ReminderViewCtrl::OpenSuccess() {
 }
 
 void ReminderViewCtrl::CtrlUpdate(float ms) {
+  views::BringToFront(View.get());
   leftMs_ -= ms;
   if (leftMs_ <= 0) UIManager<ReminderViewCtrl>::DisposeFrom();
 }

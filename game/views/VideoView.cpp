@@ -33,6 +33,7 @@ void VideoViewCtrl::OpenSuccess() {
 void VideoViewCtrl::CtrlUpdate(float ms) {
   VideoView* v = _View();
   if (!v || !ModelReady()) return;
+  views::BringToFront(v);  // over the panels that open with it (the win panel)
   leftMs_ = std::max(0.0f, leftMs_ - ms);
   if (leftMs_ > 0) {
     views::SetText(v->countdown, std::to_string(static_cast<int>(std::ceil(leftMs_ / 1000.0f))));

@@ -8,6 +8,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/ADSMgr.h"
+#include "game/views/BuyGoldView.h"
 #include "game/views/MainView.h"
 #include "game/views/QuitAppView.h"
 #include "game/views/ReminderView.h"
@@ -339,6 +340,17 @@ TEST(AdSdkTest, DebugLoggingIsOnOnlyWhenAskedForAndTheKeyIsNeverLogged) {
     EXPECT_FALSE(log.Contains("0123456789abcdef"));
     tt::Settings::Clear();
   }
+}
+
+TEST_F(MainScreenTest, TheGoldPanelsButtonOnlyClosesIt) {
+  UIManager<BuyGoldViewCtrl>::OpenFrom();
+  RunFrames(3);
+  const int32_t gold = JUserDataMgr::Instance().GetGoldCount();
+  tt::Vector2 buy = At(UIManager<BuyGoldViewCtrl>::ViewCtrl()->View.get(), "P_Message/Btn_Buy");
+  input.Tap(buy);
+  RunFrames(3);
+  EXPECT_FALSE(IsOpen<BuyGoldViewCtrl>());
+  EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), gold);
 }
 
 // ---------------- toasts, privacy, quitting ----------------
