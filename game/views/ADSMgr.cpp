@@ -54,9 +54,8 @@ void ADSMgr::InitADS() {
   if (subscribed_ || !ads) return;
   subscribed_ = true;
   ads->VideoPlayOver.Add([this](const std::string& code) { VideoPlayOver(code); });
-  ads->AdsCallBack.Add([this](const std::string& code, TavroSDK::EAdsCallBack kind) {
-    AdsCallBack(code, static_cast<int32_t>(kind));
-  });
+  ads->AdsCallBack.Add(
+      [this](const std::string& code, TavroSDK::EAdsCallBack kind) { AdsCallBack(code, static_cast<int32_t>(kind)); });
   ads->BackPressed.Add([this](const std::string& code) { BackPressedResult(code); });
 }
 
@@ -108,8 +107,7 @@ void ADSMgr::GetReward() {
       user.AddProp(m_RewardID, 1);
       user.WriteData();
       break;
-    case VideoReward::None:
-      break;
+    case VideoReward::None: break;
   }
   m_VideoReward = VideoReward::None;
 }

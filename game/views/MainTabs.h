@@ -16,8 +16,8 @@ class MainTabs {
  public:
   enum Tab : int32_t { Shop = 0, Home = 1, Rank = 2 };
   static constexpr float animTime = 0.3f;
-  static constexpr float dirUp = 165;   // raised icon height
-  static constexpr float dirUp2 = 50;   // raised label height
+  static constexpr float dirUp = 165;  // raised icon height
+  static constexpr float dirUp2 = 50;  // raised label height
   static constexpr float iconDown = 82;
   static constexpr float scaleBig = 1.2f;
 

@@ -119,9 +119,7 @@ tt::RectTransform* ShopItem::Rect() const { return RectOf(m_Obj); }
 
 // ---------------------------------------------------------------- one pack
 
-ShopList::ShopList(Utils::Tables::RowPtr<TXTData::TShop> row) : m_Shop(std::move(row)) {
-  m_GiftType = m_Shop->Type;
-}
+ShopList::ShopList(Utils::Tables::RowPtr<TXTData::TShop> row) : m_Shop(std::move(row)) { m_GiftType = m_Shop->Type; }
 
 void ShopList::Create() {
   const std::string layout = GiftLayoutName(m_GiftType);
@@ -131,8 +129,8 @@ void ShopList::Create() {
     ModelReady = true;
     return;
   }
-  m_Obj = Instantiate<ShopList>(layout, shared_from_this(),
-                                [](ShopList& self, tt::GameObject* go) { self.OnModel(go); });
+  m_Obj =
+      Instantiate<ShopList>(layout, shared_from_this(), [](ShopList& self, tt::GameObject* go) { self.OnModel(go); });
 }
 
 void ShopList::OnModel(tt::GameObject* go) {
@@ -186,7 +184,8 @@ void ShopList::PlaceItems() {
     rt->setAnchoredPosition({x + w / 2, 0});
     x += w + kItemGap;
   }
-  if (auto* content = views::RT(itemRoot_)) content->setSizeDelta({std::max(0.0f, x - kItemGap), content->sizeDelta().y});
+  if (auto* content = views::RT(itemRoot_))
+    content->setSizeDelta({std::max(0.0f, x - kItemGap), content->sizeDelta().y});
 }
 
 void ShopList::Dispose() {

@@ -22,10 +22,12 @@ namespace {
 class MainScreenFlowTest : public FlowTest {
  protected:
   MainView* MainScreen() {
-    RunUntil([] {
-      auto* c = UIManager<MainViewCtrl>::ViewCtrl();
-      return c && c->ModelReady();
-    }, 5000);
+    RunUntil(
+        [] {
+          auto* c = UIManager<MainViewCtrl>::ViewCtrl();
+          return c && c->ModelReady();
+        },
+        5000);
     auto* c = UIManager<MainViewCtrl>::ViewCtrl();
     return c ? c->_View() : nullptr;
   }

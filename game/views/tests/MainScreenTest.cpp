@@ -6,7 +6,6 @@
 #include "engine/app/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/Prefs.h"
-#include "game/rules/SystemDataMgr.h"
 #include "game/views/ADSMgr.h"
 #include "game/views/BuyGoldView.h"
 #include "game/views/MainView.h"
@@ -23,20 +22,8 @@ namespace game {
 namespace views_test {
 namespace {
 
-class MainScreenTest : public ViewsTest {
+class MainScreenTest : public MainScreenViewsTest {
  protected:
-  void SetUp() override {
-    ViewsTest::SetUp();
-    auto row = std::make_shared<TXTData::TSystem>();
-    row->ID = 1;
-    row->NoReady = 3;
-    SystemDataMgr::Instance().m_TSystem = row;
-    state = "Build";
-    UIManager<MainViewCtrl>::OpenFrom({false});
-    RunFrames(3);
-    v = UIManager<MainViewCtrl>::ViewCtrl()->_View();
-    ASSERT_NE(v, nullptr);
-  }
   static bool Shown(tt::Transform* t) { return t && t->gameObject()->activeInHierarchy(); }
   static bool Shown(tt::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
   template <class C>
@@ -48,7 +35,6 @@ class MainScreenTest : public ViewsTest {
     auto* r = UIManager<ReminderViewCtrl>::ViewCtrl();
     return r ? r->shownText() : "";
   }
-  MainView* v = nullptr;
 };
 
 // ---------------- tabs ----------------
