@@ -342,19 +342,26 @@ TEST_F(MainScreenTest, TheGoldPanelsButtonOnlyClosesIt) {
 // ---------------- toasts, privacy, quitting ----------------
 
 TEST_F(MainScreenTest, TipsPostedTogetherRiseTogetherAndGoBackToThePool) {
+  tt::Transform* parent = v->FindNode("TipsParent");
+  auto* newest = v->Find<tt::Text>("TipsParent/TipsBg/Text");
   views::ShowTip("one");
   views::ShowTip("two");
   RunFrames(1);
   EXPECT_EQ(v->toasts.showing(), 2);
+  EXPECT_EQ(newest->text(), "two") << "the newest tip is the template toast";
   RunFor(500);
   EXPECT_EQ(v->toasts.showing(), 2);
+  const float y0 = dynamic_cast<tt::RectTransform*>(parent->GetChild(0))->anchoredPosition().y;
+  const float y1 = dynamic_cast<tt::RectTransform*>(parent->GetChild(1))->anchoredPosition().y;
+  EXPECT_NEAR(y0, y1, 1) << "they rise together";
+  EXPECT_GT(y0, 100);
   RunFor(700);
   EXPECT_EQ(v->toasts.showing(), 0);
   views::ShowTip("three");
+  views::ShowTip("four");
   RunFrames(1);
-  EXPECT_EQ(v->toasts.showing(), 1);
-  tt::Transform* parent = v->FindNode("TipsParent");
-  EXPECT_EQ(parent->childCount(), 3) << "the template and two toasts, one of them reused";
+  EXPECT_EQ(v->toasts.showing(), 2);
+  EXPECT_EQ(parent->childCount(), 2) << "the template and one copy, reused";
 }
 
 TEST_F(MainScreenTest, ThePrivacyPanelOpensAndCloses) {
