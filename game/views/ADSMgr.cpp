@@ -43,7 +43,7 @@ void ADSMgr::InitSDK() {
   rewardedPlacement_ = tt::Settings::GetString("ads.rewardedPlacement", "video");
   interstitialPlacement_ = tt::Settings::GetString("ads.interstitialPlacement", "interstitial");
   TavroSDK::IAdMediation& m = Mediation();
-  m.SetDebugLog(tt::Settings::GetBool("ads.debug", false));
+  m.SetDebugLog(tt::Settings::GetBool(kDebugKey, false));
   m.Init(tt::Settings::GetString("ads.appId"), tt::Settings::GetString("ads.appKey"));
   m.Load(AdKind::Rewarded, rewardedPlacement_);
   m.Load(AdKind::Interstitial, interstitialPlacement_);

@@ -21,6 +21,9 @@ enum class VideoReward : int32_t { None = 0, Prop = 1, Gold = 2, PigGold = 3 };
 class ADSMgr : public tt::Singleton<ADSMgr>, public TavroSDK::IAdListener {
  public:
   static constexpr const char* kLoadingText = "广告加载中";
+  // The developer setting for the mediation SDK's debug log (the remote debug
+  // switch's "Log=True" turns it on as well).
+  static constexpr const char* kDebugKey = "ads.debug";
 
   VideoReward m_VideoReward = VideoReward::None;
   int32_t m_RewardID = 0;
@@ -36,6 +39,7 @@ class ADSMgr : public tt::Singleton<ADSMgr>, public TavroSDK::IAdListener {
   void ShowInters(const std::string& name);
   void WatchVideo(const std::string& videoName, VideoReward reward, int32_t idOrCount);
   void GetReward();
+  void SetSdkDebugLog(bool on) { Mediation().SetDebugLog(on); }
 
   // The mediation in use; tests put a scripted one in before InitSDK.
   void SetMediation(std::unique_ptr<TavroSDK::IAdMediation> mediation);

@@ -13,8 +13,11 @@
 #include "Frame/store/SaveAll.h"
 #include "Frame/ui/UIManager.h"
 #include "engine/prefs/Prefs.h"
+#include "game/flow/RemoteDebugSwitch.h"
 #include "game/flow/tests/FlowFixture.h"
+#include "game/views/ADSMgr.h"
 #include "game/views/MainView.h"
+#include "game/views/tests/ScriptedAds.h"
 
 namespace game {
 namespace {
@@ -62,6 +65,22 @@ TEST_F(MainScreenFlowTest, TheSoundSwitchIsRememberedAcrossALaunch) {
   EXPECT_TRUE(v->soundClose->gameObject()->activeSelf());
   tt::Prefs::Close();
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(MainScreenFlowTest, TheRemoteLogSwitchSwitchesTheAdSdkLogToo) {
+  auto scripted = std::make_unique<test::ScriptedAds>();
+  test::ScriptedAds* ads = scripted.get();
+  ADSMgr::Instance().SetMediation(std::move(scripted));
+  ADSMgr::Instance().InitSDK();
+  EXPECT_FALSE(ads->debugLog) << "off unless asked for";
+  DebugSwitch flags;
+  flags.honoured = true;
+  flags.log = true;
+  RemoteDebugSwitch::Apply(flags);
+  EXPECT_TRUE(ads->debugLog);
+  flags.log = false;
+  RemoteDebugSwitch::Apply(flags);
+  EXPECT_FALSE(ads->debugLog);
 }
 
 }  // namespace
