@@ -1,8 +1,6 @@
 #include "game/flow/StandIns.h"
 
 #include "Frame/ui/UIManager.h"
-#include "engine/core/Log.h"
-#include "engine/core/ProcessState.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the level flow calls of systems that come later, answering as the finished
 // systems will in the common case: the star chest's settlement.
-#include <string>
 
 namespace game {
 

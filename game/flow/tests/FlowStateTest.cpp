@@ -22,8 +22,6 @@
 #include "game/flow/MainScript.h"
 #include "game/flow/StandIns.h"
 #include "game/flow/tests/FlowFixture.h"
-#include "game/views/ADSMgr.h"
-#include "game/views/tests/ScriptedAds.h"
 #include "game/hub/BuildLogic.h"
 #include "game/hub/EntityLogic.h"
 #include "game/hub/GameLogic.h"
@@ -31,6 +29,7 @@
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
+#include "game/views/ADSMgr.h"
 #include "game/views/AddBallView.h"
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
@@ -39,6 +38,7 @@
 #include "game/views/MainView.h"
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
+#include "game/views/tests/ScriptedAds.h"
 
 namespace game {
 
