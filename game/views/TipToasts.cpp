@@ -12,6 +12,7 @@ namespace {
 // A node shaped like `from`: its rectangle, and its image or text as drawn.
 tt::RectTransform* CopyNode(tt::RectTransform* from, tt::Transform* parent) {
   tt::GameObject* go = tt::CreateUINode(from->gameObject()->name());
+  go->setLayer(from->gameObject()->layer());  // drawn with the view it joins
   auto* rt = static_cast<tt::RectTransform*>(go->transform());
   rt->SetParent(parent, false);
   rt->setAnchors(from->anchorMin(), from->anchorMax());
