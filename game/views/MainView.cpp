@@ -153,6 +153,7 @@ void MainViewCtrl::OpenSuccess() {
   if (v->tabs.chosen() != MainTabs::Home) {  // back on the shop or rank page: its buttons stay away
     views::SetActive(v->setBtn, false);
     views::SetActive(v->pigBtn, false);
+    views::SetActive(v->FindNode("Btn_Map"), false);
   }
   views::SetActive(v->FindNode("gift0"), false);
   views::SetActive(v->FindNode("gift1"), false);
@@ -276,7 +277,8 @@ void MainViewCtrl::ToggleMap() {
 }
 
 void MainViewCtrl::MapShown(bool shown) {
-  if (MainView* v = _View(); v && v->playBtn) views::SetActive(v->playBtn, !shown);
+  // Only the home tab has a play button.
+  if (MainView* v = _View(); v && v->playBtn) views::SetActive(v->playBtn, !shown && v->tabs.chosen() == MainTabs::Home);
 }
 
 void MainViewCtrl::SoundToggle() {

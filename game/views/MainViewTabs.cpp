@@ -2,6 +2,7 @@
 // shows around the bottom bar.
 #include "Frame/ui/UIManager.h"
 #include "game/hub/CameraLogic.h"
+#include "game/views/LevelView.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/ShopView.h"
@@ -13,11 +14,21 @@ namespace {
 void SetInteractable(tt::Button* b, bool on) {
   if (b) b->setInteractable(on);
 }
+
+// The level map belongs to the town: the shop and rank pages take it away, and its
+// button with it.
+void ShowMapButton(MainView& v, bool on) {
+  views::SetActive(v.FindNode("Btn_Map"), on);
+  if (on) return;
+  if (auto* map = UIManager<LevelViewCtrl>::ViewCtrl(); map && map->ModelReady())
+    MessageSend::Send(LevelViewMes::CloseClick);
+}
 }  // namespace
 
 void MainViewCtrl::ShopTab() {
   MainView* v = _View();
   if (!v) return;
+  ShowMapButton(*v, false);  // first: the map's leaving shows the play button again
   views::SetActive(v->rankPanel, false);
   views::SetActive(v->playBtn, false);
   UIManager<ShopViewCtrl>::OpenFrom({true, false});
@@ -37,6 +48,7 @@ void MainViewCtrl::HomeTab() {
   UIManager<BoxBarViewCtrl>::OpenFrom({false});
   views::SetActive(v->setBtn, true);
   views::SetActive(v->pigBtn, true);
+  ShowMapButton(*v, true);
   RefreshPiggyBankState();
   views::SetActive(v->rankPanel, false);
   views::SetActive(v->playBtn, true);
@@ -50,6 +62,7 @@ void MainViewCtrl::HomeTab() {
 void MainViewCtrl::RankTab() {
   MainView* v = _View();
   if (!v) return;
+  ShowMapButton(*v, false);
   UIManager<ShopViewCtrl>::CloseFrom({false, false});
   UIManager<BoxBarViewCtrl>::CloseFrom();
   views::SetActive(v->setBtn, false);

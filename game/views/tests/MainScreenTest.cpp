@@ -8,6 +8,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/views/ADSMgr.h"
 #include "game/views/BuyGoldView.h"
+#include "game/views/LevelView.h"
 #include "game/views/MainView.h"
 #include "game/views/QuitAppView.h"
 #include "game/views/ReminderView.h"
@@ -88,6 +89,24 @@ TEST_F(MainScreenTest, TabsSwitchTheirPagesAndRiseAndFallAsTheyAreChosen) {
   EXPECT_TRUE(IsOpen<ShopViewCtrl>());
   EXPECT_TRUE(raised(MainTabs::Shop));
   EXPECT_FALSE(Shown(tabs.parts(MainTabs::Home).choose));
+}
+
+TEST_F(MainScreenTest, TheShopAndRankPagesTakeTheLevelMapAwayAndHomeBringsItsButtonBack) {
+  for (const char* tab : {"P_MainBottom/btn_Shop", "P_MainBottom/btn_Rank"}) {
+    SCOPED_TRACE(tab);
+    MessageSend::Send(LevelViewMes::OpenMap);
+    RunFor(1500);
+    ASSERT_TRUE(IsOpen<LevelViewCtrl>());
+    Tap(v, tab);
+    RunFor(1500);
+    EXPECT_FALSE(UIManager<LevelViewCtrl>::ViewCtrl()->ModelReady());
+    EXPECT_FALSE(Shown(v->FindNode("Btn_Map")));
+    EXPECT_FALSE(Shown(v->playBtn)) << "the map closing does not bring play back on this page";
+    Tap(v, "P_MainBottom/btn_Build");
+    RunFor(400);
+    EXPECT_TRUE(Shown(v->FindNode("Btn_Map")));
+    EXPECT_TRUE(Shown(v->playBtn));
+  }
 }
 
 TEST_F(MainScreenTest, TheGoldBarOpensTheShopTab) {
