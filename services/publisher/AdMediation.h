@@ -63,7 +63,6 @@ class DesktopAdMediation final : public IAdMediation {
   void Show(AdKind kind, const std::string& placement) override;
 
   bool debugLog() const { return debug_; }
-  bool showing() const { return showing_; }
 
  private:
   struct Slot {
