@@ -9,6 +9,8 @@ namespace game {
 
 void VideoView::InitCommponent() {
   line = Find<tt::Text>("Panel/Line");
+  art = Find<tt::Image>("Panel/Pig");
+  coin = FindNode("Panel/Coin");
   countdown = Find<tt::Text>("Panel/Countdown");
   closeBtn = FindNode("Panel/Btn_Close");
   BindButton("Panel/Btn_Close", VideoMes::CloseClick, true);
@@ -25,7 +27,11 @@ void VideoViewCtrl::OpenSuccess() {
   NeedUpdate = true;
   VideoView* v = _View();
   if (!v) return;
-  views::SetText(v->line, kind_ == TavroSDK::AdKind::Rewarded ? "看完广告即可领取奖励" : "Tumble Town · 广告");
+  // A rewarded video shows what it pays; an interstitial, the town.
+  const bool rewarded = kind_ == TavroSDK::AdKind::Rewarded;
+  views::SetText(v->line, rewarded ? "看完广告即可领取奖励" : "Tumble Town · 广告");
+  if (v->art) v->art->SetSpriteByName(rewarded ? "Atlas_Main/piggy" : "Atlas_Main/icon_build");
+  views::SetActive(v->coin, rewarded);
   views::SetActive(v->closeBtn, false);
   CtrlUpdate(0);
 }

@@ -21,6 +21,8 @@ class VideoView : public ViewBase {
   UIView _UIType() const override { return UIView::VideoView; }
   void InitCommponent() override;
   tt::Text* line = nullptr;
+  tt::Image* art = nullptr;
+  tt::Transform* coin = nullptr;
   tt::Text* countdown = nullptr;
   tt::Transform* closeBtn = nullptr;
 };
