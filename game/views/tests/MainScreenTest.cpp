@@ -189,6 +189,29 @@ TEST_F(MainScreenTest, TheShopListsEveryRowOfTheTableInItsLayout) {
   EXPECT_EQ(UIManager<ShopViewCtrl>::ViewCtrl(), nullptr);
 }
 
+TEST_F(MainScreenTest, ABadShopRowIsSkippedAndTheRestOfThePageShows) {
+  using Utils::Tables::TXTReadMgr;
+  TXTReadMgr<TXTData::TShop>::Instance().Cache("Tables/Shop").Datas = Utils::Tables::ReadTextAssset<TXTData::TShop>(
+      "ID|Name|Type|Content|Price\n"
+      "1|A|0|20001_100;13000_2;oops;13000_9;13001_1|6\n"
+      "2|B|7|20001_100;13000_2;13001_1|6\n"
+      "3|C|0|20001_100;13002_4|6\n"
+      "4|D|3||0\n",
+      "Tables/Shop");
+  MessageSend::Send(MainMes::ShopClick);
+  RunFor(500);
+  ShopView* shop = UIManager<ShopViewCtrl>::ViewCtrl()->_View();
+  ASSERT_EQ(shop->m_Active, ShopView::Shown) << "a row without a layout does not hold the page back";
+  ASSERT_EQ(shop->m_ShopLists.size(), 4u);
+  const ShopList& a = *shop->m_ShopLists[0];
+  EXPECT_EQ(a.m_Items, (std::vector<std::pair<int32_t, int32_t>>{{13000, 2}, {13001, 1}}));
+  EXPECT_EQ(a.m_ShopItems.size(), 2u);
+  EXPECT_EQ(shop->m_ShopLists[1]->Rect(), nullptr) << "type 7 has no layout";
+  EXPECT_TRUE(shop->m_ShopLists[2]->m_ShopItems.empty()) << "one item makes no tiles";
+  EXPECT_TRUE(log.Contains("\"oops\" is not an id_count pair", tt::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("no layout for pack type 7", tt::LogLevel::Error));
+}
+
 // ---------------- the piggy bank ----------------
 
 class PiggyBankTest : public MainScreenTest {
