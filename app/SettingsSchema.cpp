@@ -33,6 +33,16 @@ std::vector<tt::Settings::Rule> GameSettingRules() {
       {"publisher.desktop.videoReady", K::Bool},
       {"publisher.eventLog.maxBytes", K::Int, 1024, 1 << 30},
       {"publisher.eventLog.files", K::Int, 1, 100},
+      // The ad mediation account; the key is never logged. The desktop stand-in's
+      // ads are ready loadSeconds after a request and can be closed after showSeconds
+      // (both 0 in headless and bot runs).
+      {"ads.appId", K::String},
+      {"ads.appKey", K::String},
+      {"ads.rewardedPlacement", K::String},
+      {"ads.interstitialPlacement", K::String},
+      {"ads.debug", K::Bool},
+      {"ads.desktop.loadSeconds", K::Number, 0, 600},
+      {"ads.desktop.showSeconds", K::Number, 0, 600},
       // Physics: a board of a few units under earth-like gravity; beyond these
       // ranges Box2D either stalls (huge iteration counts) or leaves the floats.
       {"physics.gravity", K::Number, -200, 200},

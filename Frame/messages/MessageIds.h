@@ -100,6 +100,10 @@ namespace LevelViewMes {
 // OpenMap: the main screen's map button; CloseClick: the map's back button.
 enum Enum : int32_t { None = 121, ClickLevel = 122, OpenMap = 123, CloseClick = 124, Max = 125 };
 }
+// The desktop stand-in for an ad's own close button.
+namespace VideoMes {
+enum Enum : int32_t { None = 125, CloseClick = 126, Max = 127 };
+}
 // Divider between view messages and the logic-side ids after it.
 namespace GameLogicMes {
 enum Enum : int32_t { Max = 10000 };

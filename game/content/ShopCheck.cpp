@@ -1,16 +1,11 @@
 // The star chests, the shop, its icons and the commodities: every reward and
-// content names an item of Tables/Items.
+// pack item names an item of Tables/Items.
 #include "game/content/Checker.h"
 #include "game/views/ChestRewards.h"
 
 namespace game::content {
 
 void CheckShop(Checker& c, const Tables& t) {
-  auto checkPairs = [&](const std::string& who, const std::string& text) {
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    if (!Pairs(text, pairs)) c.Problem(who + ": malformed pair list \"" + text + "\"");
-    for (auto& [id, n] : pairs) t.NeedItem(c, id, who);
-  };
   if (t.chests) {
     for (int id = 1; id <= 8; ++id)
       if (!t.chests->Find(id)) c.Problem("Tables/Chest: row " + std::to_string(id) + " missing");
@@ -25,10 +20,18 @@ void CheckShop(Checker& c, const Tables& t) {
       }
     }
   }
+  // A pack's first pair is its headline gold; the others are items the page shows
+  // with their icon (Tables/ShopIcon is keyed by item id).
   if (t.shop)
     for (auto& r : t.shop->rows) {
-      checkPairs("Tables/Shop " + std::to_string(r->ID), r->Content);
-      if (t.shopIcons && !t.shopIcons->Find(r->ID)) c.Problem("Tables/Shop " + std::to_string(r->ID) + ": no ShopIcon row");
+      const std::string who = "Tables/Shop " + std::to_string(r->ID);
+      std::vector<std::pair<int32_t, int32_t>> pairs;
+      if (!Pairs(r->Content, pairs)) c.Problem(who + ": malformed pair list \"" + r->Content + "\"");
+      for (size_t i = 1; i < pairs.size(); ++i) {
+        t.NeedItem(c, pairs[i].first, who);
+        if (t.shopIcons && !t.shopIcons->Find(pairs[i].first))
+          c.Problem(who + ": item " + std::to_string(pairs[i].first) + " has no Tables/ShopIcon row");
+      }
     }
   if (t.commodits)
     for (auto& r : t.commodits->rows) t.NeedItem(c, r->ID, "Tables/Commodit");

@@ -59,6 +59,11 @@ void CheckSprites(Checker& c, const Tables& t) {
     for (const auto& row : t.items->rows)
       if (!row->SpritePath.empty() && !has("Aims/" + row->SpritePath))
         c.Problem("item " + std::to_string(row->id) + ": no sprite Aims/" + row->SpritePath);
+  // The shop's item icons.
+  if (t.shopIcons)
+    for (const auto& row : t.shopIcons->rows)
+      if (!has("Aims/" + row->IconName))
+        c.Problem("Tables/ShopIcon " + std::to_string(row->ID) + ": no sprite Aims/" + row->IconName);
 }
 
 }  // namespace game::content

@@ -19,7 +19,6 @@
 #include "game/balls/BallDataMgr.h"
 #include "game/balls/BallLogic.h"
 #include "game/flow/FlowStats.h"
-#include "game/flow/StandIns.h"
 #include "game/hub/BuildLogic.h"
 #include "game/hub/EnergyLogic.h"
 #include "game/hub/EntityLogic.h"
@@ -33,6 +32,7 @@
 #include "game/rules/LevelLogic.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/rules/TScoreStarMgr.h"
+#include "game/views/ADSMgr.h"
 #include "game/views/AddBallView.h"
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
@@ -449,7 +449,7 @@ bool GameStateGameWin::UpdateWin() {
   }
   done_ = true;
   const int32_t levelId = level->m_LevelID;
-  if (levelId >= kAdFromLevel) StandIns::ShowInterstitial("gamewinads");
+  if (levelId >= kAdFromLevel) ADSMgr::Instance().ShowInters("gamewinads");
   Log::Warning("最终得分:" + std::to_string(level->m_Score));
   tt::Time::setTimeScale(1);
   if (BuildLogic* build = hub_.GetBuildLogic()) build->GetFirstBuilds();

@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "game/flow/RemoteDebugSwitch.h"
 #include "game/hub/GameState.h"
+#include "game/views/ADSMgr.h"
 #include "services/publisher/ReportManager.h"
 #include "services/publisher/TavroSDKManager.h"
 #include "services/server/NetSend.h"
@@ -51,7 +52,7 @@ void MainScript::OnDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;
 }
 
-void MainScript::InitSDK() {}
+void MainScript::InitSDK() { ADSMgr::Instance().InitSDK(); }
 
 void GameReady::Awake() {
   AppSet::AppConstSet();
@@ -77,6 +78,7 @@ void GameReady::AddScripts() {
 void GameReady::Start() {
   AddRoot();
   TavroSDK::TavroSDKManager::InitSDK();
+  ADSMgr::Instance().InitADS();
   InitScript();
 }
 

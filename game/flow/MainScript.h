@@ -17,7 +17,7 @@ class MainScript : public tt::Component {
   void OnApplicationQuit() override;
   void OnDestroy() override;
 
-  // Starts the ad mediation SDK (a stand-in until the ad layer exists).
+  // Starts the ad mediation SDK.
   static void InitSDK();
 };
 

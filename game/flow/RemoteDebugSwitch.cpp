@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Settings.h"
+#include "game/views/ADSMgr.h"
 #include "game/views/GMCommand.h"
 #include "services/server/NetUrl.h"
 
@@ -93,6 +94,7 @@ void RemoteDebugSwitch::Apply(const DebugSwitch& flags) {
     if (tt::GameObject* root = CommonRoot::MainObj.get()) root->GetOrAddComponent<GMCommand>();
   }
   tt::Logger::SetEnabled(flags.log);
+  ADSMgr::Instance().SetSdkDebugLog(flags.log || tt::Settings::GetBool(ADSMgr::kDebugKey, false));
 }
 
 bool RemoteDebugSwitch::Pending() { return tt::Http::IsPending(g_request.get()); }

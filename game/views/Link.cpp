@@ -2,6 +2,7 @@
 
 #include "Frame/ui/UIManager.h"
 #include "game/views/AddBallView.h"
+#include "game/views/BuyGoldView.h"
 #include "game/views/BuyViews.h"
 #include "game/views/FPSView.h"
 #include "game/views/FailView.h"
@@ -18,8 +19,13 @@
 #include "game/views/OneGoalView.h"
 #include "game/views/PanelStubs.h"
 #include "game/views/PropView.h"
+#include "game/views/QuitAppView.h"
 #include "game/views/QuitView.h"
 #include "game/views/TownViews.h"
+#include "game/views/ReminderView.h"
+#include "game/views/ShopView.h"
+#include "game/views/TipsView.h"
+#include "game/views/VideoView.h"
 #include "game/views/WinView.h"
 
 namespace game {
@@ -60,6 +66,12 @@ void LinkViews() {
   Reg<FPSView>("FPSView");
   Reg<BuildView>("BuildView");
   Reg<RewardView>("RewardView");
+  Reg<ShopView>("ShopView");
+  Reg<TipsView>("TipsView");
+  Reg<BuyGoldView>("BuyGoldView");
+  Reg<ReminderView>("ReminderView");
+  Reg<QuitAppView>("QuitAppView");
+  Reg<VideoView>("VideoView");
 }
 
 void BindPanels(const LevelContext& context) {
@@ -81,6 +93,7 @@ void BindPanels(const LevelContext& context) {
   Bind<BoxBarViewCtrl>(context);
   Bind<BuildViewCtrl>(context);
   Bind<RewardViewCtrl>(context);
+  Bind<TipsViewCtrl>(context);
 }
 
 }  // namespace game

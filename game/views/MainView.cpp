@@ -6,9 +6,12 @@
 #include "Frame/ui/UIManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/GoalsView.h"
 #include "game/views/LevelView.h"
+#include "game/views/QuitAppView.h"
+#include "game/views/TipsView.h"
 #include "game/views/TownViews.h"
 #include "game/views/ViewKit.h"
 #include "services/server/LogDataTool.h"
@@ -23,6 +26,19 @@ namespace {
 tt::RectTransform* RT(tt::Transform* t) { return dynamic_cast<tt::RectTransform*>(t); }
 tt::Vector2 Home(tt::RectTransform* rt) { return rt ? rt->anchoredPosition() : tt::Vector2{}; }
 int32_t NoReady() { return SystemDataMgr::Instance().NoReady(); }
+
+// "Btn_Xieyi" shows the privacy text, its close button hides it.
+void BindPrivacy(MainView& v) {
+  tt::Ref<tt::Transform> panel(v.privatePanel);
+  auto show = [panel](bool on) {
+    return [panel, on] {
+      views::ClickSound();
+      if (panel) panel->gameObject()->SetActive(on);
+    };
+  };
+  if (auto* open = v.Find<tt::Button>("Btn_Xieyi")) open->onClick.AddListener(show(true));
+  if (auto* close = v.Find<tt::Button>("PrivateUI/Panel/btnPrivateClose")) close->onClick.AddListener(show(false));
+}
 }  // namespace
 
 // ================================ main screen ================================
@@ -57,7 +73,9 @@ void MainView::InitCommponent() {
   // The play button spends a heart: one press per showing of the screen.
   BindButton("P_MainBottom/btn_Build/Button", MainMes::PlayGame, true);
   BindButton("Bar_Heart", MainMes::addHeartClick);
+  BindButton("Bar_Gold", MainMes::ShopClick);
   BindButton("Bar_Gold/g_addBtn", MainMes::ShopClick);
+  goldAdd = Find<tt::Button>("Bar_Gold/g_addBtn");
   BindButton("Btn_Set", MainMes::setPanelClick);
   BindButton("Btn_Tips/Button", MainMes::openTips);
   BindButton("P_MainBottom/btn_Shop", MainMes::ShopClick);
@@ -65,6 +83,14 @@ void MainView::InitCommponent() {
   BindButton("P_MainBottom/btn_Rank", MainMes::RankClick);
   BindButton("Btn_Map", LevelViewMes::OpenMap);
   realName.Bind(*this);
+  rankPanel = FindNode("P_Rank");
+  privatePanel = FindNode("PrivateUI");
+  views::SetActive(rankPanel, false);
+  views::SetActive(privatePanel, false);
+  BindPrivacy(*this);
+  tabs.Bind(*this);
+  tabs.ChooseHomeAtOnce();
+  toasts.Bind(RT(FindNode("TipsParent")), RT(FindNode("TipsParent/TipsBg")));
 }
 
 void MainView::BandsOut(bool animate) {
@@ -126,6 +152,11 @@ void MainViewCtrl::OpenSuccess() {
     rt->setAnchoredPosition(home);
     rt->gameObject()->SetActive(true);
   }
+  if (v->tabs.chosen() != MainTabs::Home) {  // back on the shop or rank page: its buttons stay away
+    views::SetActive(v->setBtn, false);
+    views::SetActive(v->pigBtn, false);
+    views::SetActive(v->FindNode("Btn_Map"), false);
+  }
   views::SetActive(v->FindNode("gift0"), false);
   views::SetActive(v->FindNode("gift1"), false);
   RefreshPiggyBankState();
@@ -139,7 +170,14 @@ void MainViewCtrl::OpenSuccess() {
   ShowRealNameIfNeeded();
 }
 
-void MainViewCtrl::CtrlUpdate(float) { RealNameUpdate(); }
+void MainViewCtrl::CtrlUpdate(float) {
+  RealNameUpdate();
+  // The phone's back key (Escape on the desktop) asks before leaving the game; a
+  // second press while it asks means no.
+  if (!tt::Input::GetKeyDown(tt::KeyCode::Escape) && !tt::Input::GetKeyDown(tt::KeyCode::Back)) return;
+  if (UIManager<QuitAppViewCtrl>::ViewCtrl()) MessageSend::Send(QuitAppMes::CloseClick);
+  else UIManager<QuitAppViewCtrl>::OpenFrom();
+}
 
 void MainViewCtrl::RefreshPower() { RefeshPower(JUserDataMgr::Instance().GetPowerCount()); }
 
@@ -243,7 +281,8 @@ void MainViewCtrl::ToggleMap() {
 }
 
 void MainViewCtrl::MapShown(bool shown) {
-  if (MainView* v = _View(); v && v->playBtn) views::SetActive(v->playBtn, !shown);
+  // Only the home tab has a play button.
+  if (MainView* v = _View(); v && v->playBtn) views::SetActive(v->playBtn, !shown && v->tabs.chosen() == MainTabs::Home);
 }
 
 void MainViewCtrl::SoundToggle() {
@@ -278,11 +317,12 @@ void MainViewCtrl::ProcessEvent(const MessageBody& msg) {
       UIManager<HeartViewCtrl>::OpenFrom();
       views::ClickSound();
       break;
+    case MainMes::ShopClick: ShopTab(); break;
     case MainMes::BuildClick: HomeTab(); break;
-    case MainMes::ShopClick:
-    case MainMes::RankClick:
+    case MainMes::RankClick: RankTab(); break;
     case MainMes::openTips:
-      views::ClickSound();  // tabs and the piggy bank live with the town's panels
+      UIManager<TipsViewCtrl>::OpenFrom();
+      views::ClickSound();
       break;
     default:
       break;

@@ -9,6 +9,8 @@
 #include "game/views/RealNameView.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
+#include "game/views/MainTabs.h"
+#include "game/views/TipToasts.h"
 
 namespace game {
 
@@ -35,6 +37,11 @@ class MainView : public ViewBase {
   tt::Vector2 heartHome{}, goldHome{}, setHome{}, pigHome{}, privacyHome{}, bottomHome{};
   RealNameView realName;
   tt::Vector2 giftIconPos{};  // where the reward-flight icons rest, hidden
+  tt::Transform* rankPanel = nullptr;
+  tt::Transform* privatePanel = nullptr;
+  tt::Button* goldAdd = nullptr;
+  MainTabs tabs;
+  TipToasts toasts;
 
   void BandsOut(bool animate);
   void BandsIn();
@@ -74,13 +81,16 @@ class MainViewCtrl : public ViewCtrl {
   void ToggleMap();
   // The play button steps aside while the map is up (its drags must reach the map).
   void MapShown(bool shown);
-  // The home tab (HomeTab.cpp): the chest bar, the play button, the town camera.
-  void HomeTab();
-  // The reward flight (HomeTab.cpp): the chest panel places the two icons and gives
+  // The reward flight (GiftAnimation.cpp): the chest panel places the two icons and gives
   // their sprites, then the gold flies to the gold bar and the item to the bottom.
   void SetGiftIconPos(tt::Vector3 pos0, tt::Vector3 pos1);
   void GetGiftIcon(int32_t id, const std::string& sprite);
   void GiftAnimation();
+  // The bottom bar's tabs (MainViewTabs.cpp): the shop page, the town (the chest bar,
+  // the play button, the town camera), the rank panel.
+  void ShopTab();
+  void HomeTab();
+  void RankTab();
 
  private:
   const LevelContext& context_;

@@ -13,8 +13,6 @@ namespace game {
 
 namespace {
 constexpr const char* kGreySprite = "Atlas_Common/btn_gray";
-constexpr float kTipSeconds = 1.6f;
-constexpr float kTipFade = 0.35f;
 constexpr float kTipAbovePanel = 470;
 }  // namespace
 
@@ -27,14 +25,12 @@ void RealNameView::Bind(ViewBase& view) {
   submit_ = view.Find<tt::Button>("RealNameObj/Panel/btnRealName");
   submitImage_ = view.Find<tt::Image>("RealNameObj/Panel/btnRealName");
   submitLabel_ = view.Find<tt::Text>("RealNameObj/Panel/btnRealName/Label");
-  tip_ = view.Find<tt::Image>("TipsParent/TipsBg");
   // Tips float above every part of the screen, this panel included.
   if (auto* tips = dynamic_cast<tt::RectTransform*>(view.FindNode("TipsParent"))) {
     tips->SetAsLastSibling();
     tips_ = tips;
     tipsHome_ = tips->anchoredPosition();
   }
-  tipText_ = view.Find<tt::Text>("TipsParent/TipsBg/Text");
   if (submitLabel_) submitText_ = submitLabel_->text();
   if (submitImage_) submitSprite_ = submitImage_->spriteName();
   if (name_) name_->characterLimit = kNameLimit;
@@ -78,25 +74,9 @@ void RealNameView::ClearAndHide() {
   SetShown(false);
 }
 
-void RealNameView::ShowTip(const std::string& text) {
-  if (!tip_) return;
-  tt::Image* bg = tip_.get();
-  tt::Text* label = tipText_.get();
-  tt::Tween::Kill(bg);
-  // Over the panel the tip would hide the fields: it shows just above it then.
+void RealNameView::PlaceTips() {
+  // Over the panel a tip would hide the fields: tips rise from just above it then.
   if (tips_) tips_->setAnchoredPosition(Shown() ? tt::Vector2{tipsHome_.x, kTipAbovePanel} : tipsHome_);
-  views::SetText(label, text);
-  bg->gameObject()->SetActive(true);
-  views::SetAlpha(bg, 1);
-  views::SetAlpha(label, 1);
-  tt::Ref<tt::GameObject> node(bg->gameObject());
-  tt::Sequence seq = tt::Sequence::Create();
-  seq.AppendInterval(kTipSeconds).Append(views::FadeTo(bg, 0, kTipFade));
-  if (label) seq.Join(views::FadeTo(label, 0, kTipFade));
-  seq.SetTarget(bg);
-  seq.OnComplete([node] {
-    if (node) node->SetActive(false);
-  });
 }
 
 // ---- the main screen's side ----
@@ -118,7 +98,9 @@ void MainViewCtrl::RealNameEvent(const MessageBody& msg) {
       if (v) v->realName.SetChecking(RealNameVerify::Instance().bStartHttpRealName);
       break;
     case MainMes::ShowTips:
-      if (v) v->realName.ShowTip(tt::BoxString(msg.objs, 0));
+      if (!v) break;
+      v->realName.PlaceTips();
+      v->toasts.Show(tt::BoxString(msg.objs, 0));
       break;
     case MainMes::CloseRealName:
       if (!v || !v->realName.Shown()) break;

@@ -2,8 +2,8 @@
 // The real-name panel of the main screen ("RealNameObj"): a name, an identity
 // number and a submit button over a veil that keeps touches from the screen and
 // the town behind it. While an attempt waits for its answer the button greys out
-// and reads "验证中…". The floating tips of the check show in the main screen's
-// toast ("TipsParent/TipsBg").
+// and reads "验证中…". The floating tips of the check are the main screen's toasts
+// (TipToasts), raised above the panel while it shows.
 #include <string>
 
 #include "engine/scene/Object.h"
@@ -31,7 +31,8 @@ class RealNameView {
   bool Checking() const { return checking_; }
   // After acceptance: the typed texts go, the panel hides.
   void ClearAndHide();
-  void ShowTip(const std::string& text);
+  // Where the main screen's tips rise from: above the panel while it shows.
+  void PlaceTips();
 
  private:
   tt::Ref<tt::GameObject> root_;
@@ -39,8 +40,6 @@ class RealNameView {
   tt::Ref<tt::Button> submit_;
   tt::Ref<tt::Image> submitImage_;
   tt::Ref<tt::Text> submitLabel_;
-  tt::Ref<tt::Image> tip_;
-  tt::Ref<tt::Text> tipText_;
   tt::Ref<tt::RectTransform> tips_;
   tt::Vector2 tipsHome_{};
   std::string submitText_, submitSprite_;

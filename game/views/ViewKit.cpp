@@ -11,6 +11,7 @@
 #include "Frame/audio/MusicMgr.h"
 #include "Frame/store/JSoundsDataMgr.h"
 #include "Frame/tables/TXTReadMgr.h"
+#include "Frame/ui/ViewBase.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Sprite.h"
@@ -175,6 +176,12 @@ bool SetItemIcon(tt::Image* img, int32_t itemId) {
   auto row = table ? table->Find(itemId) : nullptr;
   if (!row || row->SpritePath.empty()) return false;
   return img->SetSpriteByName("Aims/" + row->SpritePath);
+}
+
+void BringToFront(ViewBase* v) {
+  tt::RectTransform* ui = v ? v->_ui.get() : nullptr;
+  tt::Transform* parent = ui ? ui->parent() : nullptr;
+  if (parent && parent->GetChild(parent->childCount() - 1) != ui) ui->SetAsLastSibling();
 }
 
 std::string Idx(std::string_view head, int i) { return std::string(head) + std::to_string(i); }

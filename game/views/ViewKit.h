@@ -63,6 +63,9 @@ void SetActive(tt::Transform* t, bool on);
 void SetActive(tt::Component* c, bool on);  // the component's object
 void SetEnabled(tt::Component* c, bool on);
 void SetText(tt::Text* t, const std::string& s);
+// Draws the view above every other view of its layer (panels opened later included,
+// when called each tick).
+void BringToFront(ViewBase* v);
 
 // A score shown on a panel: counts up to its target, fast for a big gap and never
 // slower than 30 a second, and writes the text only when the shown number changes.

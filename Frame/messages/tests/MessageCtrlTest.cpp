@@ -69,6 +69,36 @@ TEST(MessageIds, RangesAreTheContract) {
   EXPECT_EQ(id, 10002);
 }
 
+// Controllers listen by id: two panels' buttons sharing an id would answer each
+// other's presses. The ids each range hands out (after its None) never overlap.
+TEST(MessageIds, NoTwoRangesShareAnId) {
+  struct Range {
+    const char* name;
+    int32_t first, max;
+  };
+  const Range ranges[] = {
+      {"Refesh", RefeshMes::RefeshGold, RefeshMes::Max},  {"GM", GMMes::None + 1, GMMes::Max},
+      {"Main", MainMes::None + 1, MainMes::Max},          {"Account", AccountMes::None + 1, AccountMes::Max},
+      {"Ready", ReadyMes::None + 1, ReadyMes::Max},       {"Shop", ShopMes::None + 1, ShopMes::Max},
+      {"GameRun", GameRunMes::None + 1, GameRunMes::Max}, {"Reward", RewardMes::None + 1, RewardMes::Max},
+      {"Fail", FailMes::None + 1, FailMes::Max},          {"Win", WinMes::None + 1, WinMes::Max},
+      {"Tips", TipsMes::None + 1, TipsMes::Max},          {"Prop", PropMes::None + 1, PropMes::Max},
+      {"Goals", GoalsMes::None + 1, GoalsMes::Max},       {"BuyItem", BuyItemMes::None + 1, BuyItemMes::Max},
+      {"BuyProp", BuyPropMes::None + 1, BuyPropMes::Max}, {"Heart", HeartMes::None + 1, HeartMes::Max},
+      {"AddBall", AddBallMes::None + 1, AddBallMes::Max}, {"BuyGold", BuyGoldMes::None + 1, BuyGoldMes::Max},
+      {"Set", SetMes::None + 1, SetMes::Max},             {"Quit", QuitMes::None + 1, QuitMes::Max},
+      {"Guide", GuideMes::None + 1, GuideMes::Max},       {"BoxBar", BoxBarMes::None + 1, BoxBarMes::Max},
+      {"LevelView", LevelViewMes::None + 1, LevelViewMes::Max},
+      {"Video", VideoMes::None + 1, VideoMes::Max},       {"User", UserMes::RefeshBlock, UserMes::Max},
+      {"Build", BuildMes::Build, BuildMes::Max},          {"QuitApp", QuitAppMes::None + 1, QuitAppMes::Max},
+  };
+  for (const Range& a : ranges)
+    for (const Range& b : ranges) {
+      if (&a == &b) continue;
+      EXPECT_TRUE(a.max <= b.first || b.max <= a.first) << a.name << " and " << b.name << " overlap";
+    }
+}
+
 TEST_F(MessageBusTest, ListenersReceiveInRegistrationOrderWithArguments) {
   auto main = Make("main", {RefeshMes::RefeshTime});
   auto heart = Make("heart", {RefeshMes::RefeshTime, RefeshMes::RefeshHeart});

@@ -20,7 +20,6 @@
 #include "game/balls/BallLogic.h"
 #include "game/flow/GameStates.h"
 #include "game/flow/MainScript.h"
-#include "game/flow/StandIns.h"
 #include "game/flow/tests/FlowFixture.h"
 #include "game/hub/BuildLogic.h"
 #include "game/hub/EntityLogic.h"
@@ -29,6 +28,7 @@
 #include "game/rules/HitSorceDataMgr.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/rules/LevelLogic.h"
+#include "game/views/ADSMgr.h"
 #include "game/views/AddBallView.h"
 #include "game/views/FailView.h"
 #include "game/views/GameRunView.h"
@@ -38,6 +38,7 @@
 #include "game/views/TownViews.h"
 #include "game/views/QuitView.h"
 #include "game/views/WinView.h"
+#include "game/views/tests/ScriptedAds.h"
 
 namespace game {
 
@@ -212,6 +213,16 @@ class PlayTest : public FlowTest {
   void MeetTargets() {
     for (auto& [id, count] : Level().m_EliminateTarget) count = 0;
   }
+  void WinWithAds(int32_t levelId, int expectedShows) {
+    auto ads = std::make_unique<test::ScriptedAds>();
+    test::ScriptedAds* seen = ads.get();
+    ADSMgr::Instance().SetMediation(std::move(ads));
+    StartLevel(levelId);
+    MeetTargets();
+    ASSERT_TRUE(RunUntil(EGameState::GameOver, 20000));
+    EXPECT_EQ(seen->Count("Show interstitial " + ADSMgr::Instance().interstitialPlacement()), expectedShows);
+    EXPECT_EQ(ADSMgr::Instance().InterName, expectedShows ? "gamewinads" : "");
+  }
   // Milliseconds until the state leaves `s`.
   double TimeIn(EGameState s, double limit = 60000) {
     double t = 0;
@@ -274,16 +285,12 @@ TEST_F(PlayTest, WinSettlesAfterTwoSecondsAndSavesAtOnce) {
   EXPECT_NE(levels.find("\"Level\":2"), std::string::npos) << levels;
   EXPECT_EQ(JBuildDataMgr::Instance().GetCurrentID(), 14001);  // the won building is queued
   EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), gold);
-  EXPECT_EQ(StandIns::InterstitialsShown(), 0);  // no ad before level 6
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
 
-TEST_F(PlayTest, WinFromLevelSixShowsAnInterstitial) {
-  StartLevel(6);
-  MeetTargets();
-  ASSERT_TRUE(RunUntil(EGameState::GameOver, 20000));
-  EXPECT_EQ(StandIns::InterstitialsShown(), 1);
-}
+// The won level's interstitial: none up to level 5, one from level 6.
+TEST_F(PlayTest, WinningLevelFiveShowsNoInterstitial) { WinWithAds(5, 0); }
+TEST_F(PlayTest, WinningLevelSixShowsAnInterstitial) { WinWithAds(6, 1); }
 
 TEST_F(PlayTest, PauseWritesTheStoresInOrderAndResumeWritesNothing) {
   StartLevel();

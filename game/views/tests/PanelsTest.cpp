@@ -472,22 +472,7 @@ TEST_F(GoalsTest, TargetSlotsSitByTheNumberOfTargets) {
 
 // ---------------- main screen ----------------
 
-class MainPlayTest : public ViewsTest {
- protected:
-  void SetUp() override {
-    ViewsTest::SetUp();
-    auto row = std::make_shared<TXTData::TSystem>();
-    row->ID = 1;
-    row->NoReady = 3;
-    SystemDataMgr::Instance().m_TSystem = row;
-    state = "Build";
-    UIManager<MainViewCtrl>::OpenFrom({false});
-    RunFrames(3);
-    v = UIManager<MainViewCtrl>::ViewCtrl()->_View();
-    ASSERT_NE(v, nullptr);
-  }
-  MainView* v = nullptr;
-};
+using MainPlayTest = MainScreenViewsTest;
 
 TEST_F(MainPlayTest, TheMainScreenAndTheHudSwitchOneSoundTogether) {
   UIManager<GameRunViewCtrl>::OpenFrom({false, true});

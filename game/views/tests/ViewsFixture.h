@@ -23,8 +23,10 @@
 #include "game/link/Link.h"
 #include "game/rules/LevelLogic.h"
 #include "game/rules/StrengthLogic.h"
+#include "game/rules/SystemDataMgr.h"
 #include "game/rules/TScoreStarMgr.h"
 #include "game/views/Link.h"
+#include "game/views/MainView.h"
 #include "services/server/LogDataTool.h"
 #include "testkit/TestKit.h"
 
@@ -160,6 +162,24 @@ class ViewsTest : public tt::test::EngineTest {
   StrengthLogic hearts{context};
   std::unique_ptr<LevelLogic> level;
   tt::ScriptedInput input;
+};
+
+// The main screen open over the town, its view at hand; NoReady is 3.
+class MainScreenViewsTest : public ViewsTest {
+ protected:
+  void SetUp() override {
+    ViewsTest::SetUp();
+    auto row = std::make_shared<TXTData::TSystem>();
+    row->ID = 1;
+    row->NoReady = 3;
+    SystemDataMgr::Instance().m_TSystem = row;
+    state = "Build";
+    UIManager<MainViewCtrl>::OpenFrom({false});
+    RunFrames(3);
+    v = UIManager<MainViewCtrl>::ViewCtrl()->_View();
+    ASSERT_NE(v, nullptr);
+  }
+  MainView* v = nullptr;
 };
 
 }  // namespace views_test

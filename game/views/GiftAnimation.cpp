@@ -1,4 +1,4 @@
-// The main screen's side of the town: the home tab and the flight of a chest's
+// The main screen's side of the town: the flight of a chest's
 // rewards to the gold bar and the bottom of the screen.
 #include "Frame/ui/UIManager.h"
 #include "engine/anim/Animator.h"
@@ -20,29 +20,6 @@ constexpr tt::Vector2 kBottomCentre{0, -900};
 const char* GiftPath(int k) { return k == 0 ? "gift0" : "gift1"; }
 
 }  // namespace
-
-void MainViewCtrl::HomeTab() {
-  MainView* v = _View();
-  if (!v) return;
-  // Already up (its stars may still be flying): left as it is.
-  BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
-  if (!bar || !bar->View || !bar->View->IsOpen()) UIManager<BoxBarViewCtrl>::OpenFrom({false});
-  views::SetActive(v->setBtn, true);
-  views::SetActive(v->pigBtn, true);
-  RefreshPiggyBankState();
-  views::SetActive(v->FindNode("P_Rank"), false);
-  views::SetActive(v->playBtn, true);
-  if (auto* add = v->Find<tt::Button>("Bar_Gold/g_addBtn")) add->setInteractable(true);
-  struct Tab {
-    const char* path;
-    bool chosen;
-  };
-  for (const Tab& tab :
-       {Tab{"P_MainBottom/btn_Shop", false}, Tab{"P_MainBottom/btn_Build", true}, Tab{"P_MainBottom/btn_Rank", false}})
-    if (auto* b = v->Find<tt::Button>(tab.path)) b->setInteractable(!tab.chosen);
-  views::ClickSound();
-  CameraLogic::Instance().ResetBuildCamera();
-}
 
 void MainViewCtrl::SetGiftIconPos(tt::Vector3 pos0, tt::Vector3 pos1) {
   MainView* v = _View();
