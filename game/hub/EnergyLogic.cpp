@@ -9,8 +9,8 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/render/Components.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialImage.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "game/balls/Ball.h"
@@ -33,7 +33,7 @@ constexpr int32_t kFullSound = 30092, kFullSound2 = 30094;
 // ---- the sphere ------------------------------------------------------------------
 
 EnergySphere::EnergySphere(tt::Transform* sphere, EnergyLogic& owner) : transform(sphere), owner_(owner) {
-  if (sphere && sphere->gameObject()) renderer_ = sphere->gameObject()->GetComponent<tt::MeshRenderer>();
+  if (sphere && sphere->gameObject()) image_ = sphere->gameObject()->GetComponent<tt::MaterialImage>();
   if (sphere) tt::Tween::Kill(sphere);
   shownFill = 0;
   shownFlash = 0;
@@ -47,8 +47,8 @@ EnergySphere::~EnergySphere() {
 
 tt::Material* EnergySphere::m_Material() const {
   // This sphere's own copy: the HUD's template material stays as it is.
-  tt::MeshRenderer* r = renderer_.get();
-  return r ? r->material() : nullptr;
+  tt::MaterialImage* image = image_.get();
+  return image ? image->material() : nullptr;
 }
 
 void EnergySphere::Apply() const {

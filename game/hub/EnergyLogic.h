@@ -21,7 +21,7 @@
 
 namespace tt {
 class Material;
-class MeshRenderer;
+class MaterialImage;
 class ParticleSystem;
 class Transform;
 }  // namespace tt
@@ -57,7 +57,7 @@ class EnergySphere {
 
  private:
   void Apply() const;
-  tt::Ref<tt::MeshRenderer> renderer_;
+  tt::Ref<tt::MaterialImage> image_;
   EnergyLogic& owner_;
 };
 
