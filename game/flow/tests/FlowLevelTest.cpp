@@ -6,6 +6,7 @@
 #include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
+#include "engine/core/Json.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/balls/Ball.h"
@@ -53,6 +54,38 @@ INSTANTIATE_TEST_SUITE_P(Seeds, BotLevelTest,
                                            BotCase{2, 3, "win"}, BotCase{2, 1, "win"}, BotCase{3, 2, "win"},
                                            BotCase{4, 7, "fail"}),
                          CaseName);
+
+namespace {
+struct SpecialCase {
+  int level;
+  uint64_t seed;
+  const char* kind;  // set off at least once in the level
+};
+class SpecialLevelTest : public FlowTest, public ::testing::WithParamInterface<SpecialCase> {};
+std::string SpecialCaseName(const ::testing::TestParamInfo<SpecialCase>& info) {
+  return "Level" + std::to_string(info.param.level) + info.param.kind;
+}
+}  // namespace
+
+// The feature levels of the energy meter and of each kind it brings.
+TEST_P(SpecialLevelTest, TheLevelsSpecialBallsGoOffWithoutAnError) {
+  const SpecialCase& c = GetParam();
+  Boot(c.level, true, c.seed);
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 300000));
+  auto it = tt::RunStats::AllJson().find("specials");
+  ASSERT_NE(it, tt::RunStats::AllJson().end());
+  const tt::Json specials = tt::Json::parse(it->second);
+  ASSERT_TRUE(specials.contains(c.kind)) << specials.dump();
+  EXPECT_GT(specials[c.kind]["set_off"].get<int>(), 0) << specials.dump();
+  for (const auto& l : log.Lines())
+    if (l.level == tt::LogLevel::Error) ADD_FAILURE() << l.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialLevelTest,
+                         ::testing::Values(SpecialCase{5, 7, "BombBall"}, SpecialCase{5, 7, "GoldBall"},
+                                           SpecialCase{8, 7, "MissileBall"}, SpecialCase{11, 7, "StarBall"},
+                                           SpecialCase{14, 7, "BottleBall"}),
+                         SpecialCaseName);
 
 TEST_F(FlowTest, TutorialOpensItsStagesWithLocks) {
   Boot(1, true, 1);
