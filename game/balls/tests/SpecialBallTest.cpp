@@ -107,7 +107,7 @@ TEST_F(SpecialBallTest, EachKindGoesOffOnceLeavesItsMergedBallAndTakesItsTime) {
     TearDown();
     SetUp();
     auto ball = SpawnSpecial(c.id, 8, {1, 0, 0});
-    ASSERT_TRUE(ball) << c.name;
+    ASSERT_TRUE(ball);
     const int kind = SpecialBallCounts::Index(c.id);
     ball->Compound = true;  // as the merge completion leaves it
     ball->BeAttack(nullptr, 0);
@@ -140,6 +140,7 @@ TEST_F(SpecialBallTest, EachKindGoesOffOnceLeavesItsMergedBallAndTakesItsTime) {
 
 TEST_F(SpecialBallTest, ABallFromThePoolWaitsTheFullTimeAgain) {
   auto first = SpawnSpecial(11001, 4);
+  ASSERT_TRUE(first);
   first->BeAttack(nullptr, 0);
   EXPECT_EQ(TickUntil([&] { return first->IsLeaving(); }, 5000), 1200);
   Tick(25);

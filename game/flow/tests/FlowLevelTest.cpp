@@ -103,7 +103,7 @@ TEST_F(FlowTest, BotBuysTheExtraBallsWhenTheGoldAllows) {
   JUserDataMgr::Instance().WriteData();
   JPropsDataMgr::Instance().AddProp(90005);  // the energy guide of level 5 was seen before
   log.Clear();  // the gold message before boot has no listener yet
-  Boot(5, true, 27);
+  Boot(25, true, 2);  // a level this seed runs out of balls in
   ASSERT_TRUE(RunUntil(EGameState::WaitBuy, 300000));
   ASSERT_TRUE(RunUntil(EGameState::Running, 10000));
   EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), 150);
