@@ -15,14 +15,6 @@ namespace game {
 
 namespace {
 
-EntityBase* EntityOf(const tt::Collider* c) {
-  if (!c || !c->gameObject()) return nullptr;
-  if (auto* ub = c->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
-  if (auto* rb = c->attachedRigidbody())
-    if (auto* ub = rb->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
-  return nullptr;
-}
-
 // What an area attack found, collected before anything is hit (a hit changes the
 // physics world under the overlap list) and reused, so a blast allocates nothing
 // once the board has seen one of its size.
@@ -48,13 +40,13 @@ std::vector<PoolHandle<EntityPhysic>>& Collect(const Ball* self, tt::Vector3 pos
     if (!go) continue;
     EntityPhysic* entity = nullptr;
     if (go->CompareTag(AppTag::Obstacle)) {
-      entity = dynamic_cast<EntityPhysic*>(EntityOf(c));
+      entity = dynamic_cast<EntityPhysic*>(UnitBehaviour::EntityOf(c));
       if (!entity || entity->IsBall()) {
         Log::Warning("_obstacle == null");
         continue;
       }
     } else if (go->CompareTag(AppTag::Ball)) {
-      auto* ball = dynamic_cast<Ball*>(EntityOf(c));
+      auto* ball = dynamic_cast<Ball*>(UnitBehaviour::EntityOf(c));
       if (!ball) {
         Log::Warning("_Ball == null");
         continue;
@@ -105,6 +97,12 @@ bool SpecialBall::GoingOff() const {
 
 void SpecialBall::LeaveMergedBall() {
   if (Compound) CreateCompoundBall(tt::Mathf::SaturatingMul(2, m_Value), m_MeshPos());
+}
+
+void SpecialBall::WaitResetAfter(float ms) {
+  if (activeTimer < ms) return;
+  PlayBombEffect();
+  SetFSMState(BallState::BallWaitReset);
 }
 
 void SpecialBall::PlayBombEffect() {

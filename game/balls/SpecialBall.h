@@ -55,6 +55,8 @@ class SpecialBall : public Ball {
   bool GoingOff() const;
   // A merge set it off: a ball of twice its value where it is.
   void LeaveMergedBall();
+  // After `ms` in Activite: the "bomb" trigger, and on to BallWaitReset.
+  void WaitResetAfter(float ms);
 };
 
 class BombBall : public SpecialBall {

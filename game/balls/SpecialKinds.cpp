@@ -60,9 +60,7 @@ void BombBall::BeAttack(EntityPhysic* _attacker, int32_t _attackValue) {
 
 void BombBall::UpdateActive(float _millisecond) {
   SpecialBall::UpdateActive(_millisecond);
-  if (activeTimer < IntervalTimes) return;
-  PlayBombEffect();
-  SetFSMState(BallState::BallWaitReset);
+  WaitResetAfter(IntervalTimes);
 }
 
 void BombBall::UpdateWaitReset(float _millisecond) {
@@ -95,9 +93,7 @@ void StarBall::BeAttack(EntityPhysic* _attacker, int32_t _attackValue) {
 
 void StarBall::UpdateActive(float _millisecond) {
   SpecialBall::UpdateActive(_millisecond);
-  if (activeTimer < ActiveTimes) return;
-  PlayBombEffect();
-  SetFSMState(BallState::BallWaitReset);
+  WaitResetAfter(ActiveTimes);
 }
 
 void StarBall::UpdateWaitReset(float _millisecond) {

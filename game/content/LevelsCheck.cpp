@@ -104,8 +104,7 @@ void CheckDraws(Checker& c, const Tables& t, const TLevels& lv, const std::strin
   int32_t energyLevel = 0;
   if (t.levels)
     for (auto& [id, other] : t.levels->byId)
-      if (other->Type == kEnergyFeature && (!energyLevel || id < energyLevel))
-        energyLevel = id;
+      if (other->Type == kEnergyFeature && (!energyLevel || id < energyLevel)) energyLevel = id;
   const bool specialsDrawn = (energyLevel && lv.level >= energyLevel) || (system && lv.level > system->FinalyBallLevel);
   int64_t specialSum = 0;
   for (size_t i = 0; i < special.size() && i < 5; ++i) specialSum += std::max(0, special[i]);

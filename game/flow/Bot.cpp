@@ -129,7 +129,8 @@ void Bot::CollectBodies(const BallLogic& balls, const ObstacleLogic* obstacles, 
       tt::Vector3 p = ball->m_MeshPos();
       float reach = 0;
       if (const auto* special = dynamic_cast<const SpecialBall*>(ball.get()))
-        reach = special->m_BallType == static_cast<int32_t>(BallType::MissileBall) ? kBoardReach : special->m_AttackRadiu;
+        reach =
+            special->m_BallType == static_cast<int32_t>(BallType::MissileBall) ? kBoardReach : special->m_AttackRadiu;
       bodies_.push_back({{p.x, p.y}, ball->m_BallRadiu(), ball->m_Value, false, reach});
     }
   if (!obstacles) return;

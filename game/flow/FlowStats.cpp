@@ -49,8 +49,8 @@ const IBallBoard* g_balls = nullptr;
 
 // {"BombBall": {"created": n, "set_off": m}, ...} for the kinds the level saw.
 tt::OrderedJson SpecialsJson() {
-  static constexpr const char* kNames[SpecialBallCounts::kKinds] = {"BombBall", "MissileBall", "StarBall",
-                                                                     "BottleBall", "GoldBall", "TrophyBall"};
+  static constexpr const char* kNames[SpecialBallCounts::kKinds] = {"BombBall",   "MissileBall", "StarBall",
+                                                                    "BottleBall", "GoldBall",    "TrophyBall"};
   tt::OrderedJson out = tt::OrderedJson::object();
   if (!g_balls) return out;
   const SpecialBallCounts& counts = g_balls->SpecialCounts();

@@ -95,8 +95,8 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {11001, "dynamite", 1200, true, true}, {11003, "star", 1400, true, true},   {11004, "bottle", 700, true, true},
-    {11005, "gold", 25, false, true},      {12010, "trophy", 0, true, true},    {11002, "rocket", 0, true, false},
+    {11001, "dynamite", 1200, true, true}, {11003, "star", 1400, true, true}, {11004, "bottle", 700, true, true},
+    {11005, "gold", 25, false, true},      {12010, "trophy", 0, true, true},  {11002, "rocket", 0, true, false},
 };
 
 }  // namespace
