@@ -280,6 +280,17 @@ TEST_F(SpecialBallTest, RocketTargetsStayOnTheBoardAndItsFlightStaysFinite) {
   }
 }
 
+TEST_F(SpecialBallTest, PreparedItemsAreDealtAsTheirSpecialBalls) {
+  stand.prepared = {11002, 11001};  // a rocket, then a dynamite, taken into the level
+  logic->StartDeal();
+  ASSERT_TRUE(logic->m_CurrentBall && logic->m_NextBall);
+  EXPECT_EQ(logic->m_CurrentBall->PoolType(), ::PoolType::MissileBall);
+  EXPECT_EQ(logic->m_NextBall->PoolType(), ::PoolType::BombBall);
+  EXPECT_EQ(logic->m_CurrentBall->m_Value, 2) << "carrying the value the deal drew";
+  logic->UndoBall();
+  EXPECT_EQ(logic->m_NextBall->PoolType(), ::PoolType::CommonBall) << "the prepared items are spent";
+}
+
 TEST_F(SpecialBallTest, TrophyThatIsATargetFliesToItsSlot) {
   struct TrophyTarget : StandInContext {
     bool ISTarget(int32_t id, int32_t& index) const override {
