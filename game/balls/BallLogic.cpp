@@ -101,7 +101,6 @@ void BallLogic::Active() {
 
 void BallLogic::StartDeal() {
   JUserDataMgr::Instance().CopyData();
-  specialCounts_ = {};
   m_CurrentBallPos = {0, kDropRowY, 0};
   CreateNextBall(true);
   CreateNextBall(false);
@@ -242,6 +241,7 @@ void BallLogic::ResetAllBalls() {
   m_DoubleHit = 0;
   m_StartDoubleHit = false;
   m_DoubleHitTimes = 0;
+  specialCounts_ = {};
 }
 
 void BallLogic::ReturnToPool(BallPtr& ball) {

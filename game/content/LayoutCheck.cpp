@@ -11,6 +11,8 @@ namespace game::content {
 
 namespace {
 
+constexpr int32_t kTrophyItem = 12010;
+
 bool IsBallValue(int32_t v) { return v >= 2 && v <= 2048 && (v & (v - 1)) == 0; }
 
 // Kinds that can fly to the target counter when they die (or leave an ice block).
@@ -70,6 +72,7 @@ LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData:
         problem(at + ": ball row needs a number after \"_\" (" + p->Relevance + ")");
       else
         entities.push_back(kind);
+      if (p->ID == kTrophyItem) facts.countable[kTrophyItem] += 1;  // it flies to its target once set off
       continue;
     }
     if (ObstaclePoolType(p->ObstacleType) == ::PoolType::None) continue;
@@ -89,6 +92,7 @@ LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData:
         if (!IsBallValue(value) || !tables.hasBallSize(value))
           problem(at + ": ice content " + std::to_string(held) + " has no size (value " + std::to_string(value) +
                   " is no ball of Tables/Balls)");
+        if (held == kTrophyItem) facts.countable[kTrophyItem] += 1;
         if (IceHoldsBall(held)) break;
         int32_t type = 0;
         if (!tables.obstacleType(held, type)) {
