@@ -45,12 +45,10 @@ class EnergySphere {
   // the end a full meter is spent on a special ball.
   void RefeshSlider(float value);
   void OnComplete();
-  bool Exists() const { return transform.get() != nullptr; }
 
   tt::Ref<tt::Transform> transform;
   tt::Material* m_Material() const;
-  float m_TargetValue = 0;
-  float m_NowValue = 0;
+  float m_NowValue = 0;  // the last fill asked for, in full meters
   // The fill the material shows (also without a material: the tween runs on it).
   float shownFill = 0;
   float shownFlash = 0;
