@@ -4,7 +4,9 @@
 //   BM_SpecialsFrame   that frame: the blasts' area queries, the value changes,
 //                      the copies, the pushes, the physics step and the rest
 //                      Counters: allocs = operator new calls in that frame, once
-//                      a first round has warmed the pools and lists up
+//                      a first round has warmed the pools and lists up; warnings
+//                      = lines logged then (the kit's obstacles have no entity,
+//                      so each one in a blast's reach logs "_obstacle == null")
 // Each repetition builds a fresh board; the median over repetitions is reported.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 
 #include "bench/kit/FullBoard.h"
 #include "engine/app/Engine.h"
+#include "engine/core/Log.h"
 #include "game/balls/SpecialBall.h"
 
 namespace {
@@ -78,7 +81,7 @@ void BM_SpecialsFrame(benchmark::State& state) {
   QuietOwner owner;
   const_cast<game::LevelContext&>(board.logic().Context()).obstacles = &owner;
   board.DriveBallLogic();
-  int64_t allocs = 0;
+  int64_t allocs = 0, warnings = 0;
   bool warm = false;
   for (auto _ : state) {
     state.PauseTiming();
@@ -86,10 +89,14 @@ void BM_SpecialsFrame(benchmark::State& state) {
     Three t = PlaceAndArm(board, bombAt, starAt, bottleAt);
     UpTo(t, bombAt, starAt, bottleAt);
     const int64_t before = g_news.load();
+    const int64_t warningsBefore = tt::Logger::WarningCount();
     state.ResumeTiming();
     tt::Engine::Get().RunFrame(FullBoard::kFrameSeconds);
     state.PauseTiming();
-    if (warm) allocs = g_news.load() - before;
+    if (warm) {
+      allocs = g_news.load() - before;
+      warnings = tt::Logger::WarningCount() - warningsBefore;
+    }
     warm = true;
     if (!t.bomb->IsLeaving() || !t.star->IsLeaving() || t.bottle->State() != game::BallState::BallWaitReset)
       state.SkipWithError("the three did not act in the same frame");
@@ -98,6 +105,7 @@ void BM_SpecialsFrame(benchmark::State& state) {
   }
   state.counters["balls"] = board.balls();
   state.counters["allocs"] = double(allocs);
+  state.counters["warnings"] = double(warnings);
 }
 BENCHMARK(BM_SpecialsFrame)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
