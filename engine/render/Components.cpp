@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/render/Font.h"
+#include "engine/render/MaterialImage.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace tt {
@@ -418,6 +419,18 @@ void LinkRenderComponents() {
     r->setSharedMaterial(m ? m : std::make_shared<Material>());
     r->sortingOrder = p.value("sortingOrder", 0);
     return r;
+  });
+  ComponentRegistry::Register("MaterialImage", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
+    bool present = false;
+    auto m = MaterialProp(p, error, present);
+    if (!m) {
+      if (!present) error = "MaterialImage needs a material";
+      return nullptr;
+    }
+    auto* img = obj->AddComponent<MaterialImage>();
+    img->setSharedMaterial(std::move(m));
+    img->raycastTarget = p.value("raycastTarget", false);
+    return img;
   });
   ComponentRegistry::Register("TextMesh", [](GameObject* obj, const nlohmann::json& p, std::string& error) -> Component* {
     bool present = false;

@@ -5,9 +5,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/render/Font.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLUtil.h"
+#include "engine/render/MaterialImage.h"
 #include "engine/render/Texture.h"
 
 #include "engine/ui/Canvas.h"
@@ -42,6 +44,46 @@ void main() {
   vec4 t = texture(uTex, vUV);
   t = mix(t, vec4(1.0, 1.0, 1.0, t.r), uAlphaTex);
   fragColor = vColor * t;
+  if (fragColor.a < 0.002) discard;
+}
+)";
+
+// A MaterialImage with the Energy shader: a glass sphere in the rectangle, liquid up
+// to the fill with a moving surface, a highlight, and the flash over it all.
+constexpr const char* kEnergyFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform vec4 uLiquid;
+uniform float uFill;
+uniform float uFlash;
+uniform float uTime;
+out vec4 fragColor;
+void main() {
+  vec2 p = vUV * 2.0 - 1.0;
+  float d2 = dot(p, p);
+  if (d2 > 1.0) discard;
+  float rim = 1.0 - smoothstep(0.94, 1.0, sqrt(d2));
+  vec3 n = vec3(p, sqrt(max(0.0, 1.0 - d2)));
+  vec3 L = normalize(vec3(-0.45, 0.6, 0.75));
+  float diff = max(dot(n, L), 0.0);
+  float fresnel = pow(1.0 - n.z, 2.0);
+  float fill = clamp(uFill, 0.0, 1.0);
+  float wave = (fill > 0.001 && fill < 0.999) ? sin(p.x * 5.0 + uTime * 3.0) * 0.05 : 0.0;
+  float level = -1.0 + 2.0 * fill + wave;
+  vec3 glass = vec3(0.05, 0.09, 0.22) + vec3(0.35, 0.55, 0.75) * fresnel;
+  float alpha = 0.6 + 0.4 * fresnel;
+  vec3 c = glass;
+  if (fill > 0.0 && p.y <= level) {
+    float depth = clamp((level - p.y) * 0.6, 0.0, 1.0);
+    c = uLiquid.rgb * (0.55 + 0.7 * diff) * (1.0 - 0.35 * depth) + uLiquid.rgb * fresnel * 0.4;
+    alpha = 1.0;
+  }
+  float surface = fill > 0.0 && fill < 1.0 ? 1.0 - smoothstep(0.0, 0.05, abs(p.y - level)) : 0.0;
+  c += vec3(0.55, 0.85, 1.0) * surface * 0.6;
+  vec3 H = normalize(L + vec3(0.0, 0.0, 1.0));
+  c += vec3(1.0) * pow(max(dot(n, H), 0.0), 48.0) * 0.9;
+  c = mix(c, vec3(1.0), clamp(uFlash, 0.0, 1.0) * 0.6);
+  fragColor = vec4(c * vColor.rgb, alpha * rim * vColor.a);
   if (fragColor.a < 0.002) discard;
 }
 )";
@@ -142,6 +184,17 @@ bool UIPass::Init(bool gles) {
   locProj_ = gl::GetUniformLocation(program_, "uProj");
   locTex_ = gl::GetUniformLocation(program_, "uTex");
   locAlphaTex_ = gl::GetUniformLocation(program_, "uAlphaTex");
+  energyProgram_ = BuildProgram(gles, kUIVertex, kEnergyFragment, "", log);
+  if (!energyProgram_) {
+    Logger::Error("render: UI energy shader failed: " + log);
+    gl::DeleteProgram(program_);
+    return false;
+  }
+  locEnergyProj_ = gl::GetUniformLocation(energyProgram_, "uProj");
+  locEnergyLiquid_ = gl::GetUniformLocation(energyProgram_, "uLiquid");
+  locEnergyFill_ = gl::GetUniformLocation(energyProgram_, "uFill");
+  locEnergyFlash_ = gl::GetUniformLocation(energyProgram_, "uFlash");
+  locEnergyTime_ = gl::GetUniformLocation(energyProgram_, "uTime");
   gl::GenVertexArrays(1, &vao_);
   gl::GenBuffers(1, &vbo_);
   gl::GenBuffers(1, &ibo_);
@@ -171,6 +224,7 @@ bool UIPass::Init(bool gles) {
 void UIPass::Shutdown() {
   if (!ready_) return;
   gl::DeleteProgram(program_);
+  gl::DeleteProgram(energyProgram_);
   gl::DeleteVertexArrays(1, &vao_);
   gl::DeleteBuffers(1, &vbo_);
   gl::DeleteBuffers(1, &ibo_);
@@ -204,11 +258,12 @@ Texture* UIPass::SpriteTexture(const Sprite* s, UVRect& uv) {
   return t;
 }
 
-void UIPass::Flush(Texture* tex, int& drawCalls, int& uploads) {
+void UIPass::Flush(Texture* tex, int& drawCalls, int& uploads, bool spriteProgram) {
   if (indices_.empty()) return;
   UploadTexture(*tex, uploads);
   gl::BindTexture(GL_TEXTURE_2D, tex->gpuTexture);
-  gl::Uniform1f(locAlphaTex_, tex->format() == Texture::Format::Alpha8 ? 1.0f : 0.0f);
+  // The location is the sprite program's: another program's uniform may sit there.
+  if (spriteProgram) gl::Uniform1f(locAlphaTex_, tex->format() == Texture::Format::Alpha8 ? 1.0f : 0.0f);
   gl::BindVertexArray(vao_);
   gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
   const size_t vb = verts_.size() * sizeof(Vert), ib = indices_.size() * sizeof(uint32_t);
@@ -300,6 +355,29 @@ void RadialFill(std::vector<UIPass::Vert>& v, std::vector<uint32_t>& idx, const 
 
 }  // namespace
 
+void UIPass::DrawMaterialImage(const UIDrawItem& it, const float* proj, int& drawCalls, int& uploads) {
+  const auto* image = static_cast<const MaterialImage*>(it.customData);
+  const Material* m = image->sharedMaterial().get();
+  if (!m) return;
+  const Frame f{it.screen[0], it.screen[3] - it.screen[0], it.screen[1] - it.screen[0]};
+  if (m->shader != ShaderKind::Energy) {
+    // Without a shader of its own: the rectangle in the material's colour.
+    const Color c{it.color.r * m->color.r, it.color.g * m->color.g, it.color.b * m->color.b, it.color.a * m->color.a};
+    RectQuad(verts_, indices_, f, 0, 0, 1, 1, 0, 0, 1, 1, c);
+    Flush(white_.get(), drawCalls, uploads);
+    return;
+  }
+  RectQuad(verts_, indices_, f, 0, 0, 1, 1, 0, 0, 1, 1, it.color);
+  gl::UseProgram(energyProgram_);
+  gl::UniformMatrix4fv(locEnergyProj_, 1, GL_FALSE, proj);
+  gl::Uniform4f(locEnergyLiquid_, m->color.r, m->color.g, m->color.b, m->color.a);
+  gl::Uniform1f(locEnergyFill_, m->GetFloat("_EnergyValue"));
+  gl::Uniform1f(locEnergyFlash_, m->GetFloat("_AnimLerp"));
+  gl::Uniform1f(locEnergyTime_, Time::time());
+  Flush(white_.get(), drawCalls, uploads, false);
+  gl::UseProgram(program_);
+}
+
 int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int& uploads) {
   if (!ready_) return 0;
   const auto& items = UISystem::Get().drawList();
@@ -341,7 +419,17 @@ int UIPass::Draw(const Camera* camera, const Letterbox& box, int& drawCalls, int
 
   for (const UIDrawItem& it : items) {
     if (it.camera != camera || it.color.a <= 0.001f) continue;
-    if (it.kind == UIDrawItem::Kind::Custom) continue;
+    if (it.kind == UIDrawItem::Kind::Custom) {
+      if (it.customKind != MaterialImage::kCustomKind || !it.customData) continue;
+      if (batchTex) Flush(batchTex, drawCalls, uploads);
+      batchTex = nullptr;
+      if (it.clipped != batchClipped || (it.clipped && !(it.clip == batchClip))) setScissor(it.clipped, it.clip);
+      batchClipped = it.clipped;
+      batchClip = it.clip;
+      DrawMaterialImage(it, proj, drawCalls, uploads);
+      ++drawn;
+      continue;
+    }
     Texture* tex;
     UVRect uv;
     if (it.kind == UIDrawItem::Kind::Text) {

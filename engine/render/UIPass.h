@@ -1,7 +1,7 @@
 #pragma once
 // Draws the UI canvas's draw list (engine/ui) over the 3-D scene: images with
 // sprites (PNG files, or rectangles of packed atlas pages, or procedural shapes
-// rasterised once), fills, nine-slices,
+// rasterised once), fills, nine-slices, material images (the Energy sphere),
 // texts from the shared glyph atlas, alpha and rectangle clipping. Quads go into
 // one reused vertex buffer and draw in batches split at texture and clip changes.
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace tt {
 class Camera;
 class Texture;
 struct Sprite;
+struct UIDrawItem;
 
 class UIPass {
  public:
@@ -46,10 +47,13 @@ class UIPass {
     UVRect uv;
   };
   Texture* SpriteTexture(const Sprite* s, UVRect& uv);
-  void Flush(Texture* tex, int& drawCalls, int& uploads);
+  void Flush(Texture* tex, int& drawCalls, int& uploads, bool spriteProgram = true);
+  void DrawMaterialImage(const UIDrawItem& it, const float* proj, int& drawCalls, int& uploads);
 
   uint32_t program_ = 0;
   int locProj_ = -1, locTex_ = -1, locAlphaTex_ = -1;
+  uint32_t energyProgram_ = 0;
+  int locEnergyProj_ = -1, locEnergyLiquid_ = -1, locEnergyFill_ = -1, locEnergyFlash_ = -1, locEnergyTime_ = -1;
   uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
   size_t vboCapacity_ = 0, iboCapacity_ = 0;
   std::vector<Vert> verts_;

@@ -29,16 +29,6 @@ constexpr float kBoardLeft = -4.4f;
 constexpr float kBoardRight = 4.4f;
 constexpr float kDropRowY = 5.5f;
 
-// The entity behind a collider, through the UnitBehaviour on its object (or on
-// its body's object for colliders on child objects).
-EntityBase* EntityOf(const tt::Collider* c) {
-  if (!c || !c->gameObject()) return nullptr;
-  if (auto* ub = c->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
-  if (auto* rb = c->attachedRigidbody())
-    if (auto* ub = rb->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
-  return nullptr;
-}
-
 // Overlap results of the chain-value queries, one list per recursion depth, and
 // one for attacks; reused so a physics step allocates nothing.
 struct QueryScratch : tt::Singleton<QueryScratch> {
@@ -265,7 +255,7 @@ int32_t Ball::ChainValue(Ball* ball1, int depth) {
   for (size_t i = 0; i < found.size(); ++i) {
     tt::Collider* c = found[i];
     if (!c->gameObject() || !c->gameObject()->CompareTag(AppTag::Ball)) continue;
-    auto* ball = dynamic_cast<Ball*>(EntityOf(c));
+    auto* ball = dynamic_cast<Ball*>(UnitBehaviour::EntityOf(c));
     if (!ball) {
       Log::Warning("_Ball == null");
       continue;
@@ -397,7 +387,7 @@ void Ball::Attack() {
     for (tt::Collider* c : found) {
       if (n == 16) break;
       if (!c->gameObject() || !c->gameObject()->CompareTag(AppTag::Obstacle)) continue;
-      auto* obstacle = dynamic_cast<EntityPhysic*>(EntityOf(c));
+      auto* obstacle = dynamic_cast<EntityPhysic*>(UnitBehaviour::EntityOf(c));
       if (!obstacle || obstacle->IsBall() || obstacle->ISDied()) continue;
       targets[n++] = PoolHandle<EntityPhysic>(obstacle);
     }
@@ -437,7 +427,7 @@ void Ball::CollisonBack(const tt::Collision& collision) {
     const tt::Vector3 me = m_MeshPos();
     const EffectType effect = EffectOfType(m_BallType);
     Ball* otherBall = nullptr;
-    if (obj->CompareTag(AppTag::Ball)) otherBall = dynamic_cast<Ball*>(EntityOf(collision.collider));
+    if (obj->CompareTag(AppTag::Ball)) otherBall = dynamic_cast<Ball*>(UnitBehaviour::EntityOf(collision.collider));
     if (otherBall) {
       if (std::fabs(m_RealYVelocity) >= m_EffectVelocity &&
           std::fabs(m_RealYVelocity - otherBall->m_RealYVelocity) >= m_EffectVelocity) {
@@ -457,7 +447,7 @@ void Ball::CollisonBack(const tt::Collision& collision) {
                  look.SqrMagnitude() > 0 ? tt::Quaternion::LookRotation(look) : tt::Quaternion::identity(),
                  kEffectSeconds);
       if (obj->CompareTag(AppTag::Obstacle))
-        if (auto* o = dynamic_cast<EntityPhysic*>(EntityOf(collision.collider));
+        if (auto* o = dynamic_cast<EntityPhysic*>(UnitBehaviour::EntityOf(collision.collider));
             o && Context().BallObstacles().IsIceObstacle(o))
           AudioMgr::RandomPlay(30054, 3);
     }

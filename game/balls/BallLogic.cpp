@@ -241,6 +241,7 @@ void BallLogic::ResetAllBalls() {
   m_DoubleHit = 0;
   m_StartDoubleHit = false;
   m_DoubleHitTimes = 0;
+  specialCounts_ = {};
 }
 
 void BallLogic::ReturnToPool(BallPtr& ball) {
@@ -302,6 +303,10 @@ void BallLogic::StartDoubleHit(tt::Vector3 pos, int32_t ballValue, int32_t score
   context_.BallRules().AddScore(score);
   context_.BallRules().AddScore(bonus);
   context_.Points().ShowPoints(pos, score + bonus, m_DoubleHit);
+}
+
+void BallLogic::SpecialWentOff(int32_t ballType) {
+  if (const int kind = SpecialBallCounts::Index(ballType); kind >= 0) ++specialCounts_.setOff[kind];
 }
 
 void BallLogic::UpdateDoubleHit(float ms) {
@@ -424,6 +429,7 @@ BallLogic::BallPtr BallLogic::CreateABall(int32_t id, int32_t value) {
     ball = PoolMgr::Get<Ball>(::PoolType::CommonBall);
   }
   if (!ball) return nullptr;
+  if (const int kind = SpecialBallCounts::Index(id); kind >= 0) ++specialCounts_.created[kind];
   Own(ball);
   ball->SetContext(&context_);
   const float s = scale * context_.Level().BallScale();

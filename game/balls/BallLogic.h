@@ -88,10 +88,10 @@ class BallLogic : public EntityLogicBase, public IBallBoard, public IBallPipelin
   void ResetAllBalls();
 
   // --- board ---
-  Ball* GetNeedSpecialBall();
+  Ball* GetNeedSpecialBall() override;
   Ball* ChangeValue(Ball* ball, int32_t value) override;
-  Ball* GetRandomBall() const;
-  BallBox* GetBallBox(int32_t value);
+  Ball* GetRandomBall() const override;
+  BallBox* GetBallBox(int32_t value) override;
   const BallBox* GetBallBox(int32_t value) const;
   // The logic keeps every ball it hands out until it is back in its pool, so a
   // caller may hold it by handle only (an ice block's or a hole's ball waiting
@@ -102,6 +102,9 @@ class BallLogic : public EntityLogicBase, public IBallBoard, public IBallPipelin
   void RemoveBall(Ball* ball) override;
   void StartDoubleHit(tt::Vector3 pos, int32_t ballValue, int32_t score, bool addEnergy) override;
   int32_t DoubleHit() const override { return m_DoubleHit; }
+  tt::Vector3 LastCompoundPos() const override { return m_LastCompoundPos; }
+  void SpecialWentOff(int32_t ballType) override;
+  const SpecialBallCounts& SpecialCounts() const override { return specialCounts_; }
   // All boxes, in value order 2 ... 2048.
   const std::array<BallBox, m_BallTyps>& Boxes() const { return m_AllActiveBalls; }
   int32_t BallCount() const;
@@ -149,6 +152,7 @@ class BallLogic : public EntityLogicBase, public IBallBoard, public IBallPipelin
   BallsForObstacles forObstacles_{*this};
   std::array<BallBox, m_BallTyps> m_AllActiveBalls;
   std::vector<OwnedBall> m_OwnedBalls;
+  SpecialBallCounts specialCounts_;
 };
 
 // Index of a ball value's box (2 -> 0 ... 2048 -> 10), -1 for other values.

@@ -11,7 +11,7 @@ namespace game::content {
 
 namespace {
 
-bool IsSpecialBall(int32_t id) { return (id >= 11001 && id <= 11005) || id == 12010; }
+constexpr int32_t kTrophyItem = 12010;
 
 bool IsBallValue(int32_t v) { return v >= 2 && v <= 2048 && (v & (v - 1)) == 0; }
 
@@ -65,10 +65,6 @@ LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData:
     if (ObstaclePoolType(p->ObstacleType) == ::PoolType::None && !ballRow)
       problem(at + ": unknown ObstacleType " + std::to_string(p->ObstacleType));
     if (p->Pos.x < -4.4f || p->Pos.x > 4.4f || p->Pos.y < -6.5f || p->Pos.y > 5.5f) problem(at + ": outside the board");
-    if (!kSpecialBallsPlayable) {
-      if (kind == ObstacleType::Trophy) problem(at + ": trophy ball, but special balls are not in the game yet");
-      if (IsSpecialBall(p->ID)) problem(at + ": special ball " + std::to_string(p->ID) + " is not in the game yet");
-    }
     if (ballRow) {
       int32_t v = 0;
       bool empty = false;
@@ -76,6 +72,7 @@ LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData:
         problem(at + ": ball row needs a number after \"_\" (" + p->Relevance + ")");
       else
         entities.push_back(kind);
+      if (p->ID == kTrophyItem) facts.countable[kTrophyItem] += 1;  // it flies to its target once set off
       continue;
     }
     if (ObstaclePoolType(p->ObstacleType) == ::PoolType::None) continue;
@@ -91,12 +88,11 @@ LayoutFacts CheckLayout(const std::string& who, const std::vector<const TXTData:
         }
         if (held <= 0) break;
         needItem(held, at + " ice content");
-        if (!kSpecialBallsPlayable && IsSpecialBall(held))
-          problem(at + ": ice holds special ball " + std::to_string(held) + ", not in the game yet");
         // The ice takes the size of a ball of that value, whatever it holds.
         if (!IsBallValue(value) || !tables.hasBallSize(value))
           problem(at + ": ice content " + std::to_string(held) + " has no size (value " + std::to_string(value) +
                   " is no ball of Tables/Balls)");
+        if (held == kTrophyItem) facts.countable[kTrophyItem] += 1;
         if (IceHoldsBall(held)) break;
         int32_t type = 0;
         if (!tables.obstacleType(held, type)) {

@@ -80,6 +80,8 @@ void CheckGoals(Checker& c, const Tables& t, const TLevels& lv, const std::strin
                 " does not count as a target: freed, it would stay on the board for good");
 }
 
+constexpr int32_t kEnergyFeature = 2;  // the level Type that brings the energy meter
+
 // The weighted draws: common and special balls, hole contents and values.
 void CheckDraws(Checker& c, const Tables& t, const TLevels& lv, const std::string& who, const LayoutFacts& facts) {
   using Utils::Tables::ParseFloat;
@@ -97,6 +99,16 @@ void CheckDraws(Checker& c, const Tables& t, const TLevels& lv, const std::strin
   // bonus draw hole values. Those draws need two entries to yield anything.
   if (special.size() < 2) c.Problem(who + ": SpecialBallWeight needs at least two entries");
   auto system = t.system ? t.system->Find(1) : nullptr;
+  // The meter (from the energy level on) and the end-of-level bonus (above
+  // FinalyBallLevel) draw one of the five kinds: a draw needs a weight among them.
+  int32_t energyLevel = 0;
+  if (t.levels)
+    for (auto& [id, other] : t.levels->byId)
+      if (other->Type == kEnergyFeature && (!energyLevel || id < energyLevel)) energyLevel = id;
+  const bool specialsDrawn = (energyLevel && lv.level >= energyLevel) || (system && lv.level > system->FinalyBallLevel);
+  int64_t specialSum = 0;
+  for (size_t i = 0; i < special.size() && i < 5; ++i) specialSum += std::max(0, special[i]);
+  if (specialsDrawn && specialSum <= 0) c.Problem(who + ": SpecialBallWeight gives no special ball");
   bool holeValuesDrawn = system && lv.level > system->FinalyBallLevel;
   for (auto& [id, wgt] : holeIds) holeValuesDrawn |= facts.holes > 0 && id >= 11001;
   if (holeValuesDrawn && holeValues.size() < 2) c.Problem(who + ": HoleValueWeight needs at least two entries");
@@ -104,12 +116,6 @@ void CheckDraws(Checker& c, const Tables& t, const TLevels& lv, const std::strin
     int64_t sum = 0;
     for (auto& [id, wgt] : holeIds) sum += std::max(0, wgt);
     if (sum <= 0) c.Problem(who + ": the layout has holes but HoleIDWeight gives them nothing");
-  }
-  if (!kSpecialBallsPlayable) {
-    if (std::any_of(special.begin(), special.end(), [](int32_t w) { return w != 0; }))
-      c.Problem(who + ": deals special balls, not in the game yet");
-    for (auto& [id, wgt] : holeIds)
-      if (id >= 11001) c.Problem(who + ": hole releases item " + std::to_string(id) + ", special balls are not in the game yet");
   }
   if (!lv.LevelScale.empty()) {
     float s;

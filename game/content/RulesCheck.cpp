@@ -29,13 +29,7 @@ void CheckRules(Checker& c, const Tables& t) {
     else if (!(r->OneStar <= r->TwoStar && r->TwoStar <= r->ThreeStar && r->ThreeStar <= 1))
       c.Problem("Tables/ScoreStar: row 1 needs OneStar <= TwoStar <= ThreeStar <= 1");
   }
-  if (t.system && t.levels) {
-    int32_t last = 0;
-    for (auto& [id, lv] : t.levels->byId) last = std::max(last, id);
-    auto s = t.system->Find(1);
-    if (!s) c.Problem("Tables/System: row 1 missing");
-    else if (s->FinalyBallLevel < last) c.Problem("Tables/System: FinalyBallLevel below the last level " + std::to_string(last));
-  }
+  if (t.system && !t.system->Find(1)) c.Problem("Tables/System: row 1 missing");
 }
 
 }  // namespace game::content

@@ -31,6 +31,7 @@ class Transform;
 namespace game {
 
 class Ball;
+class BallBox;
 class EntityPhysic;
 class Obstacle;
 enum class EffectType : int32_t;
@@ -132,6 +133,18 @@ class IBonusRules {
 
 // ---- balls ----
 
+// The special balls of the level being played, by kind: dynamite, rocket, star,
+// bottle, gold, trophy.
+struct SpecialBallCounts {
+  static constexpr int kKinds = 6;
+  // 0 ... 5 for 11001 ... 11005 and 12010, -1 for other types.
+  static constexpr int Index(int32_t type) {
+    return type >= 11001 && type <= 11005 ? static_cast<int>(type - 11001) : type == 12010 ? 5 : -1;
+  }
+  int32_t created[kKinds] = {};
+  int32_t setOff[kKinds] = {};
+};
+
 // The ball logic, as balls, special balls and the energy bonus ask it: the owner
 // every ball it hands out reaches.
 class IBallBoard {
@@ -145,6 +158,16 @@ class IBallBoard {
   virtual void StartDoubleHit(tt::Vector3 pos, int32_t ballValue, int32_t score, bool addEnergy) = 0;
   // Merges in the running combo (0 when none runs).
   virtual int32_t DoubleHit() const = 0;
+  // Special balls: a uniformly random ball on the board (null when none), the box
+  // of a value (null for other values), an idle numbered ball of 2 ... 32 now
+  // set aside for a change (null when none), and where the last merge happened.
+  virtual Ball* GetRandomBall() const = 0;
+  virtual BallBox* GetBallBox(int32_t value) = 0;
+  virtual Ball* GetNeedSpecialBall() = 0;
+  virtual tt::Vector3 LastCompoundPos() const = 0;
+  // A special ball of `ballType` goes off; what went on in this level so far.
+  virtual void SpecialWentOff(int32_t ballType) = 0;
+  virtual const SpecialBallCounts& SpecialCounts() const = 0;
 };
 
 // What obstacles ask of the balls. Balls are pooled entities; null means "no ball".
@@ -204,6 +227,10 @@ class IBallObstacles {
   virtual EntityPhysic* ClaimLock(int32_t value) = 0;
   // The claimed lock's ball has arrived: true when the lock opened.
   virtual bool OpenLock(EntityPhysic* lock) = 0;
+  // A rocket's targets: a random obstacle of a kind that is an open level target,
+  // else a random entity the layout placed; null when there is none.
+  virtual EntityPhysic* GetTagrgetObstacle() = 0;
+  virtual EntityPhysic* RandomTagrgetObstacle() = 0;
 };
 
 // ---- the rest of the board ----
@@ -235,6 +262,10 @@ class IEnergyPanel {
  public:
   virtual ~IEnergyPanel() = default;
   virtual void ShowEnergySphere(tt::Transform* sphere) = 0;
+  // The meter's fill as a fraction of a full meter (may exceed 1), and the number
+  // of full meters spent on special balls in this level (the energy guide's cue).
+  virtual float EnergyFill() const = 0;
+  virtual int32_t SpecialsFromEnergy() const = 0;
   virtual void SetGameWin(bool on) = 0;
   // The leftover steps turn into bonus balls.
   virtual void GameWinWithStep() = 0;
@@ -273,6 +304,8 @@ class IBoardScene {
   virtual void OpenLock() = 0;
   // The backdrop that dims the board while a prop is aimed.
   virtual void SetPropBGState(bool state) = 0;
+  // The board camera shakes (an explosion): seconds, strength, vibrato, randomness.
+  virtual void ShakeCamera(float duration, float strength, int32_t vibrato, float randomness) = 0;
 };
 
 // What the panels ask of the board as a whole and of the town.

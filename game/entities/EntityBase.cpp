@@ -215,6 +215,14 @@ bool EntityBase::IsOutMap(tt::Vector3 _pos) const {
 
 // ------------------------------------------------------------- UnitBehaviour
 
+EntityBase* UnitBehaviour::EntityOf(const tt::Collider* c) {
+  if (!c || !c->gameObject()) return nullptr;
+  if (auto* ub = c->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
+  if (auto* rb = c->attachedRigidbody())
+    if (auto* ub = rb->gameObject()->GetComponent<UnitBehaviour>()) return ub->Entity();
+  return nullptr;
+}
+
 void UnitBehaviour::OnCollisionEnter(const tt::Collision& collision) {
   if (!m_OnCollisonEnterListen) return;
   // The callback may replace or remove itself (a ball that merges and is reset);

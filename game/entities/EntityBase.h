@@ -159,6 +159,9 @@ class UnitBehaviour : public tt::Component, public tt::ICollisionListener {
   // Back reference to the owning entity; null once that entity was given back,
   // disposed or handed out again.
   EntityBase* Entity() const { return m_Entity.get(); }
+  // The entity behind a collider, through the UnitBehaviour on its object (or on
+  // its body's object for colliders on child objects); null when none.
+  static EntityBase* EntityOf(const tt::Collider* c);
   void SetEntity(EntityBase* entity) { m_Entity = PoolHandle<EntityBase>(entity); }
   // Replaces the single callback.
   void AddCollisonEnterCallBack(OnCollisonEnterListen listen) {

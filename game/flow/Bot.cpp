@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallLogic.h"
+#include "game/balls/SpecialBall.h"
 #include "game/flow/FlowStats.h"
 #include "game/hub/BuildLogic.h"
 #include "game/hub/GameLogic.h"
@@ -47,6 +48,7 @@ constexpr float kNearTargetBonus = 3;
 constexpr float kHeightWeight = 1;
 constexpr float kTouchGap = 0.15f;
 constexpr float kHitReach = 0.1f + 0.2f;  // the merge's attack reach and some slack for the model
+constexpr float kBoardReach = 100;        // a rocket finds a target anywhere
 
 int TargetsNear(const std::vector<Bot::Body>& bodies, tt::Vector2 at, float radius) {
   int n = 0;
@@ -93,7 +95,9 @@ float Bot::ChooseDropX(const std::vector<Body>& bodies, int32_t value, float rad
       if (b.value != value) continue;
       const float dx = b.pos.x - x, dy = b.pos.y - y, reach = radius + b.radius + kTouchGap;
       if (dx * dx + dy * dy > reach * reach) continue;
-      merge = std::max(merge, kMergeBonus + kMergeTargetBonus * static_cast<float>(TargetsNear(bodies, b.pos, b.radius)));
+      // Merged with a special ball, it goes off: whatever its blast reaches is hit.
+      const float hits = b.reach > 0 ? b.reach : b.radius;
+      merge = std::max(merge, kMergeBonus + kMergeTargetBonus * static_cast<float>(TargetsNear(bodies, b.pos, hits)));
     }
     if (merge > 0)
       score += merge;
@@ -123,7 +127,11 @@ void Bot::CollectBodies(const BallLogic& balls, const ObstacleLogic* obstacles, 
     for (const auto& ball : box.GetAllActiveBall()) {
       if (!ball || ball == balls.m_CurrentBall || ball == balls.m_NextBall) continue;
       tt::Vector3 p = ball->m_MeshPos();
-      bodies_.push_back({{p.x, p.y}, ball->m_BallRadiu(), ball->m_Value, false});
+      float reach = 0;
+      if (const auto* special = dynamic_cast<const SpecialBall*>(ball.get()))
+        reach =
+            special->m_BallType == static_cast<int32_t>(BallType::MissileBall) ? kBoardReach : special->m_AttackRadiu;
+      bodies_.push_back({{p.x, p.y}, ball->m_BallRadiu(), ball->m_Value, false, reach});
     }
   if (!obstacles) return;
   for (const auto& e : obstacles->m_EntityPhysics) {

@@ -46,8 +46,11 @@ class Bot : public tt::Component {
   struct Body {
     tt::Vector2 pos;
     float radius = 0;
-    int32_t value = 0;  // 0: not a numbered ball
+    int32_t value = 0;  // 0: not a ball
     bool target = false;
+    // A special ball: what merging with it reaches (its blast; the rocket's is the
+    // whole board), 0 for other bodies.
+    float reach = 0;
   };
 
   // What a step did this frame. Pass: nothing for it here, the next step is tried;

@@ -44,6 +44,23 @@ struct Levels {
 };
 tt::ResettableStatic<Levels> g_levels;
 
+// The ball board of the built hub, for the special balls a level saw.
+const IBallBoard* g_balls = nullptr;
+
+// {"BombBall": {"created": n, "set_off": m}, ...} for the kinds the level saw.
+tt::OrderedJson SpecialsJson() {
+  static constexpr const char* kNames[SpecialBallCounts::kKinds] = {"BombBall",   "MissileBall", "StarBall",
+                                                                    "BottleBall", "GoldBall",    "TrophyBall"};
+  tt::OrderedJson out = tt::OrderedJson::object();
+  if (!g_balls) return out;
+  const SpecialBallCounts& counts = g_balls->SpecialCounts();
+  for (int i = 0; i < SpecialBallCounts::kKinds; ++i) {
+    if (!counts.created[i] && !counts.setOff[i]) continue;
+    out[kNames[i]] = {{"created", counts.created[i]}, {"set_off", counts.setOff[i]}};
+  }
+  return out;
+}
+
 // A stored record as JSON (null when absent or unreadable).
 tt::OrderedJson Stored(const char* key) {
   auto text = tt::Prefs::Get(key);
@@ -58,6 +75,7 @@ namespace FlowStats {
 void Attach(LevelContext& context) {
   // Stateless but for the meter it passes on to: it outlives every context.
   static CountingEnergy counting;
+  g_balls = context.balls;
   if (context.energy == &counting) return;
   counting.next = context.energy;
   context.energy = &counting;
@@ -104,6 +122,8 @@ void LevelEnded(const std::string& result, const LevelLogic& level, int32_t step
   entry["targets_met"] = met;
   entry["targets"] = level.m_EliminateTarget.size();
   entry["seconds"] = seconds;
+  entry["specials"] = SpecialsJson();
+  tt::RunStats::SetJson("specials", entry["specials"].dump());
   levels.entries.push_back(std::move(entry));
   tt::RunStats::SetJson("levels", levels.entries.dump());
 }

@@ -200,6 +200,10 @@ void SceneLogic::PipelineAnimation() {
   if (tt::Animator* a = PipelineAnimatr.get()) a->SetTrigger("active");
 }
 
+void SceneLogic::ShakeCamera(float duration, float strength, int32_t vibrato, float randomness) {
+  CameraLogic::Instance().Shake(duration, strength, vibrato, randomness, true);
+}
+
 void SceneLogic::OpenLock() {
   LogDataTool::LogEvent(CTSEnum::Req_GuideSatge, {tt::Box(Index)});
   if (static_cast<int32_t>(m_GuideLevel) <= 4) m_GuideLevel = static_cast<GuideLevel>(static_cast<int32_t>(m_GuideLevel) + 1);

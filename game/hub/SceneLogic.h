@@ -46,6 +46,7 @@ class SceneLogic : public GameLogicBase, public IBoardScene {
   void SetPropBGState(bool state) override;
   void PipelineAnimation() override;
   void OpenLock() override;
+  void ShakeCamera(float duration, float strength, int32_t vibrato, float randomness) override;
 
   // Counter texts: anchored x (a rectangle transform's anchored x, else local x).
   static float AnchoredX(tt::Transform* t);

@@ -53,8 +53,8 @@ class ObstacleLogic : public IObstacleOwner, public IBallObstacles {
   bool OpenLock(EntityPhysic* lock) override;
   bool IsIceObstacle(const EntityPhysic* entity) const override;
   void AddHole() override;
-  Obstacle* GetTagrgetObstacle();
-  EntityPhysic* RandomTagrgetObstacle();
+  Obstacle* GetTagrgetObstacle() override;
+  EntityPhysic* RandomTagrgetObstacle() override;
   bool CheckStability() const;
   void ResetAllObstacles();
 

@@ -6,6 +6,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/render/DemoScene.h"
+#include "engine/render/MaterialImage.h"
 #include "engine/render/Render.h"
 #include "engine/render/UIPass.h"
 #include "engine/render/Texture.h"
@@ -242,6 +243,37 @@ TEST_F(UIDrawTest, SpritesOfAPackedPageShowTheirOwnRectangle) {
   // The frame keeps its 4 pixels at the stretched edge instead of growing with it.
   EXPECT_GT(edge.g, 0.9f);
   EXPECT_LT(At({250 - 180, 0}).g, 0.1f);
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+// A material image with the Energy shader: liquid of the material's colour up to
+// "_EnergyValue", glass above it, drawn in its place among the other UI items (a
+// later sibling covers it).
+TEST_F(UIDrawTest, EnergyMaterialImageFillsToItsValueInUiOrder) {
+  auto material = std::make_shared<Material>(ShaderKind::Energy, Color{0.2f, 0.8f, 1, 1});
+  auto* sphere = Node("Sphere", canvasObj, {0, 0}, {400, 400})->AddComponent<MaterialImage>();
+  sphere->setSharedMaterial(material);
+  sphere->material()->SetFloat("_EnergyValue", 0.5f);
+  auto* cover = Node("Cover", canvasObj, {150, 0}, {100, 100})->AddComponent<Image>();
+  cover->setColor({1, 0, 0, 1});
+  Draw();
+  const Color liquid = At({-60, -120}), glass = At({-60, 120}), covered = At({150, 0});
+  EXPECT_GT(liquid.b, 0.5f);
+  EXPECT_GT(liquid.g, 0.4f);
+  EXPECT_LT(glass.g + glass.b, liquid.g + liquid.b) << "above the fill: glass";
+  EXPECT_GT(covered.r, 0.9f);
+  EXPECT_LT(covered.b, 0.1f) << "the later sibling is drawn over the sphere";
+  EXPECT_FLOAT_EQ(material->GetFloat("_EnergyValue"), 0) << "the image's own copy took the value";
+
+  sphere->material()->SetFloat("_EnergyValue", 0);
+  Draw();
+  const Color empty = At({-60, -120});
+  EXPECT_LT(empty.g + empty.b, liquid.g + liquid.b) << "empty: glass all the way down";
 }
 
 }  // namespace

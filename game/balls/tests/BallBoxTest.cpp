@@ -7,6 +7,7 @@
 
 #include "Frame/pools/PoolMgr.h"
 #include "game/balls/BallStates.h"
+#include "game/balls/SpecialBall.h"
 #include "game/balls/tests/BallFixture.h"
 
 namespace game::test {
@@ -35,7 +36,8 @@ class BallBoxTest : public BallFixture {
   }
   void TearDown() override {
     BallFixture::TearDown();
-    PoolMgr::UnregisterType(::PoolType::BombBall);
+    // The game's own dynamite again, for the tests after this one.
+    PoolMgr::RegisterType(::PoolType::BombBall, [] { return std::make_shared<BombBall>(); });
   }
   std::shared_ptr<ProbeSpecial> SpawnSpecial(int32_t value, tt::Vector3 pos) {
     auto b = std::dynamic_pointer_cast<ProbeSpecial>(logic->CreateABall(11001, value));

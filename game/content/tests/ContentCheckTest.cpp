@@ -126,8 +126,6 @@ TEST_F(ContentTest, CheckerReportsEachFaultOnceWhereverItIsUsed) {
 
   const std::string report = Check(dst);
   for (const char* expected : {
-           "special ball 11002 is not in the game yet",
-           "ice holds special ball 11003",
            "item 77777: no file Assets/AAAssets/Prefabs/Nowhere/Missing.prefab",
            "item 77778: no sprite Aims/aim_nothing",
            "no sprite Atlas_Common/btn_ree",
@@ -147,7 +145,8 @@ TEST_F(ContentTest, CheckerReportsEachFaultOnceWhereverItIsUsed) {
     EXPECT_EQ(Count(report, expected), 1u) << expected << "\n" << report;
   // Each fault once: not again through the templates and scenes that use the
   // file, nor as a follow-up of a bad cell.
-  for (const char* echo : {"Ball_8.prefab", "Scene_", "Tables/Balls 99", "TBalls", "\n\n"})
+  // A layout may place special balls (row 90, a rocket).
+  for (const char* echo : {"Ball_8.prefab", "Scene_", "Tables/Balls 99", "TBalls", "\n\n", "row 90"})
     EXPECT_EQ(report.find(echo), std::string::npos) << echo << "\n" << report;
 }
 

@@ -146,7 +146,11 @@ class StandInContext : public IPlayState,
   bool IsIceObstacle(const EntityPhysic*) const override { return false; }
   EntityPhysic* ClaimLock(int32_t) override { return nullptr; }
   bool OpenLock(EntityPhysic*) override { return false; }
+  EntityPhysic* GetTagrgetObstacle() override { return targetObstacle; }
+  EntityPhysic* RandomTagrgetObstacle() override { return sceneObstacle; }
   int holes = 0;
+  EntityPhysic* targetObstacle = nullptr;
+  EntityPhysic* sceneObstacle = nullptr;
 
   // ---- energy ----
   void AddCompoundEnergy(int32_t v) override { energy.push_back(v); }
@@ -154,6 +158,8 @@ class StandInContext : public IPlayState,
   void RefeshSlider() override {}
   bool CheckStability() override { return energyStable; }
   void ShowEnergySphere(tt::Transform*) override { ++spheresShown; }
+  float EnergyFill() const override { return 0; }
+  int32_t SpecialsFromEnergy() const override { return 0; }
   void SetGameWin(bool on) override { energyGameWin = on; }
   void GameWinWithStep() override { ++winBonuses; }
   std::vector<int32_t> energy, comboEnergy;
@@ -190,6 +196,8 @@ class StandInContext : public IPlayState,
   void PipelineAnimation() override { ++pipelineAnimations; }
   void OpenLock() override { ++tutorialStages; }
   void SetPropBGState(bool on) override { propBackdrop = on; }
+  void ShakeCamera(float duration, float, int32_t, float) override { shakes.push_back(duration); }
+  std::vector<float> shakes;
   void ResetAllEntity() override { ++boardResets; }
   void SetControlBuild(bool on) override { townControl = on; }
   void ClosBuildLogic() override { ++townClosed; }

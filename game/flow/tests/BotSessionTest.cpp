@@ -135,7 +135,7 @@ TEST_F(BotSessionTest, ATownStepAddedBeforePlayRunsFirstAndHoldsThePlayPress) {
 
 TEST_F(BotSessionTest, NearTheEndOfALevelTheBotStrikesATargetWithAPropItHas) {
   JUserDataMgr& user = JUserDataMgr::Instance();
-  user.SetLevel(12);
+  user.SetLevel(18);  // levels where the balls run low with a target left
   user.SetFirstLogin();
   for (int32_t id : {13000, 13001, 13002}) user.AddProp(id, 3);  // as the chest grants them
   user.WriteData();

@@ -6,6 +6,7 @@
 #include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
+#include "engine/core/Json.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/balls/Ball.h"
@@ -54,6 +55,38 @@ INSTANTIATE_TEST_SUITE_P(Seeds, BotLevelTest,
                                            BotCase{4, 7, "fail"}),
                          CaseName);
 
+namespace {
+struct SpecialCase {
+  int level;
+  uint64_t seed;
+  const char* kind;  // set off at least once in the level
+};
+class SpecialLevelTest : public FlowTest, public ::testing::WithParamInterface<SpecialCase> {};
+std::string SpecialCaseName(const ::testing::TestParamInfo<SpecialCase>& info) {
+  return "Level" + std::to_string(info.param.level) + info.param.kind;
+}
+}  // namespace
+
+// The feature levels of the energy meter and of each kind it brings.
+TEST_P(SpecialLevelTest, TheLevelsSpecialBallsGoOffWithoutAnError) {
+  const SpecialCase& c = GetParam();
+  Boot(c.level, true, c.seed);
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 300000));
+  auto it = tt::RunStats::AllJson().find("specials");
+  ASSERT_NE(it, tt::RunStats::AllJson().end());
+  const tt::Json specials = tt::Json::parse(it->second);
+  ASSERT_TRUE(specials.contains(c.kind)) << specials.dump();
+  EXPECT_GT(specials[c.kind]["set_off"].get<int>(), 0) << specials.dump();
+  for (const auto& l : log.Lines())
+    if (l.level == tt::LogLevel::Error) ADD_FAILURE() << l.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialLevelTest,
+                         ::testing::Values(SpecialCase{5, 7, "BombBall"}, SpecialCase{5, 7, "GoldBall"},
+                                           SpecialCase{8, 7, "MissileBall"}, SpecialCase{11, 7, "StarBall"},
+                                           SpecialCase{14, 7, "BottleBall"}),
+                         SpecialCaseName);
+
 TEST_F(FlowTest, TutorialOpensItsStagesWithLocks) {
   Boot(1, true, 1);
   ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 300000));
@@ -70,7 +103,7 @@ TEST_F(FlowTest, BotBuysTheExtraBallsWhenTheGoldAllows) {
   JUserDataMgr::Instance().WriteData();
   JPropsDataMgr::Instance().AddProp(90005);  // the energy guide of level 5 was seen before
   log.Clear();  // the gold message before boot has no listener yet
-  Boot(5, true, 27);
+  Boot(25, true, 2);  // a level this seed runs out of balls in
   ASSERT_TRUE(RunUntil(EGameState::WaitBuy, 300000));
   ASSERT_TRUE(RunUntil(EGameState::Running, 10000));
   EXPECT_EQ(JUserDataMgr::Instance().GetGoldCount(), 150);
