@@ -63,15 +63,32 @@ void BallBox::UpdateCollision(float ms) {
 }
 
 void BallBox::OnPhysicsStep() {
+  // Positions once, then only the pairs within reach, in the order of a check of
+  // every pair (i, then each later j).
+  const size_t swept = m_ActiveBalls.size();
+  sweep_.Clear();
+  for (const BallPtr& ball : m_ActiveBalls) sweep_.Add(ball->m_MeshPos(), 2 * ball->m_BallRadiu() + m_Deviation);
+  sweep_.Build();
+  auto pairable = [](const Ball* b) { return b->State() == BallState::BallIdle && !b->IsLeaving(); };
+  // A merge leaves BallIdle: ball i pairs at most once per step.
+  auto tryPair = [&](Ball* a, Ball* b) {
+    if (pairable(b)) Compound(a, b);
+    return a->State() != BallState::BallIdle;
+  };
+  auto touching = [&](const Ball* a, const Ball* b) {
+    return tt::Vector3::Distance(a->m_MeshPos(), b->m_MeshPos()) <= 2 * a->m_BallRadiu() + m_Deviation;
+  };
   for (size_t i = 0; i + 1 < m_ActiveBalls.size(); ++i) {
-    for (size_t j = i + 1; j < m_ActiveBalls.size(); ++j) {
-      Ball* a = m_ActiveBalls[i].get();
+    Ball* a = m_ActiveBalls[i].get();
+    if (!pairable(a)) continue;
+    bool merged = false;
+    if (i < swept)
+      for (const uint32_t j : sweep_.After(i))
+        if ((merged = tryPair(a, m_ActiveBalls[j].get()))) break;
+    // Balls that joined the box during this pass are measured one by one.
+    for (size_t j = std::max(i + 1, swept); !merged && j < m_ActiveBalls.size(); ++j) {
       Ball* b = m_ActiveBalls[j].get();
-      if (a->State() != BallState::BallIdle || b->State() != BallState::BallIdle) continue;
-      if (a->IsLeaving() || b->IsLeaving()) continue;
-      if (tt::Vector3::Distance(a->m_MeshPos(), b->m_MeshPos()) <= 2 * a->m_BallRadiu() + m_Deviation) Compound(a, b);
-      // A merge leaves BallIdle: ball i pairs at most once per step.
-      if (a->State() != BallState::BallIdle) break;
+      if (pairable(b) && touching(a, b)) merged = tryPair(a, b);
     }
   }
 }

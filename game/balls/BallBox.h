@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/balls/PairSweep.h"
+
 namespace game {
 
 class Ball;
@@ -40,6 +42,7 @@ class BallBox {
  private:
   std::vector<BallPtr> m_ActiveBalls;
   std::vector<BallPtr> m_NeedRemoveBalls;
+  PairSweep sweep_;
   int32_t value_;
 };
 
