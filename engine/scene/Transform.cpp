@@ -17,9 +17,16 @@ uint64_t Transform::GlobalVersion() { return g_transformVersion; }
 Transform::~Transform() = default;
 
 void Transform::NotifyChanged() {
+  DropWorldCache();
   ++version_;
   ++g_transformVersion;
   OnLocalChanged();
+}
+
+void Transform::DropWorldCache() {
+  if (!cached_) return;
+  cached_ = 0;
+  for (GameObject* c : children_) c->transform()->DropWorldCache();
 }
 
 void Transform::setLocalPosition(Vector3 p) {
@@ -41,15 +48,31 @@ void Transform::setLocalPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
-  Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (!(cached_ & kMatrixCached)) {
+    Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    cached_ |= kMatrixCached;
+  }
+  return world_;
 }
 
 Vector3 Transform::position() const { return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_; }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+  if (!(cached_ & kRotationCached)) {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    cached_ |= kRotationCached;
+  }
+  return worldRotation_;
+}
 
-Vector3 Transform::lossyScale() const { return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_; }
+Vector3 Transform::lossyScale() const {
+  if (!(cached_ & kScaleCached)) {
+    worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    cached_ |= kScaleCached;
+  }
+  return worldScale_;
+}
 
 void Transform::setPosition(Vector3 p) { setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 

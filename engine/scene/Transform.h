@@ -1,6 +1,9 @@
 #pragma once
 // Where a game object is: its local pose under a parent, the world pose derived
 // from it, the children, and the poses of the last two physics steps for drawing.
+// The world pose is cached: computed on first read after a change of this
+// transform or an ancestor, from the parent's cached pose, so a read costs one
+// product instead of the whole parent chain (and gives the same numbers).
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -90,6 +93,11 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   void NotifyChanged();
+  // Drops the cached world pose here and below. A transform with nothing cached
+  // has nothing cached below it (a pose is cached only after its parent's), so
+  // the walk stops there.
+  void DropWorldCache();
+  enum : uint8_t { kMatrixCached = 1, kRotationCached = 2, kScaleCached = 4 };
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
@@ -100,6 +108,10 @@ class Transform : public Component {
   uint8_t stepState_ = 0;     // stepped writes in a row, up to 2
   Vector3 stepPrevPosition_{};
   Quaternion stepPrevRotation_{};
+  mutable uint8_t cached_ = 0;  // k*Cached bits
+  mutable Matrix4 world_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_;
 };
 
 }  // namespace tt

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/app/Engine.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
@@ -73,6 +75,74 @@ TEST_F(SceneTest, ReparentKeepsWorldPoseOrLocalValues) {
   // Moving the parent moves the children.
   p->transform()->setPosition({0, 0, 0});
   EXPECT_NEAR(c->transform()->position().x, 2, 1e-5);
+}
+
+// The cached world pose follows every change above it: read, change one link of
+// the chain, read again, and compare with the chain multiplied out afresh.
+TEST_F(SceneTest, CachedWorldPoseFollowsEveryChangeAbove) {
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  GameObject* c = GameObject::Create("c");
+  GameObject* other = GameObject::Create("other");
+  b->transform()->SetParent(a->transform(), false);
+  c->transform()->SetParent(b->transform(), false);
+  c->transform()->setLocalPosition({1, 0, 0});
+  other->transform()->setLocalPosition({0, 5, 0});
+  Transform* leaf = c->transform();
+  auto fresh = [&] {
+    Matrix4 m = Matrix4::Identity();
+    for (const Transform* t = leaf; t; t = t->parent())
+      m = Matrix4::TRS(t->localPosition(), t->localRotation(), t->localScale()) * m;
+    return m;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"grandparent moves",
+       [&] {
+         a->transform()->setLocalPosition({3, 1, 0});
+       }},
+      {"parent turns",
+       [&] {
+         b->transform()->setLocalEulerAngles({0, 0, 90});
+       }},
+      {"parent scales",
+       [&] {
+         b->transform()->setLocalScale({2, 1, 1});
+       }},
+      {"grandparent turns and moves",
+       [&] {
+         a->transform()->setLocalPositionAndRotation({-2, 0, 1}, Quaternion::Euler({0, 30, 0}));
+       }},
+      {"parent moves to another root", [&] { b->transform()->SetParent(other->transform(), false); }},
+      {"old root moves (no effect)",
+       [&] {
+         a->transform()->setLocalPosition({100, 0, 0});
+       }},
+      {"new root moves",
+       [&] {
+         other->transform()->setPosition({0, -4, 2});
+       }},
+      {"leaf set in world space",
+       [&] {
+         leaf->setPosition({1, 2, 3});
+       }},
+  };
+  for (const Step& s : steps) {
+    (void)leaf->position(), (void)leaf->rotation(), (void)leaf->lossyScale();  // cache the old pose
+    s.change();
+    const Matrix4 want = fresh();
+    const Vector3 at = want.MultiplyPoint3x4({0, 0, 0});
+    EXPECT_NEAR(Vector3::Distance(leaf->position(), at), 0, 1e-4) << s.name;
+    EXPECT_NEAR(Vector3::Distance(leaf->TransformPoint({1, 1, 1}), want.MultiplyPoint3x4({1, 1, 1})), 0, 1e-4)
+        << s.name;
+    EXPECT_NEAR(Vector3::Distance(leaf->right(), want.MultiplyVector({1, 0, 0}).Normalized()), 0, 1e-4) << s.name;
+    Vector3 scale = Vector3::one();
+    for (const Transform* t = leaf; t; t = t->parent()) scale = Vector3::Scale(scale, t->localScale());
+    EXPECT_NEAR(Vector3::Distance(leaf->lossyScale(), scale), 0, 1e-5) << s.name;
+  }
 }
 
 TEST_F(SceneTest, FindByNameAndPath) {
