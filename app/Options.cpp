@@ -72,6 +72,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--window", window, "Window size WxH (default 540x960)");
   cli.add_option("--log-file", o.logFile, "Also append the log to FILE");
   cli.add_flag("--quiet", o.quiet, "Print no log lines to the console");
+  cli.add_option("--record", o.recordFile, "Write the run down as a replay to FILE (seed, content, settings, save, every input)");
+  cli.add_option("--replay", o.replayFile, "Play the replay FILE back frame for frame; exit 1 when it ends otherwise than recorded")
+      ->check(CLI::ExistingFile);
 
   try {
     cli.parse(argc, argv);
@@ -115,6 +118,20 @@ int ParseOptions(int argc, char** argv, Options& o) {
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
       return fail("--log-file: no folder " + folder.string());
   }
+  if (!o.recordFile.empty()) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(o.recordFile).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return fail("--record: no folder " + folder.string());
+  }
+  if (!o.replayFile.empty()) {
+    // A replay brings its seed, level, clock and save; it plays without the bot.
+    const bool clash = !o.recordFile.empty() || o.bot || o.level > 0 || o.seed || o.frameMs > 0 || o.maxSeconds > 0 ||
+                       !o.dataDir.empty() || !o.lab.empty() || o.checkContent;
+    if (clash)
+      return fail("--replay takes its seed, level, clock and save from the replay: drop --record, --bot, --level, --seed, "
+                  "--frame-ms, --max-seconds, --data-dir, --lab and --check-content");
+  }
+  if (!o.recordFile.empty() && (!o.lab.empty() || o.checkContent)) return fail("--record records a run: not --lab or --check-content");
   if (o.afterMs > 0 && o.screenshotFile.empty()) return fail("--after-ms needs --screenshot");
   if (!o.bot && (o.levels > 0 || outOfHearts->count() > 0)) return fail("--levels and --out-of-hearts need --bot");
   if (!o.screenshotFile.empty() && o.headless) return fail("--screenshot needs a window; drop --headless");

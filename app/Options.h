@@ -28,6 +28,8 @@ struct Options {
   int windowWidth = 540, windowHeight = 960;
   std::string logFile;
   bool quiet = false;
+  std::string recordFile;  // write the run down as a replay
+  std::string replayFile;  // play a replay back
   std::string exePath;
 };
 

@@ -4,10 +4,13 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <stdlib.h>
 
 #include "app/FrameClock.h"
 #include "app/FrameStats.h"
 #include "app/Lab.h"
+#include "app/Replay.h"
 #include "app/Report.h"
 #include "app/SettingsSchema.h"
 #include "engine/app/Engine.h"
@@ -20,9 +23,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Render.h"
 #include "engine/prefs/Prefs.h"
+#include "Frame/app/TimestampExt.h"
 #include "Frame/tables/TXTReadMgr.h"
 #include "game/content/ContentCheck.h"
 #include "game/flow/Boot.h"
@@ -77,6 +83,50 @@ bool CheckLevelFlags(const Options& o) {
     if (!table->Find(level)) return refuse("--lab", level);
   return true;
 }
+// A replay's save goes into a folder of its own, removed when the run ends.
+struct ReplayFolder {
+  std::string path;
+  ReplayFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "tumbletown-replay-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~ReplayFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+// Reads the replay, refuses one made on other content, and lays its settings
+// over; false after one line on the console.
+bool PrepareReplay(const Options& o, Replay& replay) {
+  std::string err;
+  if (!Replay::Load(o.replayFile, replay, err)) {
+    std::cerr << "tumbletown: --replay " << o.replayFile << ": " << err << "\n";
+    return false;
+  }
+  const std::string content = ContentVersion(tt::Files::AssetRoot());
+  if (replay.content != content) {
+    std::cerr << "tumbletown: --replay " << o.replayFile << ": recorded on other content (" << replay.content
+              << ", these assets are " << content << "); it cannot be replayed\n";
+    return false;
+  }
+  tt::OrderedJson settings = tt::OrderedJson::object();
+  for (const auto& [key, value] : replay.settings) settings[key] = tt::OrderedJson::parse(value, nullptr, false);
+  if (!replay.settings.empty() && !tt::Settings::LoadText(settings.dump(), &err)) {
+    std::cerr << "tumbletown: --replay " << o.replayFile << ": settings: " << err << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The calendar of a recorded or replayed run follows its own clock, from the
+// moment the recording started.
+void FollowRunClock(int64_t startUtcMs) {
+  TimestampExt::SetClockOverride([startUtcMs] { return startUtcMs + std::llround(tt::Time::realtimeSinceStartup() * 1000.0); });
+}
+
+uint64_t PoseHash() { return tt::PhysicsWorld::Get().PoseHash(); }
 }  // namespace
 
 int RunGame(const Options& o) {
@@ -86,6 +136,9 @@ int RunGame(const Options& o) {
   tt::Files::SetAssetRoot(o.assetRoot.empty() ? tt::Files::DefaultAssetRoot(o.exePath.c_str()) : o.assetRoot);
   if (!LoadSettings(o)) return 2;
   if (!CheckLevelFlags(o)) return 2;
+  const bool replaying = !o.replayFile.empty();
+  Replay replay;
+  if (replaying && !PrepareReplay(o, replay)) return 2;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   // A peer that hangs up must never end the game.
@@ -94,10 +147,23 @@ int RunGame(const Options& o) {
   if (o.checkContent) return RunContentCheck(std::cout) == 0 ? 0 : 1;
   if (!o.lab.empty()) return RunLab(o);
 
-  std::string dataDir = o.dataDir.empty() ? tt::Files::DefaultDataDir() : o.dataDir;
+  std::optional<ReplayFolder> replayFolder;
+  if (replaying) {
+    replayFolder.emplace();
+    if (replayFolder->path.empty()) {
+      std::cerr << "tumbletown: --replay: no folder for its save could be made\n";
+      return 1;
+    }
+  }
+  std::string dataDir = replaying ? replayFolder->path : o.dataDir.empty() ? tt::Files::DefaultDataDir() : o.dataDir;
   tt::Prefs::Open(dataDir);
   tt::Files::SetDataDir(dataDir);
-  uint64_t seed = o.seed.value_or(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  if (replaying) {
+    tt::Prefs::Batch batch;
+    for (const auto& [key, value] : replay.save) tt::Prefs::SetString(key, value);
+  }
+  uint64_t seed = replaying ? replay.seed
+                            : o.seed.value_or(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   tt::Random::InitState(seed);
 
   bool headless = o.headless;
@@ -118,6 +184,8 @@ int RunGame(const Options& o) {
   tt::Audio::Init(!headless);
   // A window that could not open falls back to headless on the real clock (paced),
   // not a simulated one that would spin.
+  // A replay takes each frame's length from the recording; headless it waits for
+  // nothing, in a window the window paces it.
   const double frameMs = o.frameMs > 0 ? o.frameMs : (o.headless ? 25.0 : 0.0);
   FrameClock clock(frameMs > 0 ? FrameClock::Source::Simulated
                                : (headless ? FrameClock::Source::Wall : FrameClock::Source::Window),
@@ -125,14 +193,37 @@ int RunGame(const Options& o) {
 
   tt::Launch& launch = tt::Launch::Get();
   launch.headless = headless;
-  launch.bot = o.bot;
-  launch.level = o.level;
-  launch.levels = o.levels;
-  launch.waitForHearts = o.outOfHearts != "stop";
+  // A replay plays the recorded touches, the bot's among them, without the bot.
+  launch.bot = o.bot && !replaying;
+  launch.level = replaying ? replay.level : o.level;
+  launch.levels = replaying ? replay.levels : o.levels;
+  launch.waitForHearts = (replaying ? replay.outOfHearts : o.outOfHearts) != "stop";
   launch.seed = seed;
   // A screenshot still to take keeps the run going past the bot's end, so the
   // result panels can be pictured.
   launch.quitWhenDone = o.screenshotFile.empty();
+
+  std::optional<ReplayRecorder> recorder;
+  std::optional<ReplayPlayer> player;
+  if (!o.recordFile.empty()) {
+    Replay start;
+    start.content = ContentVersion(tt::Files::AssetRoot());
+    start.seed = seed;
+    start.level = o.level;
+    start.levels = o.levels;
+    start.bot = o.bot;
+    start.outOfHearts = o.outOfHearts;
+    start.settings = PlaySettings();
+    start.startUtcMs = TimestampExt::NowUtcMilliseconds();
+    start.frameMs = clock.simulated() ? frameMs : 0;
+    start.save = tt::Prefs::All();
+    FollowRunClock(start.startUtcMs);
+    recorder.emplace(std::move(start));
+  }
+  if (replaying) {
+    FollowRunClock(replay.startUtcMs);
+    player.emplace(replay);
+  }
 
   game::BootGame();
 
@@ -146,9 +237,18 @@ int RunGame(const Options& o) {
       Log::Debug("signal received: saving and quitting");
       break;
     }
-    const double delta = clock.NextDelta();
+    const double clockDelta = clock.NextDelta();
+    const double delta = replaying ? replay.FrameSeconds(engine.frames() + 1) : clockDelta;
     frameStats.Begin();
     engine.RunFrame(delta);
+    if (recorder) recorder->FrameDone(delta, PoseHash());
+    if (player) {
+      player->FrameDone(engine.frames(), PoseHash());
+      if (player->done(engine.frames())) {
+        result = replay.result;
+        break;
+      }
+    }
     if (!o.screenshotFile.empty() && !shotTaken && tt::Time::time() * 1000.0 >= o.afterMs) {
       shotTaken = true;
       bool ok = tt::Render::SaveScreenshot(o.screenshotFile);
@@ -170,7 +270,32 @@ int RunGame(const Options& o) {
   if (engine.quitRequested())
     if (std::string ended = tt::RunStats::GetString("result"); !ended.empty()) result = ended;
   engine.Quit();
-  if (o.bot) game::FlowStats::RecordSave();  // after the quit's writes: what the next launch finds
+  // After the quit's writes: what the next launch finds.
+  if (o.bot || recorder || replaying) game::FlowStats::RecordSave();
+  bool replayMatches = true;
+  if (recorder && !recorder->Finish(result, o.recordFile)) {
+    std::cerr << "tumbletown: --record: cannot write " << o.recordFile << "\n";
+    result = "record-failed";
+  }
+  if (player) {
+    // What the game made of the replay against what it made of the recording.
+    const auto differences = CompareFigures(replay.figures, PlayFigures());
+    const auto first = player->firstDifferentFrame();
+    replayMatches = differences.empty() && !first && engine.frames() == replay.frames;
+    tt::OrderedJson part = {{"file", o.replayFile}, {"frames", replay.frames}, {"matches", replayMatches}};
+    part["first_different_frame"] = first ? tt::OrderedJson(*first) : tt::OrderedJson(nullptr);
+    part["differences"] = differences;
+    tt::RunStats::SetJson("replay", part.dump());
+    if (replayMatches) {
+      std::cout << "tumbletown: replay matches the recording (" << replay.frames << " frames)\n";
+    } else {
+      std::cout << "tumbletown: replay differs from the recording";
+      if (first) std::cout << " from frame " << *first;
+      if (engine.frames() != replay.frames) std::cout << "; it ended after " << engine.frames() << " of " << replay.frames << " frames";
+      for (const std::string& d : differences) std::cout << "; " << d;
+      std::cout << "\n";
+    }
+  }
   if (!headless) tt::Platform::Close();
   tt::Prefs::Close();
 
@@ -191,7 +316,7 @@ int RunGame(const Options& o) {
   std::cout << "tumbletown: " << result << " after " << engine.frames() << " frames, " << tt::Time::time() << " s of game time, " << wall
             << " s wall, " << tt::Logger::ErrorCount() << " errors logged\n";
   if (!o.reportFile.empty() && !WriteReport(o.reportFile, {result, wall})) return 1;
-  return result == "screenshot-failed" ? 1 : 0;
+  return result == "screenshot-failed" || result == "record-failed" || !replayMatches ? 1 : 0;
 }
 
 }  // namespace app

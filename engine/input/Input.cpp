@@ -28,6 +28,8 @@ struct State : Singleton<State> {
   std::vector<InputEvent> queue;
   std::vector<InputEvent> carry;  // events held back to the next frame
   std::vector<IInputSource*> sources;
+  IInputSource* playback = nullptr;
+  IInputRecorder* recorder = nullptr;
   std::array<Finger, kSlots> fingers{};
   std::array<Touch, kSlots> touches{};
   int touchCount = 0;
@@ -176,6 +178,9 @@ void Input::RemoveSource(IInputSource* src) {
   std::erase(State::Instance().sources, src);
 }
 
+void Input::SetPlayback(IInputSource* playback) { S().playback = playback; }
+void Input::SetRecorder(IInputRecorder* recorder) { S().recorder = recorder; }
+
 void Input::Latch() {
   State& s = S();
   ++s.latches;
@@ -190,7 +195,14 @@ void Input::Latch() {
   s.keyUp.fill(false);
   s.text.clear();
 
-  for (size_t i = 0; i < s.sources.size(); ++i) s.sources[i]->Pump();
+  if (s.playback) {
+    s.queue.clear();
+    s.playback->Pump();
+  } else {
+    for (size_t i = 0; i < s.sources.size(); ++i) s.sources[i]->Pump();
+  }
+  if (s.recorder)
+    for (const InputEvent& e : s.queue) s.recorder->Record(s.latches, e);
 
   // Held-back events go first, then this frame's, in posting order. Once one event
   // waits, every later one waits too, so order is kept.

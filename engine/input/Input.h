@@ -55,6 +55,15 @@ class IInputSource {
   virtual void Pump() = 0;
 };
 
+// Sees every event a latch takes in, in posting order, with the latch's number
+// (the frame: the first latch is 1). Events held back to a later frame are seen
+// once, in the latch they were posted for.
+class IInputRecorder {
+ public:
+  virtual ~IInputRecorder() = default;
+  virtual void Record(int64_t latch, const InputEvent& e) = 0;
+};
+
 class Input {
  public:
   static constexpr int kMouseFingerId = 0;
@@ -96,6 +105,11 @@ class Input {
   // Sources pumped at each latch, in registration order. Not owned.
   static void AddSource(IInputSource* source);
   static void RemoveSource(IInputSource* source);
+  // A replay: while set, only `playback` feeds the input; what the platform and
+  // the other sources post is dropped. Not owned; nullptr ends it.
+  static void SetPlayback(IInputSource* playback);
+  // Not owned; nullptr ends it.
+  static void SetRecorder(IInputRecorder* recorder);
 
   // ---- the loop ----
   // Builds this frame's state from the queued events. Installed into Phase::Input by

@@ -88,6 +88,10 @@ class PhysicsWorld : public Singleton<PhysicsWorld> {
   // Counters for run reports.
   int bodyCount() const;  // Box2D bodies: rigid bodies, static colliders, the world anchor
   int rigidbodyCount() const { return static_cast<int>(bodies_.size()); }
+  // A hash of every rigid body's pose (the bits of its local position and
+  // rotation), whatever their order: two runs that play alike agree on it frame
+  // by frame.
+  uint64_t PoseHash() const;
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   int64_t stepCount() const { return steps_; }
   int64_t contactsDelivered() const { return contactsDelivered_; }

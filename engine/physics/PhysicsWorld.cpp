@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/app/Engine.h"
@@ -221,6 +222,24 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
   if (a < 0 || a > 31 || b < 0 || b > 31) return false;
   return !((collides_[a] >> b) & 1u);
+}
+
+uint64_t PhysicsWorld::PoseHash() const {
+  uint64_t sum = 0;
+  for (const Rigidbody* rb : bodies_) {
+    const Transform* t = rb->transform();
+    const Vector3 p = t->localPosition();
+    const Quaternion q = t->localRotation();
+    const float parts[] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the bits, then summed: order does not count
+    for (float f : parts) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &f, sizeof bits);
+      for (int b = 0; b < 4; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 0x100000001b3ull;
+    }
+    sum += h;
+  }
+  return sum;
 }
 
 // ---------------------------------------------------------------- registration

@@ -173,6 +173,19 @@ bool Prefs::DeleteKey(const std::string& key) {
 
 bool Prefs::DeleteAll() { return S().db && Exec(S().db, "DELETE FROM prefs"); }
 
+std::vector<std::pair<std::string, std::string>> Prefs::All() {
+  std::vector<std::pair<std::string, std::string>> out;
+  sqlite3_stmt* q = nullptr;
+  if (!S().db || sqlite3_prepare_v2(S().db, "SELECT key, value FROM prefs ORDER BY key", -1, &q, nullptr) != SQLITE_OK) return out;
+  auto text = [q](int col) {
+    auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, col));
+    return std::string(t ? t : "", sqlite3_column_bytes(q, col));
+  };
+  while (sqlite3_step(q) == SQLITE_ROW) out.emplace_back(text(0), text(1));
+  sqlite3_finalize(q);
+  return out;
+}
+
 int Prefs::GetInt(const std::string& key, int fallback) {
   auto v = Get(key);
   if (!v) return fallback;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tt {
 
@@ -23,6 +25,8 @@ class Prefs {
   static bool SetString(const std::string& key, const std::string& value);
   static bool DeleteKey(const std::string& key);
   static bool DeleteAll();
+  // Every key and its value, by key.
+  static std::vector<std::pair<std::string, std::string>> All();
   static int GetInt(const std::string& key, int fallback = 0);
   static bool SetInt(const std::string& key, int value);
 
