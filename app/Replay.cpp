@@ -195,7 +195,20 @@ std::string Replay::Write() const {
   for (uint64_t p : poses) hashes += Hex(p);
   j["poses"] = std::move(hashes);
   j["end"] = {{"frames", frames}, {"result", result}, {"figures", figures}};
-  return j.dump() + "\n";
+  // A member a line and an event a line: a replay reads, and diffs, by line.
+  std::string out = "{\n";
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    out += tt::OrderedJson(it.key()).dump() + ": ";
+    if (it.key() == "events" && !it->empty()) {
+      out += "[\n";
+      for (size_t i = 0; i < it->size(); ++i) out += "  " + (*it)[i].dump() + (i + 1 < it->size() ? ",\n" : "\n");
+      out += "]";
+    } else {
+      out += it->dump();
+    }
+    out += std::next(it) != j.end() ? ",\n" : "\n";
+  }
+  return out + "}\n";
 }
 
 bool Replay::Parse(const std::string& text, Replay& r, std::string& error) {

@@ -113,8 +113,12 @@ bool PrepareReplay(const Options& o, Replay& replay) {
   }
   tt::OrderedJson settings = tt::OrderedJson::object();
   for (const auto& [key, value] : replay.settings) settings[key] = tt::OrderedJson::parse(value, nullptr, false);
-  if (!replay.settings.empty() && !tt::Settings::LoadText(settings.dump(), &err)) {
-    std::cerr << "tumbletown: --replay " << o.replayFile << ": settings: " << err << "\n";
+  // A value the settings' rules refuse would leave the default standing: the
+  // replay would play under other settings than recorded.
+  const int64_t warnings = tt::Logger::WarningCount();
+  if (!replay.settings.empty() && (!tt::Settings::LoadText(settings.dump(), &err) || tt::Logger::WarningCount() > warnings)) {
+    std::cerr << "tumbletown: --replay " << o.replayFile << ": settings: "
+              << (err.empty() ? "a value is of the wrong type or out of range (see the log)" : err) << "\n";
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -175,5 +176,126 @@ TEST(CommandLine, BotSessionsGoOnFromTheSaveAndReportEachLevelAndTheSave) {
   EXPECT_TRUE(c["result"] == "win" || c["result"] == "fail") << c.dump();
   EXPECT_EQ(c["level"], 2);
   EXPECT_EQ(c["levels"].size(), 1u);
+  fs::remove_all(dir);
+}
+
+// ---- replays ----
+
+namespace {
+// What a player or a bug report cares about at the end of a run.
+nlohmann::json EndOf(const nlohmann::json& report) {
+  nlohmann::json end;
+  for (const char* key : {"result", "level", "score", "stars", "steps_left", "merges", "best_combo", "targets_met", "frames"})
+    end[key] = report.value(key, nlohmann::json());
+  end["saved_level"] = report.contains("save") ? report["save"]["user"]["Level"] : nlohmann::json();
+  return end;
+}
+}  // namespace
+
+TEST(Replay, RecordedRunsReplayToTheSameEnd) {
+  fs::path dir = TempDir("replay");
+  struct Run {
+    const char* name;
+    std::string args;
+  };
+  // One level from a fresh save, then a session through the menus that starts
+  // from the save the first left.
+  const Run runs[] = {{"level", "--bot --level 3 --seed 7"}, {"session", "--bot --levels 2 --seed 11"}};
+  for (const Run& run : runs) {
+    const fs::path file = dir / (std::string(run.name) + ".replay");
+    Result rec = RunGame("--headless --quiet " + run.args + " --data-dir " + (dir / "save").string() + " --record " +
+                         file.string() + " --report " + (dir / "rec.json").string());
+    ASSERT_EQ(rec.code, 0) << run.name << "\n" << rec.out;
+    auto bytes = [](const fs::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = bytes(dir / "save" / "prefs.sqlite");
+    Result rep = RunGame("--headless --quiet --replay " + file.string() + " --report " + (dir / "rep.json").string());
+    EXPECT_EQ(rep.code, 0) << run.name << "\n" << rep.out;
+    EXPECT_NE(rep.out.find("replay matches the recording"), std::string::npos) << rep.out;
+    const auto recorded = ReadJson(dir / "rec.json"), replayed = ReadJson(dir / "rep.json");
+    EXPECT_EQ(EndOf(replayed), EndOf(recorded)) << run.name;
+    EXPECT_EQ(replayed["replay"]["matches"], true) << run.name;
+    // The replay's save lives in a folder of its own: the player's is untouched.
+    EXPECT_EQ(bytes(dir / "save" / "prefs.sqlite"), saved) << run.name;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Replay, AChangedTouchShowsTheFirstFrameThatDiffers) {
+  fs::path dir = TempDir("replay-diff");
+  const fs::path file = dir / "a.replay";
+  ASSERT_EQ(RunGame("--headless --quiet --bot --level 3 --seed 7 --data-dir " + dir.string() + " --record " + file.string()).code, 0);
+  auto replay = ReadJson(file);
+  // Move the first drop's release to the far side of the board.
+  int64_t changed = 0;
+  for (auto& e : replay["events"])
+    if (e[1] == "up" && e[4].get<double>() < 1600) {  // below the top bar: a drop on the board
+      changed = e[0];
+      e[3] = e[3].get<double>() < 540 ? 1000.0 : 80.0;
+      break;
+    }
+  ASSERT_GT(changed, 0);
+  std::ofstream(dir / "b.replay") << replay.dump();
+  Result r = RunGame("--headless --quiet --replay " + (dir / "b.replay").string() + " --report " + (dir / "r.json").string());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("replay differs from the recording from frame"), std::string::npos) << r.out;
+  const auto report = ReadJson(dir / "r.json");
+  EXPECT_EQ(report["replay"]["matches"], false);
+  EXPECT_GE(report["replay"]["first_different_frame"].get<int64_t>(), changed);
+  fs::remove_all(dir);
+}
+
+TEST(Replay, ReplaysThatDoNotFitAreRefusedInOneLine) {
+  fs::path dir = TempDir("replay-bad");
+  const fs::path good = dir / "good.replay";
+  ASSERT_EQ(RunGame("--headless --quiet --bot --level 1 --seed 2 --max-seconds 3 --data-dir " + (dir / "save").string() +
+                    " --record " + good.string()).code, 0);
+  const auto base = ReadJson(good);
+  ASSERT_TRUE(base.is_object());
+  struct Case {
+    const char* name;
+    std::function<void(nlohmann::json&)> spoil;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"other content", [](nlohmann::json& j) { j["content"] = "0123456789abcdef"; }, "recorded on other content"},
+      {"not a replay", [](nlohmann::json& j) { j["format"] = "something"; }, "not a replay"},
+      {"a later version", [](nlohmann::json& j) { j["version"] = 2; }, "version"},
+      {"a negative seed", [](nlohmann::json& j) { j["seed"] = -1; }, "seed"},
+      {"a finger beyond the table", [](nlohmann::json& j) { j["events"].push_back(nlohmann::json::array({1, "down", 99, 10.0, 10.0})); }, "event"},
+      {"a position far off screen", [](nlohmann::json& j) { j["events"].push_back(nlohmann::json::array({1, "move", 0, 1e12, 10.0})); }, "event"},
+      {"an event past the end", [](nlohmann::json& j) { j["events"].push_back(nlohmann::json::array({j["end"]["frames"].get<int64_t>() + 1, "up", 0, 1.0, 1.0})); }, "event"},
+      {"an unknown key", [](nlohmann::json& j) { j["events"].push_back(nlohmann::json::array({1, "keydown", 999})); }, "event"},
+      {"events out of order", [](nlohmann::json& j) { j["events"] = {{5, "hover", 1.0, 1.0}, {4, "hover", 1.0, 1.0}}; }, "before"},
+      {"a setting that names a server", [](nlohmann::json& j) { j["settings"]["server.urlRelease"] = "http://x/"; }, "not a setting"},
+      {"a setting out of range", [](nlohmann::json& j) { j["settings"]["physics.velocityIterations"] = 1000000; }, "settings"},
+      {"poses cut short", [](nlohmann::json& j) { j["poses"] = "00"; }, "poses"},
+      {"a frame of an hour", [](nlohmann::json& j) {
+         j["clock"].erase("frameMs");
+         j["clock"]["frames"] = {{3600.0, j["end"]["frames"]}};
+       }, "frame"},
+      {"a save value that is not text", [](nlohmann::json& j) { j["save"]["x"] = 3; }, "save"},
+      {"nested too deep", [](nlohmann::json& j) { j["end"]["figures"]["a"] = {{{{{{{{{{1}}}}}}}}}}; }, "nested"},
+  };
+  for (const Case& c : cases) {
+    auto j = base;
+    c.spoil(j);
+    std::ofstream(dir / "bad.replay") << j.dump();
+    Result r = RunGame("--headless --quiet --replay " + (dir / "bad.replay").string());
+    EXPECT_EQ(r.code, 2) << c.name << "\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.rfind("tumbletown: --replay ", 0), 0u) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.name << "\n" << r.out;
+  }
+  std::ofstream(dir / "bad.replay") << "{\"format\": \"tumbletown-replay\", ";
+  EXPECT_EQ(RunGame("--headless --quiet --replay " + (dir / "bad.replay").string()).code, 2);
+  // A replay brings its own seed, level, clock and save.
+  for (const char* clash : {"--bot", "--level 2", "--seed 3", "--data-dir /tmp", "--frame-ms 10", "--record x.replay"}) {
+    Result r = RunGame("--headless --replay " + good.string() + " " + clash);
+    EXPECT_EQ(r.code, 2) << clash << "\n" << r.out;
+  }
+  EXPECT_EQ(RunGame("--headless --record " + (dir / "missing" / "x.replay").string()).code, 2);
   fs::remove_all(dir);
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "testkit/TestKit.h"
 
@@ -146,6 +151,61 @@ TEST_F(InputTest, OutOfRangeFingerIdsAndStrayEventsAreIgnored) {
   Frame();
   EXPECT_EQ(Input::touchCount(), 0);
   EXPECT_EQ(Input::GetTouch(5).fingerId, 0);  // out of range gives a default touch
+}
+
+// What a recorder writes down, played back into a fresh input, gives the same
+// frames: events held back a frame are written once, in the frame they were
+// posted for, and during playback nothing else gets in.
+TEST_F(InputTest, RecordedEventsPlayBackToTheSameFrames) {
+  struct Journal : IInputRecorder {
+    std::vector<std::pair<int64_t, InputEvent>> events;
+    void Record(int64_t latch, const InputEvent& e) override { events.emplace_back(latch, e); }
+  };
+  struct Player : IInputSource {
+    const std::vector<std::pair<int64_t, InputEvent>>* events = nullptr;
+    int64_t first = 0;
+    void Pump() override {
+      for (const auto& [latch, e] : *events)
+        if (latch - first == Input::latchCount()) Input::Post(e);
+    }
+  };
+  auto seen = [] {
+    std::string s = std::to_string(Input::touchCount());
+    if (Input::touchCount()) s += ":" + std::to_string(static_cast<int>(Input::GetTouch(0).phase)) + "@" + std::to_string(Input::GetTouch(0).position.x);
+    return s + (Input::GetKeyDown(KeyCode::Escape) ? "+esc" : "");
+  };
+  Journal journal;
+  Input::SetRecorder(&journal);
+  std::vector<std::string> recorded;
+  {
+    ScriptedInput s;
+    s.Press({10, 10});
+    s.Release({10, 10});  // held back to the next frame
+    s.Drag({20, 20}, {60, 20}, 3);
+    Input::KeyDown(KeyCode::Escape);
+    for (int i = 0; i < 8; ++i) {
+      Frame();
+      recorded.push_back(seen());
+    }
+  }
+  Input::SetRecorder(nullptr);
+  EXPECT_EQ(std::count_if(journal.events.begin(), journal.events.end(), [](auto& r) { return r.second.kind == InputEvent::Kind::FingerUp; }), 2);
+
+  Input::Clear();
+  Player player;
+  player.events = &journal.events;
+  player.first = -Input::latchCount();
+  Input::SetPlayback(&player);
+  ScriptedInput other;
+  other.Tap({500, 500});  // dropped: only the playback feeds the input
+  std::vector<std::string> replayed;
+  for (int i = 0; i < 8; ++i) {
+    Input::FingerDown(3, {900, 900});  // the platform's events are dropped too
+    Frame();
+    replayed.push_back(seen());
+  }
+  Input::SetPlayback(nullptr);
+  EXPECT_EQ(replayed, recorded);
 }
 
 TEST_F(InputTest, LatchAllocatesNothingOnceWarm) {
