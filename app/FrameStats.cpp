@@ -53,9 +53,15 @@ void FrameStats::Begin() {
   lastStartNs_ = startNs_;
 }
 
-void FrameStats::End(double gameSeconds) {
+void FrameStats::End(double gameSeconds, bool levelInPlay) {
   int64_t ns = NowNs() - startNs_;
   int64_t allocs = t_allocations - startAllocs_;
+  if (levelInPlay) {
+    ++playFrames_;
+    playFramesWithAllocs_ += allocs > 0;
+    playAllocsMax_ = std::max(playAllocsMax_, allocs);
+    playAllocs_ += allocs;
+  }
   if (gameSeconds < warmup_) return;
   if (ms_.capacity() == ms_.size()) {
     // Grow outside the counted window so the sample itself is not counted.

@@ -13,7 +13,7 @@ class FrameStats {
  public:
   explicit FrameStats(double warmupSeconds = 2.0) : warmup_(warmupSeconds) {}
   void Begin();
-  void End(double gameSeconds);
+  void End(double gameSeconds, bool levelInPlay = false);
   bool empty() const { return ms_.empty(); }
   double MedianMs() const;
   double PercentileMs(double p) const;
@@ -23,6 +23,10 @@ class FrameStats {
   double AllocationsMean() const;
   int64_t FramesWithAllocations() const;
   size_t frames() const { return ms_.size(); }
+  int64_t playFrames() const { return playFrames_; }
+  int64_t playFramesWithAllocations() const { return playFramesWithAllocs_; }
+  int64_t playAllocationsMax() const { return playAllocsMax_; }
+  int64_t playAllocations() const { return playAllocs_; }
 
   // Heap allocations made by this thread so far (counted by the app's operator new).
   static int64_t AllocationCount();
@@ -34,6 +38,7 @@ class FrameStats {
   double intervalMs_ = 0;  // from the previous frame's start to this one's
   std::vector<double> ms_, intervals_;
   std::vector<int64_t> allocs_;
+  int64_t playFrames_ = 0, playFramesWithAllocs_ = 0, playAllocsMax_ = 0, playAllocs_ = 0;
 };
 
 }  // namespace app

@@ -15,7 +15,8 @@
 //    "poses": "<16 hex digits per frame: the rigid bodies' pose hash after it>",
 //    "end": {"frames": 843, "result": "win", "figures": {"score": 1010, ...}}}
 //
-// Frames count from 1 (the first frame's input latch). Positions are design
+// Frames count from 1 (the first frame's input latch). A bot's run replays with
+// the bot playing along unheard (its touches dropped, its random draws made). Positions are design
 // pixels. A replay is outside input: it is read with every size capped and every
 // value range-checked, it names no paths or commands, and its save goes into a
 // fresh folder of its own, never the player's.

@@ -197,8 +197,10 @@ int RunGame(const Options& o) {
 
   tt::Launch& launch = tt::Launch::Get();
   launch.headless = headless;
-  // A replay plays the recorded touches, the bot's among them, without the bot.
-  launch.bot = o.bot && !replaying;
+  // A replay of a bot's run has the bot play along unheard: its touches are
+  // dropped (the recorded ones play), but its choices draw on the game's random
+  // stream as they did, so the game's draws come out the same.
+  launch.bot = replaying ? replay.bot : o.bot;
   launch.level = replaying ? replay.level : o.level;
   launch.levels = replaying ? replay.levels : o.levels;
   launch.waitForHearts = (replaying ? replay.outOfHearts : o.outOfHearts) != "stop";
@@ -262,7 +264,7 @@ int RunGame(const Options& o) {
     }
     // The frame's cost ends when it is on screen: the swap is part of it.
     if (!headless) tt::Platform::Present();
-    frameStats.End(tt::Time::time());
+    frameStats.End(tt::Time::time(), game::FlowStats::InPlay());
     if (engine.quitRequested()) break;  // the window closed, or the game ended the run
     if (o.maxSeconds > 0 && tt::Time::time() >= o.maxSeconds) {
       result = "timeout";
@@ -316,6 +318,11 @@ int RunGame(const Options& o) {
     tt::RunStats::Set("allocs_per_frame_max", frameStats.AllocationsMax());
     tt::RunStats::Set("frames_with_allocs", frameStats.FramesWithAllocations());
     tt::RunStats::Set("measured_frames", static_cast<int64_t>(frameStats.frames()));
+    // A level in play, from the frame it was loaded to its end: the goal is none.
+    tt::RunStats::Set("play_frames", frameStats.playFrames());
+    tt::RunStats::Set("play_frames_with_allocs", frameStats.playFramesWithAllocations());
+    tt::RunStats::Set("play_allocs_max", frameStats.playAllocationsMax());
+    tt::RunStats::Set("play_allocs", frameStats.playAllocations());
   }
   std::cout << "tumbletown: " << result << " after " << engine.frames() << " frames, " << tt::Time::time() << " s of game time, " << wall
             << " s wall, " << tt::Logger::ErrorCount() << " errors logged\n";

@@ -14,11 +14,13 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 OUT=app/tests/replays
 
-# name | flags of the recorded run (the bot plays; --seed makes it reproducible)
+# name | flags of the recorded run (the bot plays; --seed makes it reproducible).
+# When written, level 3 was won and level 14 lost with these seeds; the names
+# stay what the runs are, whatever the bot makes of them after a change.
 RUNS=(
   "tutorial|--bot --level 1 --seed 1"
-  "level-3-win|--bot --level 3 --seed 7"
-  "level-14-fail|--bot --level 14 --seed 4"
+  "level-3|--bot --level 3 --seed 7"
+  "level-14|--bot --level 14 --seed 3"
   "session-3-levels|--bot --levels 3 --seed 3"
 )
 

@@ -1,9 +1,14 @@
 #include "engine/assets/Assets.h"
 
+#include <algorithm>
+
+#include <filesystem>
+
 #include <map>
 
 #include "engine/app/Engine.h"
 #include "engine/assets/Catalogue.h"
+#include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
@@ -157,6 +162,28 @@ std::shared_ptr<const SceneFile> Assets::GetScene(const std::string& key, std::s
 
 std::shared_ptr<const LoadedAsset> Assets::LoadNow(const std::string& key, std::string& error) {
   return AssetSystem::Instance().Load(key, error);
+}
+
+int Assets::ParseTemplates(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path root = Files::AssetRoot();
+  std::vector<std::string> keys;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == AssetExt::Template)
+      keys.push_back(AssetCatalogue::PathToKey(fs::relative(it->path(), root, ec).generic_string()));
+  std::sort(keys.begin(), keys.end());
+  AssetSystem& assets = AssetSystem::Instance();
+  int parsed = 0;
+  for (const std::string& key : keys) {
+    if (assets.templates.count(key)) continue;
+    std::string error;
+    if (assets.Template(key, error))
+      ++parsed;
+    else
+      Logger::Error("template parse failed: " + error);
+  }
+  return parsed;
 }
 
 size_t Assets::PendingCount() { return AssetSystem::Exists() ? AssetSystem::Instance().pending.size() : 0; }

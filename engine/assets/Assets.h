@@ -53,6 +53,10 @@ class Assets {
   // The parsed template behind `key` (parsed once per key, then shared).
   static std::shared_ptr<const ObjectTemplate> GetTemplate(const std::string& key, std::string& error);
   static std::shared_ptr<const SceneFile> GetScene(const std::string& key, std::string& error);
+  // Parses every template under the asset folder `folder` ("Prefabs/Balls") that
+  // is not parsed yet, so a first use later reads no file and parses nothing.
+  // Returns how many it parsed; a template that fails is logged and skipped.
+  static int ParseTemplates(const std::string& folder);
   // Synchronous load, for tools and the content checker.
   static std::shared_ptr<const LoadedAsset> LoadNow(const std::string& key, std::string& error);
 

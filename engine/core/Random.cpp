@@ -5,19 +5,15 @@ namespace tt {
 namespace {
 constexpr uint64_t kEffectsSalt = 0x9E3779B97F4A7C15u;
 std::mt19937_64 g_rng{0x7475626Du};
-constexpr uint64_t kBotSalt = 0xD1B54A32D192ED03u;
 std::mt19937_64 g_effects{0x7475626Du ^ kEffectsSalt};
-std::mt19937_64 g_bot{0x7475626Du ^ kBotSalt};
 }  // namespace
 
 void Random::InitState(uint64_t seed) {
   g_rng.seed(seed);
   g_effects.seed(seed ^ kEffectsSalt);
-  g_bot.seed(seed ^ kBotSalt);
 }
 std::mt19937_64& Random::Engine() { return g_rng; }
 std::mt19937_64& Random::EffectsEngine() { return g_effects; }
-std::mt19937_64& Random::BotEngine() { return g_bot; }
 
 int Random::Range(int lo, int hi) {
   if (hi <= lo) return lo;
@@ -25,12 +21,10 @@ int Random::Range(int lo, int hi) {
   return d(g_rng);
 }
 
-float Random::Range(float lo, float hi) { return Range(g_rng, lo, hi); }
-
-float Random::Range(std::mt19937_64& engine, float lo, float hi) {
+float Random::Range(float lo, float hi) {
   if (hi < lo) std::swap(lo, hi);
   // 24 random bits over [0, 2^24] so both ends can come up.
-  uint64_t bits = engine() % ((1u << 24) + 1);
+  uint64_t bits = g_rng() % ((1u << 24) + 1);
   return lo + (hi - lo) * (static_cast<float>(bits) / static_cast<float>(1u << 24));
 }
 

@@ -16,11 +16,6 @@ class Random {
   // A stream of its own for what only shows (particle systems), seeded with the
   // game's seed: adding or removing an effect never shifts the game's draws.
   static std::mt19937_64& EffectsEngine();
-  // The same for the bot's choices: a replay plays the recorded touches without
-  // the bot, and the game's draws come out as they did with it.
-  static std::mt19937_64& BotEngine();
-  // Range(lo, hi) drawn from `engine`.
-  static float Range(std::mt19937_64& engine, float minInclusive, float maxInclusive);
 };
 
 }  // namespace tt

@@ -195,11 +195,12 @@ void Input::Latch() {
   s.keyUp.fill(false);
   s.text.clear();
 
+  for (size_t i = 0; i < s.sources.size(); ++i) s.sources[i]->Pump();
   if (s.playback) {
+    // The sources go on as usual (a scripted one moves to its next step), but
+    // only the playback's events count.
     s.queue.clear();
     s.playback->Pump();
-  } else {
-    for (size_t i = 0; i < s.sources.size(); ++i) s.sources[i]->Pump();
   }
   if (s.recorder)
     for (const InputEvent& e : s.queue) s.recorder->Record(s.latches, e);

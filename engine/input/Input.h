@@ -106,7 +106,8 @@ class Input {
   static void AddSource(IInputSource* source);
   static void RemoveSource(IInputSource* source);
   // A replay: while set, only `playback` feeds the input; what the platform and
-  // the other sources post is dropped. Not owned; nullptr ends it.
+  // the other sources post is dropped (the sources are still pumped, so a
+  // scripted one plays on as if it were heard). Not owned; nullptr ends it.
   static void SetPlayback(IInputSource* playback);
   // Not owned; nullptr ends it.
   static void SetRecorder(IInputRecorder* recorder);

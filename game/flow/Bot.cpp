@@ -157,7 +157,7 @@ bool Bot::TryDrop() {
 
   CollectBodies(*balls, hub_.GetObstacleLogic(), hub_.GetLevelLogic());
   const Ball& ball = *balls->m_CurrentBall;
-  const float target = ChooseDropX(bodies_, ball.m_Value, ball.m_BallRadiu(), tt::Random::Range(tt::Random::BotEngine(), 0.0f, 0.999f));
+  const float target = ChooseDropX(bodies_, ball.m_Value, ball.m_BallRadiu(), tt::Random::Range(0.0f, 0.999f));
   const float from = ball.m_MeshPos().x;
   tt::Vector2 to{press.x + (target - from) * kPixelsPerUnit, press.y};
   input_.Drag(press, to, kDragFrames);

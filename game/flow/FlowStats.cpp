@@ -1,5 +1,7 @@
 #include "game/flow/FlowStats.h"
 
+#include "game/hub/GameState.h"
+
 #include <algorithm>
 
 #include "Frame/store/JBuildDataMgr.h"
@@ -19,6 +21,7 @@ struct Counters {
   int32_t merges = 0;
   int32_t bestCombo = 0;
   double startSeconds = 0;
+  bool inPlay = false;
 };
 tt::ResettableStatic<Counters> g_counters;
 
@@ -87,12 +90,21 @@ int32_t BestCombo() { return g_counters.get().bestCombo; }
 int32_t LevelsEnded() { return static_cast<int32_t>(g_levels.get().entries.size()); }
 const std::string& LastResult() { return g_levels.get().lastResult; }
 
+void LevelInPlay() { g_counters.get().inPlay = true; }
+bool InPlay() {
+  if (!g_counters.get().inPlay) return false;
+  // The board is live; the result's panels and reports that follow are not play.
+  const EGameState s = GameState::_RunState();
+  return s == EGameState::Running || s == EGameState::LastStep || s == EGameState::NoStep;
+}
+
 void LevelStarted(int32_t level) {
   g_counters.get() = Counters{0, 0, tt::Time::time()};
   tt::RunStats::Set("level", int64_t{level});
 }
 
 void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft, int32_t comboNow) {
+  g_counters.get().inPlay = false;
   int64_t met = 0;
   for (const auto& [id, count] : level.m_EliminateTarget)
     if (count <= 0) ++met;

@@ -16,6 +16,10 @@ namespace FlowStats {
 // after the hub has built `context`.
 void Attach(LevelContext& context);
 void LevelStarted(int32_t level);
+// The level is loaded and in play (its board live: running, the last ball, no
+// ball left) until it ends: the frames the report checks for allocations.
+void LevelInPlay();
+bool InPlay();
 // "win" or "fail"; `comboNow` is the combo still running on the board.
 void LevelEnded(const std::string& result, const LevelLogic& level, int32_t stepsLeft, int32_t comboNow);
 int32_t Merges();

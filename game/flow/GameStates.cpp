@@ -19,6 +19,7 @@
 #include "game/balls/BallDataMgr.h"
 #include "game/balls/BallLogic.h"
 #include "game/flow/FlowStats.h"
+#include "game/flow/LevelWarmup.h"
 #include "game/hub/BuildLogic.h"
 #include "game/hub/EnergyLogic.h"
 #include "game/hub/EntityLogic.h"
@@ -242,6 +243,7 @@ void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
 // ---------------------------------------------------------------- Loading
 
 void GameStateLoading::OnEnter(const tt::Objects&) {
+  WarmLevelAssets();
   Log::Debug("FSM Loading");
   sceneReady_ = false;
   watch_.Reset();
@@ -323,6 +325,7 @@ void GameStateLoading::OnUpdate(float ms) {
   obstacles->Active();
   if (auto* r = TavroSDK::ReportManager::Instance()) r->NewReportGameStart(hub_.GetLevelLogic()->m_LevelID);
   GameState::SetRunState(EGameState::Running);
+  FlowStats::LevelInPlay();
 }
 
 // ---------------------------------------------------------------- Running

@@ -206,6 +206,7 @@ TEST_F(InputTest, RecordedEventsPlayBackToTheSameFrames) {
   }
   Input::SetPlayback(nullptr);
   EXPECT_EQ(replayed, recorded);
+  EXPECT_TRUE(other.idle());  // pumped all the same: a bot's script plays on unheard
 }
 
 TEST_F(InputTest, LatchAllocatesNothingOnceWarm) {
