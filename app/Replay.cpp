@@ -26,11 +26,20 @@ constexpr const char* kFormat = "tumbletown-replay";
 constexpr int kMaxDepth = 8;
 // Settings that change play. Addresses, credentials and ids never go in a replay.
 constexpr const char* kPlaySettings[] = {
-    "physics.gravity",          "physics.velocityIterations", "physics.positionIterations", "physics.allowSleep",
-    "physics.defaultFriction",  "physics.defaultBounciness",  "physics.bounceThreshold",    "physics.queriesHitTriggers",
-    "identity.assumeVerified",  "publisher.desktop.videoReady", "publisher.onlineParams",
+    "physics.gravity",
+    "physics.velocityIterations",
+    "physics.positionIterations",
+    "physics.allowSleep",
+    "physics.defaultFriction",
+    "physics.defaultBounciness",
+    "physics.bounceThreshold",
+    "physics.queriesHitTriggers",
+    "identity.assumeVerified",
+    "publisher.desktop.videoReady",
+    "publisher.onlineParams",
 };
-constexpr const char* kFigureKeys[] = {"level", "score", "stars", "steps_left", "merges", "best_combo", "targets", "targets_met", "level_seconds"};
+constexpr const char* kFigureKeys[] = {"level",      "score",   "stars",       "steps_left",   "merges",
+                                       "best_combo", "targets", "targets_met", "level_seconds"};
 constexpr const char* kFigureParts[] = {"levels", "save"};
 // Design pixels with room around the screen (a drag may leave it); no further.
 constexpr float kMaxCoordinate = 100000;
@@ -128,7 +137,8 @@ bool ParseEvent(const tt::Json& j, int64_t frames, ReplayEvent& out) {
       return true;
     }
     case tt::InputEvent::Kind::Text:
-      if (j.size() != 3 || !j[2].is_string() || j[2].get_ref<const std::string&>().size() > Replay::kMaxText) return false;
+      if (j.size() != 3 || !j[2].is_string() || j[2].get_ref<const std::string&>().size() > Replay::kMaxText)
+        return false;
       e.text = j[2].get<std::string>();
       return !e.text.empty();
     default: return false;
@@ -220,19 +230,24 @@ bool Replay::Parse(const std::string& text, Replay& r, std::string& error) {
   std::string why;
   const tt::Json j = tt::ParseJsonNested(text, kMaxDepth, why);
   if (j.is_discarded()) return fail(why);
-  if (!j.is_object() || j.value("format", "") != kFormat) return fail("not a replay (no \"format\": \"tumbletown-replay\")");
-  if (!j.contains("version") || j["version"] != kVersion) return fail("replay version is not " + std::to_string(kVersion));
+  if (!j.is_object() || j.value("format", "") != kFormat)
+    return fail("not a replay (no \"format\": \"tumbletown-replay\")");
+  if (!j.contains("version") || j["version"] != kVersion)
+    return fail("replay version is not " + std::to_string(kVersion));
   for (const char* key : {"content", "poses"})
     if (!j.contains(key) || !j[key].is_string()) return fail(std::string("\"") + key + "\" is missing or not text");
   for (const char* key : {"launch", "settings", "clock", "save", "end"})
-    if (!j.contains(key) || !j[key].is_object()) return fail(std::string("\"") + key + "\" is missing or not an object");
+    if (!j.contains(key) || !j[key].is_object())
+      return fail(std::string("\"") + key + "\" is missing or not an object");
   if (!j.contains("events") || !j["events"].is_array()) return fail("\"events\" is missing or not a list");
   r.content = j["content"].get<std::string>();
-  if (!j.contains("seed") || !Whole<uint64_t>(j["seed"], 0, UINT64_MAX, r.seed)) return fail("\"seed\" is not a whole number");
+  if (!j.contains("seed") || !Whole<uint64_t>(j["seed"], 0, UINT64_MAX, r.seed))
+    return fail("\"seed\" is not a whole number");
 
   const tt::Json& launch = j["launch"];
   if (!Whole(launch.value("level", tt::Json(0)), 0, 100000, r.level) ||
-      !Whole(launch.value("levels", tt::Json(0)), 0, 100000, r.levels) || !launch.value("bot", tt::Json(false)).is_boolean())
+      !Whole(launch.value("levels", tt::Json(0)), 0, 100000, r.levels) ||
+      !launch.value("bot", tt::Json(false)).is_boolean())
     return fail("\"launch\" has a bad level, levels or bot");
   r.bot = launch.value("bot", false);
   r.outOfHearts = launch.value("outOfHearts", tt::Json("wait")).is_string() ? launch.value("outOfHearts", "wait") : "";
@@ -245,29 +260,35 @@ bool Replay::Parse(const std::string& text, Replay& r, std::string& error) {
   }
 
   const tt::Json& end = j["end"];
-  if (!Whole(end.value("frames", tt::Json(-1)), int64_t{1}, kMaxFrames, r.frames)) return fail("\"end\": frames is not from 1 to " + std::to_string(kMaxFrames));
+  if (!Whole(end.value("frames", tt::Json(-1)), int64_t{1}, kMaxFrames, r.frames))
+    return fail("\"end\": frames is not from 1 to " + std::to_string(kMaxFrames));
   if (!end.value("result", tt::Json(0)).is_string()) return fail("\"end\": result is not text");
   r.result = end.value("result", "");
   if (r.result.size() > 64) return fail("\"end\": result is too long");
-  r.figures = end.contains("figures") && end["figures"].is_object() ? tt::OrderedJson(end["figures"]) : tt::OrderedJson::object();
+  r.figures = end.contains("figures") && end["figures"].is_object() ? tt::OrderedJson(end["figures"])
+                                                                    : tt::OrderedJson::object();
 
   const tt::Json& clock = j["clock"];
-  if (!Whole(clock.value("startUtcMs", tt::Json(-1)), int64_t{0}, int64_t{1} << 50, r.startUtcMs)) return fail("\"clock\": startUtcMs is out of range");
+  if (!Whole(clock.value("startUtcMs", tt::Json(-1)), int64_t{0}, int64_t{1} << 50, r.startUtcMs))
+    return fail("\"clock\": startUtcMs is out of range");
   r.frameMs = 0;
   r.frameRuns.clear();
   if (clock.contains("frameMs")) {
-    if (!clock["frameMs"].is_number() || !(clock["frameMs"].get<double>() >= 1 && clock["frameMs"].get<double>() <= 1000))
+    if (!clock["frameMs"].is_number() ||
+        !(clock["frameMs"].get<double>() >= 1 && clock["frameMs"].get<double>() <= 1000))
       return fail("\"clock\": frameMs is not from 1 to 1000");
     r.frameMs = clock["frameMs"].get<double>();
   } else {
-    if (!clock.contains("frames") || !clock["frames"].is_array()) return fail("\"clock\" has neither frameMs nor frames");
+    if (!clock.contains("frames") || !clock["frames"].is_array())
+      return fail("\"clock\" has neither frameMs nor frames");
     int64_t total = 0;
     for (const tt::Json& run : clock["frames"]) {
       int64_t count = 0;
       if (!run.is_array() || run.size() != 2 || !run[0].is_number() || !Whole(run[1], int64_t{1}, kMaxFrames, count))
         return fail("\"clock\": a frame run is not [seconds, count]");
       const double seconds = run[0].get<double>();
-      if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxFrameSeconds) return fail("\"clock\": a frame lasts longer than 10 s");
+      if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxFrameSeconds)
+        return fail("\"clock\": a frame lasts longer than 10 s");
       total += count;
       if (total > kMaxFrames) return fail("\"clock\": more frames than " + std::to_string(kMaxFrames));
       r.frameRuns.emplace_back(seconds, count);
@@ -288,14 +309,16 @@ bool Replay::Parse(const std::string& text, Replay& r, std::string& error) {
   int64_t last = 0;
   for (const tt::Json& e : j["events"]) {
     ReplayEvent ev;
-    if (!ParseEvent(e, r.frames, ev)) return fail("event " + std::to_string(r.events.size() + 1) + " is malformed: " + e.dump().substr(0, 80));
+    if (!ParseEvent(e, r.frames, ev))
+      return fail("event " + std::to_string(r.events.size() + 1) + " is malformed: " + e.dump().substr(0, 80));
     if (ev.frame < last) return fail("event " + std::to_string(r.events.size() + 1) + " is before the one ahead of it");
     last = ev.frame;
     r.events.push_back(std::move(ev));
   }
 
   const std::string& poses = j["poses"].get_ref<const std::string&>();
-  if (poses.size() != static_cast<size_t>(r.frames) * 16) return fail("\"poses\" does not hold 16 hex digits for each frame");
+  if (poses.size() != static_cast<size_t>(r.frames) * 16)
+    return fail("\"poses\" does not hold 16 hex digits for each frame");
   r.poses.resize(static_cast<size_t>(r.frames));
   for (size_t i = 0; i < r.poses.size(); ++i)
     if (!ParseHex(std::string_view(poses).substr(i * 16, 16), r.poses[i])) return fail("\"poses\" is not hex");
@@ -324,7 +347,8 @@ bool Replay::Load(const std::string& path, Replay& out, std::string& error) {
 std::string ContentVersion(const std::string& root) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path());
   std::sort(files.begin(), files.end());
   uint64_t h = 0xcbf29ce484222325ull;
@@ -366,7 +390,8 @@ tt::OrderedJson PlayFigures() {
   return f;
 }
 
-std::vector<std::string> CompareFigures(const tt::OrderedJson& recordedFigures, const tt::OrderedJson& replayedFigures) {
+std::vector<std::string> CompareFigures(const tt::OrderedJson& recordedFigures,
+                                        const tt::OrderedJson& replayedFigures) {
   // Field order is not play: compare as plain (key-sorted) JSON.
   const tt::Json recorded = tt::Json::parse(recordedFigures.dump()), replayed = tt::Json::parse(replayedFigures.dump());
   std::vector<std::string> out;

@@ -11,15 +11,17 @@ namespace game {
 
 void WarmLevelAssets() {
   // The town's buildings are not a level's; the views are its panels and banners.
-  for (const char* folder : {"Prefabs/Balls", "Prefabs/BallNumber", "Prefabs/HelpBall", "Prefabs/Obstacles", "Prefabs/Specials",
-                             "Prefabs/Props", "Prefabs/VFX", "Prefabs/Banners", "Views"})
+  for (const char* folder : {"Prefabs/Balls", "Prefabs/BallNumber", "Prefabs/HelpBall", "Prefabs/Obstacles",
+                             "Prefabs/Specials", "Prefabs/Props", "Prefabs/VFX", "Prefabs/Banners", "Views"})
     tt::Assets::ParseTemplates(folder);
   // Every sound of the table, loaded now rather than on its first play.
   tt::Audio::RegisterAssetLoaders();
   Utils::Tables::TXTReadMgr<TXTData::TSounds>::GetData(
       std::string(Utils::Address::AddressAssetPath::SoundsPath), [](const auto& rows) {
         for (const auto& row : rows)
-          if (row) Utils::Address::AddressReferenceMgr<tt::AudioClip>::GetReference(AudioMgr::ClipKey(row->AssetPath), nullptr);
+          if (row)
+            Utils::Address::AddressReferenceMgr<tt::AudioClip>::GetReference(AudioMgr::ClipKey(row->AssetPath),
+                                                                             nullptr);
       });
 }
 
