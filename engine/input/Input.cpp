@@ -344,18 +344,18 @@ void ScriptedInput::Cancel(int id) { Input::FingerCancel(id); }
 
 void ScriptedInput::Tap(Vector2 p, int holdFrames) {
   Input::AddSource(this);  // again after a process reset
-  steps_.push_back({{{InputEvent::Kind::FingerDown, Input::kMouseFingerId, p, KeyCode::None, {}}}});
+  steps_.push_back(One({InputEvent::Kind::FingerDown, Input::kMouseFingerId, p, KeyCode::None, {}}));
   for (int i = 1; i < holdFrames; ++i) steps_.push_back({});
-  steps_.push_back({{{InputEvent::Kind::FingerUp, Input::kMouseFingerId, p, KeyCode::None, {}}}});
+  steps_.push_back(One({InputEvent::Kind::FingerUp, Input::kMouseFingerId, p, KeyCode::None, {}}));
 }
 
 void ScriptedInput::Drag(Vector2 from, Vector2 to, int frames, int id) {
   Input::AddSource(this);  // again after a process reset
   frames = std::max(frames, 1);
-  steps_.push_back({{{InputEvent::Kind::FingerDown, id, from, KeyCode::None, {}}}});
+  steps_.push_back(One({InputEvent::Kind::FingerDown, id, from, KeyCode::None, {}}));
   for (int i = 1; i <= frames; ++i)
-    steps_.push_back({{{InputEvent::Kind::FingerMove, id, Vector2::Lerp(from, to, float(i) / frames), KeyCode::None, {}}}});
-  steps_.push_back({{{InputEvent::Kind::FingerUp, id, to, KeyCode::None, {}}}});
+    steps_.push_back(One({InputEvent::Kind::FingerMove, id, Vector2::Lerp(from, to, float(i) / frames), KeyCode::None, {}}));
+  steps_.push_back(One({InputEvent::Kind::FingerUp, id, to, KeyCode::None, {}}));
 }
 
 void ScriptedInput::Pinch(Vector2 c, float fromGap, float toGap, int frames) {
@@ -363,8 +363,7 @@ void ScriptedInput::Pinch(Vector2 c, float fromGap, float toGap, int frames) {
   frames = std::max(frames, 1);
   auto at = [&](float gap, InputEvent::Kind k) {
     Vector2 half{gap * 0.5f, 0};
-    return Step{{{k, DesktopPinch::kFingerA, c - half, KeyCode::None, {}},
-                 {k, DesktopPinch::kFingerB, c + half, KeyCode::None, {}}}};
+    return Two({k, DesktopPinch::kFingerA, c - half, KeyCode::None, {}}, {k, DesktopPinch::kFingerB, c + half, KeyCode::None, {}});
   };
   steps_.push_back(at(fromGap, InputEvent::Kind::FingerDown));
   for (int i = 1; i <= frames; ++i)
@@ -377,8 +376,7 @@ void ScriptedInput::TwoFingerDrag(Vector2 from, Vector2 to, float gap, int frame
   frames = std::max(frames, 1);
   Vector2 half{gap * 0.5f, 0};
   auto at = [&](Vector2 c, InputEvent::Kind k) {
-    return Step{{{k, DesktopPinch::kFingerA, c - half, KeyCode::None, {}},
-                 {k, DesktopPinch::kFingerB, c + half, KeyCode::None, {}}}};
+    return Two({k, DesktopPinch::kFingerA, c - half, KeyCode::None, {}}, {k, DesktopPinch::kFingerB, c + half, KeyCode::None, {}});
   };
   steps_.push_back(at(from, InputEvent::Kind::FingerDown));
   for (int i = 1; i <= frames; ++i) steps_.push_back(at(Vector2::Lerp(from, to, float(i) / frames), InputEvent::Kind::FingerMove));
@@ -392,7 +390,9 @@ void ScriptedInput::Wait(int frames) {
 
 void ScriptedInput::Pump() {
   if (next_ >= steps_.size()) return;
-  for (auto& e : steps_[next_].events) {
+  const Step& step = steps_[next_];
+  for (uint8_t i = 0; i < step.count; ++i) {
+    const InputEvent& e = step.events[i];
     if (ValidFinger(e.fingerId) && e.kind != InputEvent::Kind::Text) last_[e.fingerId] = e.position;
     Input::Post(e);
   }

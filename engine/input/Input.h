@@ -15,6 +15,7 @@
 // platform chooses) and turn the mouse wheel: two virtual fingers appear mirrored
 // around the mouse, each notch spreads them apart (wheel up) or together (wheel
 // down); releasing the modifier lifts both.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -179,9 +180,14 @@ class ScriptedInput : public IInputSource {
   void Pump() override;
 
  private:
+  // At most two fingers act in one step, so a gesture needs no heap once the
+  // list of steps has grown.
   struct Step {
-    std::vector<InputEvent> events;
+    std::array<InputEvent, 2> events{};
+    uint8_t count = 0;
   };
+  static Step One(InputEvent e) { return {{std::move(e), {}}, 1}; }
+  static Step Two(InputEvent a, InputEvent b) { return {{std::move(a), std::move(b)}, 2}; }
   std::vector<Step> steps_;  // front is next
   size_t next_ = 0;
   Vector2 last_[Input::kMaxTouches + 1];

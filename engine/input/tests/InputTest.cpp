@@ -234,6 +234,19 @@ TEST_F(InputTest, LatchAllocatesNothingOnceWarm) {
     Input::Latch();
   }
   EXPECT_EQ(counter.count(), 0);
+  // Queued gestures too (a bot drags like this every drop), once the list of
+  // steps has grown.
+  auto gestures = [&] {
+    s.Drag({10, 10}, {300, 10}, 4);
+    s.Pinch({500, 500}, 100, 300, 3);
+    s.Tap({20, 20}, 2);
+    while (!s.idle()) Input::Latch();
+    Input::Latch();
+  };
+  gestures();
+  const int64_t before = counter.count();
+  gestures();
+  EXPECT_EQ(counter.count(), before);
 }
 
 }  // namespace
