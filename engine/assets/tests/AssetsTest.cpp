@@ -118,3 +118,20 @@ TEST_F(AssetsTest, RequestsCompleteOnTheNextFrameNeverInTheCall) {
   RunFrames(1);
   EXPECT_EQ(done, 2);
 }
+
+// Parsing a folder ahead: every template under it once, the broken ones logged
+// and left out, and a later use takes the parsed one (its file is not read again).
+TEST_F(ScratchCatalogueTest, ParsedTemplatesAreKeptForTheirFirstUse) {
+  WriteAsset("Prefabs/Balls/A.prefab", R"({"name": "A"})");
+  WriteAsset("Prefabs/Balls/Deep/B.prefab", R"({"name": "B"})");
+  WriteAsset("Prefabs/Balls/Broken.prefab", R"({"name": )");
+  WriteAsset("Prefabs/Balls/Notes.txt", "not a template");
+  const int64_t errors = Logger::ErrorCount();
+  EXPECT_EQ(Assets::ParseTemplates("Prefabs/Balls"), 2);
+  EXPECT_EQ(Logger::ErrorCount(), errors + 1);
+  EXPECT_EQ(Assets::ParseTemplates("Prefabs/Balls"), 0);  // nothing left to parse
+  EXPECT_EQ(Assets::ParseTemplates("Prefabs/Missing"), 0);
+  std::filesystem::remove(root_ / "Prefabs/Balls/Deep/B.prefab");
+  std::string error;
+  EXPECT_TRUE(Assets::GetTemplate("Assets/AAAssets/Prefabs/Balls/Deep/B.prefab", error)) << error;
+}
