@@ -468,20 +468,6 @@ Tween Tween::CreatePath(const Object* target, std::function<Vector3()> getter, s
   return t;
 }
 
-Tween Tween::ToAlpha(const Object* target, std::function<Color()> getter, std::function<void(Color)> setter, float alpha,
-                     float duration) {
-  tween_detail::Reader read;
-  if (getter) read = [getter] { return TweenValue{{getter().a, 0, 0, 0}}; };
-  tween_detail::Writer write;
-  if (getter && setter)
-    write = [getter = std::move(getter), setter = std::move(setter)](const TweenValue& v) {
-      Color c = getter();
-      c.a = v.v[0];
-      setter(c);
-    };
-  return Create(target, std::move(read), std::move(write), TweenValue{{alpha, 0, 0, 0}}, 1, Blend::Lerp, duration);
-}
-
 Tween Tween::Virtual(const Object* target, float from, float to, float duration, std::function<void(float)> onValue) {
   tween_detail::Reader read = [from] { return TweenValue{{from, 0, 0, 0}}; };
   tween_detail::Writer write;

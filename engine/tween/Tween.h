@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
@@ -73,6 +74,17 @@ namespace tween_detail {
 using Reader = std::function<TweenValue()>;
 using Writer = std::function<void(const TweenValue&)>;
 enum class Blend : uint8_t { Lerp, Slerp, ShortestEuler, Path };
+// Whether a getter or setter was given (an empty std::function or nullptr: not).
+template <class F>
+bool Given(const F& f) {
+  if constexpr (std::is_null_pointer_v<F>) {
+    return false;
+  } else if constexpr (std::is_constructible_v<bool, const F&>) {
+    return static_cast<bool>(f);
+  } else {
+    return true;
+  }
+}
 }  // namespace tween_detail
 
 class Sequence;
@@ -85,24 +97,44 @@ class Tween {
   // Tweens the value behind getter/setter to `end`. `target` (may be null) is the
   // object the tween belongs to: Kill(target) finds it, and its destruction ends the
   // tween silently.
-  template <class T>
-  static Tween To(const Object* target, std::function<T()> getter, std::function<void(T)> setter, T end,
-                  float duration) {
+  // The getter and setter are kept as given (a small lambda stays inside the
+  // tween's own function objects: starting a tween allocates nothing).
+  template <class T, class Get, class Set>
+  static Tween To(const Object* target, Get getter, Set setter, T end, float duration) {
     using Tr = TweenTraits<T>;
     tween_detail::Reader read;
-    if (getter) read = [g = std::move(getter)] { return Tr::Pack(g()); };
+    if constexpr (!std::is_null_pointer_v<Get>)
+      if (tween_detail::Given(getter)) read = [g = std::move(getter)] { return Tr::Pack(g()); };
     tween_detail::Writer write;
-    if (setter) write = [s = std::move(setter)](const TweenValue& v) { s(Tr::Unpack(v)); };
+    if constexpr (!std::is_null_pointer_v<Set>)
+      if (tween_detail::Given(setter)) write = [s = std::move(setter)](const TweenValue& v) { s(Tr::Unpack(v)); };
     return Create(target, std::move(read), std::move(write), Tr::Pack(end), Tr::kDims,
                   Tr::kSlerp ? tween_detail::Blend::Slerp : tween_detail::Blend::Lerp, duration);
   }
-  template <class T>
-  static Tween To(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
+  template <class T, class Get, class Set>
+  static Tween To(Get getter, Set setter, T end, float duration) {
     return To<T>(nullptr, std::move(getter), std::move(setter), end, duration);
   }
   // Tweens only the alpha of a colour reached through getter/setter (fades).
-  static Tween ToAlpha(const Object* target, std::function<Color()> getter, std::function<void(Color)> setter,
-                       float alpha, float duration);
+  template <class Get, class Set>
+  static Tween ToAlpha(const Object* target, Get getter, Set setter, float alpha, float duration) {
+    tween_detail::Reader read;
+    tween_detail::Writer write;
+    if constexpr (!std::is_null_pointer_v<Get>) {
+      if (tween_detail::Given(getter)) {
+        read = [getter] { return TweenValue{{getter().a, 0, 0, 0}}; };
+        if constexpr (!std::is_null_pointer_v<Set>)
+          if (tween_detail::Given(setter))
+            write = [getter = std::move(getter), setter = std::move(setter)](const TweenValue& v) {
+              Color c = getter();
+              c.a = v.v[0];
+              setter(c);
+            };
+      }
+    }
+    return Create(target, std::move(read), std::move(write), TweenValue{{alpha, 0, 0, 0}}, 1, tween_detail::Blend::Lerp,
+                  duration);
+  }
   // A float from `from` to `to`, handed to `onValue` every tick (no getter needed).
   static Tween Virtual(const Object* target, float from, float to, float duration, std::function<void(float)> onValue);
   // Runs `callback` after `delay` seconds (a tween with no value).

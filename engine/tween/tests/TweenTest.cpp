@@ -416,3 +416,27 @@ TEST_F(TweenTest, RunningTweensAllocateNothingOnceWarm) {
   RunFrames(100);
   EXPECT_EQ(counter.count(), 0);
 }
+
+// A view fading, filling or sliding something on every drop starts its tween
+// without the heap once the pool has grown: small getters and setters stay in
+// the tween's own function objects.
+TEST_F(TweenTest, StartingFadesFillsAndMovesAllocatesNothingOnceWarm) {
+  struct Widget : Object {
+    Color color{1, 1, 1, 1};
+    Vector2 anchored{0, 0};
+    float fill = 0;
+  } w;
+  Widget* p = &w;
+  auto start = [p] {
+    Tween::ToAlpha(p, [p] { return p->color; }, [p](Color c) { p->color = c; }, 0.0f, 0.2f);
+    Tween::To<Vector2>(p, [p] { return p->anchored; }, [p](Vector2 v) { p->anchored = v; }, {0, -150}, 0.2f);
+    Tween::To<float>(p, [p] { return p->fill; }, [p](float f) { p->fill = f; }, 1.0f, 0.2f);
+  };
+  start();
+  RunFrames(20);
+  tt::test::AllocationCounter counter;
+  start();
+  RunFrames(20);
+  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(w.fill, 1.0f);
+}
