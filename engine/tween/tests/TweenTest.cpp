@@ -372,12 +372,17 @@ TEST_F(TweenTest, ShakeAndPunchStayInBoundsEndOnTheStartAndRepeatForASeed) {
   EXPECT_EQ(p->localScale(), Vector3(1, 1, 1));
 }
 
+namespace {
+// What a view tweens: a colour, an anchored position, a fill.
+struct Widget : Object {
+  Color color{1, 1, 1, 1};
+  Vector2 anchored{0, 0};
+  float fill = 0;
+};
+}  // namespace
+
 TEST_F(TweenTest, GenericFormsForOtherTypes) {
-  struct Widget : Object {
-    Color color{1, 1, 1, 1};
-    Vector2 anchored{0, 0};
-    float fill = 0;
-  } w;
+  Widget w;
   Tween::ToAlpha(&w, [&] { return w.color; }, [&](Color c) { w.color = c; }, 0.0f, 1).SetEase(Ease::Linear);
   Tween::To<Vector2>(&w, [&] { return w.anchored; }, [&](Vector2 v) { w.anchored = v; }, {0, -150}, 1)
       .SetEase("Linear");
@@ -421,11 +426,7 @@ TEST_F(TweenTest, RunningTweensAllocateNothingOnceWarm) {
 // without the heap once the pool has grown: small getters and setters stay in
 // the tween's own function objects.
 TEST_F(TweenTest, StartingFadesFillsAndMovesAllocatesNothingOnceWarm) {
-  struct Widget : Object {
-    Color color{1, 1, 1, 1};
-    Vector2 anchored{0, 0};
-    float fill = 0;
-  } w;
+  Widget w;
   Widget* p = &w;
   auto start = [p] {
     Tween::ToAlpha(p, [p] { return p->color; }, [p](Color c) { p->color = c; }, 0.0f, 0.2f);
