@@ -22,8 +22,9 @@ namespace app {
 namespace {
 
 constexpr const char* kFormat = "tumbletown-replay";
-// Deepest nesting a replay has: the figures' save and levels inside "end".
-constexpr int kMaxDepth = 8;
+// Deepest nesting a replay may have: the figures' save (its stores' records)
+// sits six deep inside "end"; room beyond that, and no more.
+constexpr int kMaxDepth = 16;
 // Settings that change play. Addresses, credentials and ids never go in a replay.
 constexpr const char* kPlaySettings[] = {
     "physics.gravity",

@@ -188,8 +188,6 @@ int RunGame(const Options& o) {
   tt::Audio::Init(!headless);
   // A window that could not open falls back to headless on the real clock (paced),
   // not a simulated one that would spin.
-  // A replay takes each frame's length from the recording; headless it waits for
-  // nothing, in a window the window paces it.
   const double frameMs = o.frameMs > 0 ? o.frameMs : (o.headless ? 25.0 : 0.0);
   FrameClock clock(frameMs > 0 ? FrameClock::Source::Simulated
                                : (headless ? FrameClock::Source::Wall : FrameClock::Source::Window),
@@ -243,6 +241,8 @@ int RunGame(const Options& o) {
       Log::Debug("signal received: saving and quitting");
       break;
     }
+    // A replay's frames last what they lasted when recorded; the clock still
+    // runs (in a window it paces the replay to the recorded speed).
     const double clockDelta = clock.NextDelta();
     const double delta = replaying ? replay.FrameSeconds(engine.frames() + 1) : clockDelta;
     frameStats.Begin();

@@ -277,7 +277,11 @@ TEST(Replay, ReplaysThatDoNotFitAreRefusedInOneLine) {
          j["clock"]["frames"] = {{3600.0, j["end"]["frames"]}};
        }, "frame"},
       {"a save value that is not text", [](nlohmann::json& j) { j["save"]["x"] = 3; }, "save"},
-      {"nested too deep", [](nlohmann::json& j) { j["end"]["figures"]["a"] = {{{{{{{{{{1}}}}}}}}}}; }, "nested"},
+      {"nested too deep", [](nlohmann::json& j) {
+         nlohmann::json deep = 1;
+         for (int i = 0; i < 20; ++i) deep = nlohmann::json::array({deep});
+         j["end"]["figures"]["a"] = deep;
+       }, "nested"},
   };
   for (const Case& c : cases) {
     auto j = base;

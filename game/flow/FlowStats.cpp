@@ -1,7 +1,5 @@
 #include "game/flow/FlowStats.h"
 
-#include "game/hub/GameState.h"
-
 #include <algorithm>
 
 #include "Frame/store/JBuildDataMgr.h"
@@ -12,6 +10,7 @@
 #include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "game/hub/GameState.h"
 #include "game/rules/LevelLogic.h"
 
 namespace game {
