@@ -260,7 +260,8 @@ int RunGame(const Options& o) {
       bool ok = tt::Render::SaveScreenshot(o.screenshotFile);
       std::cout << "tumbletown: screenshot " << (ok ? "written to " : "FAILED: ") << o.screenshotFile << "\n";
       result = ok ? "screenshot" : "screenshot-failed";
-      break;
+      // A replay plays on to its end, to be compared.
+      if (!replaying || !ok) break;
     }
     // The frame's cost ends when it is on screen: the swap is part of it.
     if (!headless) tt::Platform::Present();
