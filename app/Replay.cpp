@@ -231,7 +231,7 @@ bool Replay::Parse(const std::string& text, Replay& r, std::string& error) {
   std::string why;
   const tt::Json j = tt::ParseJsonNested(text, kMaxDepth, why);
   if (j.is_discarded()) return fail(why);
-  if (!j.is_object() || j.value("format", "") != kFormat)
+  if (!j.is_object() || !j.contains("format") || j["format"] != kFormat)
     return fail("not a replay (no \"format\": \"tumbletown-replay\")");
   if (!j.contains("version") || j["version"] != kVersion)
     return fail("replay version is not " + std::to_string(kVersion));

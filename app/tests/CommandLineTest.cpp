@@ -262,6 +262,10 @@ TEST(Replay, ReplaysThatDoNotFitAreRefusedInOneLine) {
   const Case cases[] = {
       {"other content", [](nlohmann::json& j) { j["content"] = "0123456789abcdef"; }, "recorded on other content"},
       {"not a replay", [](nlohmann::json& j) { j["format"] = "something"; }, "not a replay"},
+      {"a format that is not text", [](nlohmann::json& j) { j["format"] = 5; }, "not a replay"},
+      {"a launch that is not an object", [](nlohmann::json& j) { j["launch"] = "level 3"; }, "launch"},
+      {"a bot that is not a switch", [](nlohmann::json& j) { j["launch"]["bot"] = "yes"; }, "launch"},
+      {"a result that is not text", [](nlohmann::json& j) { j["end"]["result"] = 3; }, "result"},
       {"a later version", [](nlohmann::json& j) { j["version"] = 2; }, "version"},
       {"a negative seed", [](nlohmann::json& j) { j["seed"] = -1; }, "seed"},
       {"a finger beyond the table", [](nlohmann::json& j) { j["events"].push_back(nlohmann::json::array({1, "down", 99, 10.0, 10.0})); }, "event"},
