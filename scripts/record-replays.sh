@@ -15,8 +15,7 @@ BUILD=${BUILD:-build}
 OUT=app/tests/replays
 
 # name | flags of the recorded run (the bot plays; --seed makes it reproducible).
-# When written, level 3 was won and level 14 lost with these seeds; the names
-# stay what the runs are, whatever the bot makes of them after a change.
+# The names say what was played, not how it ended: that changes with the game.
 RUNS=(
   "tutorial|--bot --level 1 --seed 1"
   "level-3|--bot --level 3 --seed 7"
