@@ -134,7 +134,10 @@ std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table
   int steps = 0;
   if (lab.runs <= 0 || !Int(Cell(table, lab.level, "step"), steps)) return {};
   const double target = curve.Target(lab.level), error = target - lab.WinRate();
-  if (std::abs(error) <= curve.tolerance) return {};
+  // A few runs say little: leave a level alone while its miss is within one
+  // standard error of the target's win rate over that many runs.
+  const double noise = std::sqrt(std::max(target * (1 - target), 0.01) / lab.runs);
+  if (std::abs(error) <= std::max(curve.tolerance, noise)) return {};
   const std::string who = "level " + std::to_string(lab.level) + ": won " + std::to_string(lab.wins) + "/" +
                           std::to_string(lab.runs) + " for " + std::to_string(int(std::lround(target * 100))) + "%, ";
   int delta = int(std::lround(steps * error * tuning.gain));

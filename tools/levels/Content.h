@@ -38,7 +38,8 @@ struct Tuning {
   int maxUp = 8, maxDown = 6;
 };
 
-// Moves one level's steps (and star grade) toward the curve's win rate; when the
+// Moves one level's steps (and star grade) toward the curve's win rate, unless
+// it is within the curve's tolerance or the runs' standard error of it; when the
 // steps are at their limit and the level is still too hard, its largest goal asks
 // one less (never an item in `fixed`: obstacles freed from ice must all count).
 // Returns a line saying what changed, empty when nothing did.

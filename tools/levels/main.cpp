@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "engine/core/Files.h"
 #include "game/content/ContentCheck.h"
@@ -110,24 +111,39 @@ bool Tune(const Paths& p) {
   LevelTable table;
   int first = 0, last = 0;
   if (!Load(p, curve, table, first, last)) return false;
-  std::vector<LabLevel> lab;
+  // A level's runs add up across rounds until its row changes.
+  std::map<int, LabLevel> pooled;
+  std::vector<LabLevel> lastRound;
   for (int round = 1; round <= p.rounds; ++round) {
     // Each round plays other seeds, so the tuning does not fit one sample.
+    std::vector<LabLevel> lab;
     if (!Lab(p, first, last, p.seed + uint64_t(round - 1) * 7919u, lab)) return false;
+    lastRound = lab;
     int changed = 0;
     for (const LabLevel& l : lab) {
+      LabLevel& sum = pooled[l.level];
+      sum.level = l.level;
+      sum.runs += l.runs;
+      sum.wins += l.wins;
+      sum.timeouts += l.timeouts;
+      sum.errors += l.errors;
       const auto layout = tt::Files::ReadFile(LayoutPath(p, l.level));
-      const std::string line = TuneLevel(curve, l, table, HeldInIce(layout.value_or("")));
+      const std::string line = TuneLevel(curve, sum, table, HeldInIce(layout.value_or("")));
       if (line.empty()) continue;
       ++changed;
+      sum = LabLevel{};
       std::printf("round %d: %s\n", round, line.c_str());
     }
     if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) return Fail("cannot write " + TablePath(p));
     std::printf("tt_levels: round %d changed %d of %zu levels\n", round, changed, lab.size());
     if (changed == 0) break;
   }
+  // Where the levels stand after the last round (runs since each one's last change).
+  for (const auto& [level, l] : pooled)
+    if (l.runs > 0 && std::abs(curve.Target(level) - l.WinRate()) > curve.tolerance)
+      std::printf("level %d: won %d/%d, target %.0f%%\n", level, l.wins, l.runs, curve.Target(level) * 100);
   bool clean = true;
-  for (const LabLevel& l : lab)
+  for (const LabLevel& l : lastRound)
     if (l.timeouts > 0 || l.errors > 0) {
       clean = false;
       std::printf("level %d: %d time-outs, %lld errors\n", l.level, l.timeouts, static_cast<long long>(l.errors));
@@ -158,6 +174,7 @@ int main(int argc, char** argv) {
   for (auto* sub : {gen, tune, build}) common(sub);
   for (auto* sub : {tune, build}) tuning(sub);
   CLI11_PARSE(app, argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // tuning takes minutes: show each line as it comes
   bool ok = true;
   if (gen->parsed() || build->parsed()) ok = Generate(p);
   if (ok && (tune->parsed() || build->parsed())) ok = Tune(p);

@@ -215,6 +215,7 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
       {"far too hard: capped", 0, 10, 30, {}, "38", "16002_5", "16010_3;16008_4"},
       {"too easy", 10, 10, 30, {}, "26", "16002_5", "16010_3;16008_4"},
       {"too easy at the floor", 10, 10, 8, {}, "8", "16002_5", "16010_3;16008_4"},
+      {"all won, but in four runs only", 4, 4, 30, {}, "30", "16002_5", "16010_3;16008_4"},
       {"too hard at the ceiling", 2, 10, 90, {}, "90", "16002_4", "16010_3;16008_4"},
       {"the largest goal is held in ice", 2, 10, 90, {16002}, "90", "16002_5", "16010_3;16008_3"},
   };
