@@ -93,6 +93,32 @@ void SetCell(LevelTable& t, int level, const std::string& column, const std::str
   it->second = Join(cells);
 }
 
+bool KeepTuned(const LevelTable& t, LevelDesign& d) {
+  if (!t.rows.count(d.level)) return false;
+  std::vector<Goal> old;
+  for (const char* column : {"goal_1", "goal_2"}) {
+    std::istringstream in(Cell(t, d.level, column));
+    for (std::string item; std::getline(in, item, ';');) {
+      Goal g;
+      const size_t us = item.find('_');
+      if (us == std::string::npos || !Int(item.substr(0, us), g.item) || !Int(item.substr(us + 1), g.count)) return false;
+      old.push_back(g);
+    }
+  }
+  int steps = 0, grade = 0;
+  if (old.size() != d.goals.size() || !Int(Cell(t, d.level, "step"), steps) || !Int(Cell(t, d.level, "grade"), grade))
+    return false;
+  for (size_t i = 0; i < old.size(); ++i) {
+    const auto can = d.countable.find(old[i].item);
+    if (old[i].item != d.goals[i].item || can == d.countable.end() || old[i].count > can->second || old[i].count < 1)
+      return false;
+  }
+  d.goals = old;
+  d.steps = steps;
+  d.grade = grade;
+  return true;
+}
+
 bool ParseLabReport(const std::string& text, std::vector<LabLevel>& out, std::string& error) {
   out.clear();
   const Json j = Json::parse(text, nullptr, false);

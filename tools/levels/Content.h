@@ -24,6 +24,12 @@ std::string LevelTableText(const LevelTable& t);
 std::string Cell(const LevelTable& t, int level, const std::string& column);
 void SetCell(LevelTable& t, int level, const std::string& column, const std::string& value);
 
+struct LevelDesign;
+// A designed level that asks for the same items, in the same order, as the row it
+// replaces keeps that row's tuned steps, grade and goal counts (when the new board
+// can count them). Returns whether it did.
+bool KeepTuned(const LevelTable& t, LevelDesign& d);
+
 struct LabLevel {
   int level = 0, runs = 0, wins = 0, timeouts = 0;
   int64_t errors = 0;

@@ -1,12 +1,13 @@
 // tt_levels: designs levels from the difficulty curve and tunes them with the
 // level lab.
 //
-//   tt_levels generate [--curve FILE] [--assets DIR] [--levels A-B]
+//   tt_levels generate [--curve FILE] [--assets DIR] [--levels A-B] [--fresh]
 //   tt_levels tune     [--curve FILE] [--assets DIR] [--levels A-B] [--game EXE] [--runs K] [--rounds N]
 //   tt_levels build    (generate, then tune)
 //
 // generate writes the designed rows of Tables/Levels (other rows stay as they
-// are) and their layouts MapDataTables/DLevel_<n>. tune plays the levels with the
+// are) and their layouts MapDataTables/DLevel_<n>; a level asking for the same
+// items as before keeps its tuned steps unless --fresh. tune plays the levels with the
 // lab (EXE --headless --lab A-B --runs K), moves each level's steps toward the
 // curve's win rate, and repeats N times; it prints every change and ends with the
 // levels that still miss, time out or log errors.
@@ -35,6 +36,7 @@ using namespace tt::levels;
 struct Paths {
   std::string curve = "tools/levels/curve.txt", assets = "assets", game = "build/tumbletown", levels;
   int runs = 4, rounds = 3;
+  bool fresh = false;
   uint64_t seed = 1;
 };
 
@@ -73,13 +75,15 @@ bool Generate(const Paths& p) {
   if (!Load(p, curve, table, first, last)) return false;
   DesignOptions options;
   options.specialBalls = game::content::kSpecialBallsPlayable;
+  int kept = 0;
   for (int level = first; level <= last; ++level) {
-    const LevelDesign d = Design(curve, level, options);
+    LevelDesign d = Design(curve, level, options);
+    if (!p.fresh && KeepTuned(table, d)) ++kept;
     table.rows[level] = LevelRowText(d);
     if (!tt::Files::WriteFileAtomic(LayoutPath(p, level), LayoutText(d))) return Fail("cannot write " + LayoutPath(p, level));
   }
   if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) return Fail("cannot write " + TablePath(p));
-  std::printf("tt_levels: designed levels %d-%d\n", first, last);
+  std::printf("tt_levels: designed levels %d-%d (%d kept their tuned steps)\n", first, last, kept);
   return true;
 }
 
@@ -172,6 +176,8 @@ int main(int argc, char** argv) {
   auto* tune = app.add_subcommand("tune", "move the designed levels toward the curve with the lab");
   auto* build = app.add_subcommand("build", "generate, then tune");
   for (auto* sub : {gen, tune, build}) common(sub);
+  for (auto* sub : {gen, build})
+    sub->add_flag("--fresh", p.fresh, "forget the tuned steps of the rows being replaced (see KeepTuned)");
   for (auto* sub : {tune, build}) tuning(sub);
   CLI11_PARSE(app, argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // tuning takes minutes: show each line as it comes

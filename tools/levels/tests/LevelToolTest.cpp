@@ -241,6 +241,35 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
   }
 }
 
+TEST(LevelTable, ARedesignKeepsTheTunedStepsOnlyForTheSameGoals) {
+  LevelDesign d;
+  d.level = 40;
+  d.countable = {{16002, 6}, {16010, 4}};
+  struct Case {
+    const char* what;
+    std::string goal1, goal2;
+    bool kept;
+  } cases[] = {
+      {"the same items", "16002_5", "16010_2", true},
+      {"another order", "16010_2", "16002_5", false},
+      {"more than the board counts", "16002_7", "16010_2", false},
+      {"one item fewer", "16002_5", "", false},
+  };
+  for (const Case& c : cases) {
+    LevelTable t;
+    std::string error;
+    ASSERT_TRUE(ParseLevelTable("level|step|grade|goal_1|goal_2\n40|55|3000|" + c.goal1 + "|" + c.goal2 + "\n", t, error));
+    LevelDesign next = d;
+    next.goals = {{16002, 3}, {16010, 4}};
+    next.steps = 20;
+    next.grade = 900;
+    EXPECT_EQ(KeepTuned(t, next), c.kept) << c.what;
+    EXPECT_EQ(next.steps, c.kept ? 55 : 20) << c.what;
+    EXPECT_EQ(GoalText(next.goals, true) + "|" + GoalText(next.goals, false), c.kept ? c.goal1 + "|" + c.goal2 : "16002_3|16010_4")
+        << c.what;
+  }
+}
+
 TEST(LevelTuning, LabReportsAreReadOrRefused) {
   std::vector<LabLevel> out;
   std::string error;
