@@ -176,7 +176,7 @@ std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table
     return who + "steps " + std::to_string(steps) + " -> " + std::to_string(next);
   }
   if (error < 0) return {};
-  // Out of steps to give: ask one less of the largest goal.
+  // Out of steps to give: ask less of the largest goal.
   std::string bestColumn;
   std::vector<std::string> bestItems;
   size_t bestIndex = 0;
@@ -202,7 +202,8 @@ std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table
   }
   if (bestColumn.empty()) return {};
   std::string& item = bestItems[bestIndex];
-  item = item.substr(0, item.find('_') + 1) + std::to_string(bestCount - 1);
+  const int fewer = std::max(1, int(std::lround(bestCount * error * 0.5)));
+  item = item.substr(0, item.find('_') + 1) + std::to_string(std::max(1, bestCount - fewer));
   std::string text;
   for (const std::string& i : bestItems) text += (text.empty() ? "" : ";") + i;
   SetCell(table, lab.level, bestColumn, text);

@@ -348,7 +348,7 @@ LevelDesign Design(const Curve& curve, int level, const DesignOptions& options) 
 int EstimateSteps(const LevelDesign& d) {
   double hits = 0;
   for (const Goal& g : d.goals) hits += double(g.count) * HitsPerTarget(d, g.item);
-  return std::clamp(int(std::lround(12 + 1.5 * hits)), 12, 80);
+  return std::clamp(int(std::lround(14 + 2.0 * hits)), 14, 80);
 }
 
 int GradeFor(int level, int steps) { return int(std::lround(steps * (40.0 + 0.6 * level) / 10.0)) * 10; }

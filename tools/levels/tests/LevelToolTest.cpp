@@ -212,11 +212,11 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
   } cases[] = {
       {"on target", 8, 10, 30, {}, "30", "16002_5", "16010_3;16008_4"},
       {"too hard", 4, 10, 30, {}, "37", "16002_5", "16010_3;16008_4"},
-      {"far too hard: capped", 0, 10, 30, {}, "38", "16002_5", "16010_3;16008_4"},
+      {"far too hard: capped", 0, 10, 30, {}, "42", "16002_5", "16010_3;16008_4"},
       {"too easy", 10, 10, 30, {}, "26", "16002_5", "16010_3;16008_4"},
       {"too easy at the floor", 10, 10, 8, {}, "8", "16002_5", "16010_3;16008_4"},
       {"all won, but in four runs only", 4, 4, 30, {}, "30", "16002_5", "16010_3;16008_4"},
-      {"too hard at the ceiling", 2, 10, 90, {}, "90", "16002_4", "16010_3;16008_4"},
+      {"too hard at the ceiling", 2, 10, 90, {}, "90", "16002_3", "16010_3;16008_4"},
       {"the largest goal is held in ice", 2, 10, 90, {16002}, "90", "16002_5", "16010_3;16008_3"},
   };
   for (const Case& k : cases) {
