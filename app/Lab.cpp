@@ -88,6 +88,7 @@ RunResult PlayOnce(const Options& o, int level, uint64_t seed, const fs::path& s
   tt::Prefs::Close();
   return r;
 }
+
 // The win rates against the difficulty curve the level tool designs with (the
 // source tree's tools/levels/curve.txt, beside the asset folder).
 bool WritePlot(const std::string& file, const std::vector<LevelRow>& rows) {

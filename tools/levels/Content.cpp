@@ -101,7 +101,8 @@ bool KeepTuned(const LevelTable& t, LevelDesign& d) {
     for (std::string item; std::getline(in, item, ';');) {
       Goal g;
       const size_t us = item.find('_');
-      if (us == std::string::npos || !Int(item.substr(0, us), g.item) || !Int(item.substr(us + 1), g.count)) return false;
+      if (us == std::string::npos || !Int(item.substr(0, us), g.item) || !Int(item.substr(us + 1), g.count))
+        return false;
       old.push_back(g);
     }
   }

@@ -40,15 +40,15 @@ bool ParseLabReport(const std::string& json, std::vector<LabLevel>& out, std::st
 
 struct Tuning {
   int minSteps = 8, maxSteps = 90;
-  double gain = 0.6;       // share of the steps moved per unit of win-rate error
+  double gain = 0.6;  // share of the steps moved per unit of win-rate error
   int maxUp = 12, maxDown = 6;
 };
 
 // Moves one level's steps (and star grade) toward the curve's win rate, unless
 // it is within the curve's tolerance or the runs' standard error of it; when the
 // steps are at their limit and the level is still too hard, its largest goal asks
-// less (a share of it as large as half the miss, at least one) (never an item in `fixed`: obstacles freed from ice must all count).
-// Returns a line saying what changed, empty when nothing did.
+// less (a share of it as large as half the miss, at least one) (never an item in `fixed`: obstacles freed from ice must
+// all count). Returns a line saying what changed, empty when nothing did.
 std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, const std::set<int32_t>& fixed = {},
                       const Tuning& tuning = {});
 // Items held in ice in a layout's text: their goals must stay whole.

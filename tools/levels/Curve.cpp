@@ -53,7 +53,7 @@ constexpr size_t kBaseKinds = 13;
 
 const std::vector<std::string>& KnownKinds() {
   static const std::vector<std::string> kinds = {
-      "crate", "bucket", "pot",  "wall", "paper", "rock",     "ice",     "bomb",      "cannon", "hole",
+      "crate", "bucket", "pot",  "wall",  "paper",    "rock",    "ice",       "bomb",  "cannon",  "hole",
       "lock",  "chain",  "iron", "rock3", "icecrate", "icebomb", "crossfire", "rock4", "ironmaze"};
   return kinds;
 }
@@ -100,14 +100,22 @@ bool ParseCurve(const std::string& text, Curve& c, std::vector<std::string>& err
         bad("\"" + value + "\" is not a number");
         continue;
       }
-      if (key == "first") c.first = int(v);
-      else if (key == "last") c.last = int(v);
-      else if (key == "seed") c.seed = uint64_t(v);
-      else if (key == "hard_every") c.hardEvery = int(v);
-      else if (key == "hard_dip") c.hardDip = v;
-      else if (key == "breather") c.breather = v;
-      else if (key == "tolerance") c.tolerance = v;
-      else bad("unknown setting " + key);
+      if (key == "first")
+        c.first = int(v);
+      else if (key == "last")
+        c.last = int(v);
+      else if (key == "seed")
+        c.seed = uint64_t(v);
+      else if (key == "hard_every")
+        c.hardEvery = int(v);
+      else if (key == "hard_dip")
+        c.hardDip = v;
+      else if (key == "breather")
+        c.breather = v;
+      else if (key == "tolerance")
+        c.tolerance = v;
+      else
+        bad("unknown setting " + key);
       continue;
     }
     const std::vector<std::string> cells = Split(line, '|');
@@ -176,8 +184,9 @@ bool ParseCurve(const std::string& text, Curve& c, std::vector<std::string>& err
         if (!IsBaseKind(k)) errors.push_back(who + ": plays " + k + " before a band introduces it");
       }
   }
-  if (next <= c.last) errors.push_back("curve: the bands end at level " + std::to_string(next - 1) + ", before " +
-                                       std::to_string(c.last));
+  if (next <= c.last)
+    errors.push_back("curve: the bands end at level " + std::to_string(next - 1) + ", before " +
+                     std::to_string(c.last));
   if (c.first < 1 || c.last < c.first) errors.push_back("curve: first and last must be levels, first <= last");
   return errors.size() == before;
 }

@@ -70,8 +70,8 @@ std::string Fmt(float v) {
 }
 
 std::string PotParts(float x, float y) {
-  return std::to_string(kPotPart) + "_" + Fmt(x - 0.28f) + "," + Fmt(y + 0.45f) + ",0_0,0,12&" + std::to_string(kPotPart) +
-         "_" + Fmt(x + 0.28f) + "," + Fmt(y + 0.45f) + ",0_0,0,-12";
+  return std::to_string(kPotPart) + "_" + Fmt(x - 0.28f) + "," + Fmt(y + 0.45f) + ",0_0,0,12&" +
+         std::to_string(kPotPart) + "_" + Fmt(x + 0.28f) + "," + Fmt(y + 0.45f) + ",0_0,0,-12";
 }
 
 // What one placed kind adds: its row(s), the entities it makes and what it counts.
@@ -219,10 +219,14 @@ class Designer {
       b.Add({item, h, TypeOf(item), x, y, 0, ""});
       b.Count(item, 1);
     };
-    if (k == "crate") plain(kCrate, hp);
-    else if (k == "bucket") plain(kBucket, hp);
-    else if (k == "wall") plain(kWall, hp);
-    else if (k == "paper") plain(kPaper, std::min(hp, 3));
+    if (k == "crate")
+      plain(kCrate, hp);
+    else if (k == "bucket")
+      plain(kBucket, hp);
+    else if (k == "wall")
+      plain(kWall, hp);
+    else if (k == "paper")
+      plain(kPaper, std::min(hp, 3));
     else if (k == "pot") {
       b.Add({kPot, std::min(hp, 3), TypeOf(kPot), x, y, 0, PotParts(x, y)});
       b.Count(kPot, 1);
@@ -241,16 +245,22 @@ class Designer {
       b.Add({kIce, std::min(hp, 2), TypeOf(kIce), x, y, 0, std::to_string(held) + "_16"}, 2);
       b.Count(kIce, 1);
       if (held == kCrate) b.Count(kCrate, 1);
-    } else if (k == "bomb") b.Add({kBomb, 2, TypeOf(kBomb), x, y, 0, ""});
-    else if (k == "hole") b.Add({kHole, 1, TypeOf(kHole), x, y, 0, ""});
-    else if (k == "lock") b.Add({kLock, 1, TypeOf(kLock), x, y, 0, rng_.Chance(0.5) ? "0_16" : "0_32"});
-    else if (k == "iron") b.Add({kIron, 1, TypeOf(kIron), x, y, 0, ""});
-    else plain(kCrate, hp);  // kinds with lines of their own do not come here
+    } else if (k == "bomb")
+      b.Add({kBomb, 2, TypeOf(kBomb), x, y, 0, ""});
+    else if (k == "hole")
+      b.Add({kHole, 1, TypeOf(kHole), x, y, 0, ""});
+    else if (k == "lock")
+      b.Add({kLock, 1, TypeOf(kLock), x, y, 0, rng_.Chance(0.5) ? "0_16" : "0_32"});
+    else if (k == "iron")
+      b.Add({kIron, 1, TypeOf(kIron), x, y, 0, ""});
+    else
+      plain(kCrate, hp);  // kinds with lines of their own do not come here
   }
 
   // side -1: on the left, firing right; +1: on the right, firing left.
   void Cannon(Board& b, int line, int side) {
-    b.Add({kCannon, std::min(Hp(), 3), TypeOf(kCannon), 3.4f * float(side), kLineY[line], side > 0 ? 180.0f : 0.0f, ""});
+    b.Add(
+        {kCannon, std::min(Hp(), 3), TypeOf(kCannon), 3.4f * float(side), kLineY[line], side > 0 ? 180.0f : 0.0f, ""});
     b.Count(kCannon, 1);
   }
 
@@ -266,7 +276,8 @@ class Designer {
       const float x = -2.4f + 0.4f * float(i);
       const float sag = 0.3f * (1.0f - (x / 2.4f) * (x / 2.4f));
       if (!links.empty()) links += "&";
-      links += std::to_string(kLink) + "_" + Fmt(x) + "," + Fmt(y - 0.08f - sag) + ",0_" + (i % 2 ? "90" : "0") + ",0,0";
+      links +=
+          std::to_string(kLink) + "_" + Fmt(x) + "," + Fmt(y - 0.08f - sag) + ",0_" + (i % 2 ? "90" : "0") + ",0,0";
     }
     b.Add({kChain, 1, TypeOf(kChain), 0.0f, y, 0, std::to_string(left) + "_" + std::to_string(right) + ";" + links});
   }
@@ -364,16 +375,16 @@ std::string GoalText(const std::vector<Goal>& goals, bool first) {
 
 std::string LevelRowText(const LevelDesign& d) {
   return std::to_string(d.level) + "|" + std::to_string(d.sceneId) + "|" + std::to_string(d.steps) + "|" +
-         std::to_string(d.grade) + "|" + GoalText(d.goals, true) + "|" + GoalText(d.goals, false) + "|" + d.weights + "|" +
-         d.specials + "|" + d.holeIds + "|" + d.holeValues + "|2|1|" + std::to_string(d.type) + "|" + d.icon;
+         std::to_string(d.grade) + "|" + GoalText(d.goals, true) + "|" + GoalText(d.goals, false) + "|" + d.weights +
+         "|" + d.specials + "|" + d.holeIds + "|" + d.holeValues + "|2|1|" + std::to_string(d.type) + "|" + d.icon;
 }
 
 std::string LayoutText(const LevelDesign& d) {
   std::string s = "Index|ID|HP|ObstacleType|Pos|Euler|Relevance\n";
   int index = 1;
   for (const Piece& p : d.pieces)
-    s += std::to_string(index++) + "|" + std::to_string(p.id) + "|" + std::to_string(p.hp) + "|" + std::to_string(p.type) +
-         "|" + Fmt(p.x) + "," + Fmt(p.y) + ",0|0," + Fmt(p.yaw) + ",0|" + p.relevance + "\n";
+    s += std::to_string(index++) + "|" + std::to_string(p.id) + "|" + std::to_string(p.hp) + "|" +
+         std::to_string(p.type) + "|" + Fmt(p.x) + "," + Fmt(p.y) + ",0|0," + Fmt(p.yaw) + ",0|" + p.relevance + "\n";
   return s;
 }
 

@@ -28,7 +28,7 @@ struct LevelDesign {
   int steps = 0, grade = 0;
   std::vector<Goal> goals;  // the first is goal_1, the rest goal_2 (three at most)
   std::string weights, specials, holeIds, holeValues;
-  int type = -1;            // 1: the level introduces a kind (the map shows its hint)
+  int type = -1;  // 1: the level introduces a kind (the map shows its hint)
   std::string icon = "level_icon_0";
   std::vector<Piece> pieces;
   std::map<int32_t, int32_t> countable;  // item -> targets the layout can yield

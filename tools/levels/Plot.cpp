@@ -14,7 +14,7 @@ struct Rgb {
   uint8_t r, g, b;
 };
 constexpr Rgb kPaper{250, 250, 246}, kGrid{222, 222, 214}, kAxis{90, 90, 90}, kGood{92, 170, 92}, kOff{235, 150, 40},
-              kTrouble{210, 50, 50}, kPlain{150, 150, 150}, kTarget{40, 70, 170}, kBand{200, 200, 230};
+    kTrouble{210, 50, 50}, kPlain{150, 150, 150}, kTarget{40, 70, 170}, kBand{200, 200, 230};
 
 // Digits of a 3x5 pixel font, one row of three bits per line, top first.
 constexpr uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
@@ -84,12 +84,14 @@ Picture DrawPlot(const std::vector<PlotLevel>& levels, const Curve* curve) {
   for (int i = 0; i < int(levels.size()); ++i) {
     const PlotLevel& l = levels[size_t(i)];
     Rgb color = kPlain;
-    if (l.trouble) color = kTrouble;
-    else if (curve) color = std::abs(l.winRate - curve->Target(l.level)) <= curve->tolerance ? kGood : kOff;
+    if (l.trouble)
+      color = kTrouble;
+    else if (curve)
+      color = std::abs(l.winRate - curve->Target(l.level)) <= curve->tolerance ? kGood : kOff;
     const int x0 = left + i * bar;
     // A lost-every-time level still shows a sliver.
     c.Fill(x0 + (bar > 4 ? 1 : 0), int(std::lround(yOf(l.winRate))), x0 + bar - (bar > 4 ? 1 : 0),
-           int(std::lround(yOf(0))) , color);
+           int(std::lround(yOf(0))), color);
     if (l.winRate == 0) c.Fill(x0, int(yOf(0)) - 2, x0 + bar, int(yOf(0)), color);
     if (l.level % step == 0 || (step == 1)) c.Number(l.level, x0 + bar / 2, top + plotH + 10, false, kAxis);
   }

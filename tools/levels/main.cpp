@@ -80,7 +80,8 @@ bool Generate(const Paths& p) {
     LevelDesign d = Design(curve, level, options);
     if (!p.fresh && KeepTuned(table, d)) ++kept;
     table.rows[level] = LevelRowText(d);
-    if (!tt::Files::WriteFileAtomic(LayoutPath(p, level), LayoutText(d))) return Fail("cannot write " + LayoutPath(p, level));
+    if (!tt::Files::WriteFileAtomic(LayoutPath(p, level), LayoutText(d)))
+      return Fail("cannot write " + LayoutPath(p, level));
   }
   if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) return Fail("cannot write " + TablePath(p));
   std::printf("tt_levels: designed levels %d-%d (%d kept their tuned steps)\n", first, last, kept);
@@ -89,16 +90,18 @@ bool Generate(const Paths& p) {
 
 // Runs the game's lab and reads its report.
 bool Lab(const Paths& p, int first, int last, uint64_t seed, std::vector<LabLevel>& out) {
-  const std::string report = (fs::temp_directory_path() / ("tt_levels-" + std::to_string(::getpid()) + ".json")).string();
+  const std::string report =
+      (fs::temp_directory_path() / ("tt_levels-" + std::to_string(::getpid()) + ".json")).string();
   const std::string range = std::to_string(first) + "-" + std::to_string(last), runs = std::to_string(p.runs),
                     seedText = std::to_string(seed);
-  std::vector<std::string> args = {p.game,   "--headless", "--lab", range,    "--runs",  runs,
-                                   "--seed", seedText,     "--report", report, "--quiet", "--assets", p.assets};
+  std::vector<std::string> args = {p.game,   "--headless", "--lab", range,     "--runs",   runs,    "--seed",
+                                   seedText, "--report",   report,  "--quiet", "--assets", p.assets};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, p.game.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return Fail("cannot run " + p.game);
+  if (posix_spawn(&pid, p.game.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    return Fail("cannot run " + p.game);
   int status = 0;
   waitpid(pid, &status, 0);
   const auto text = tt::Files::ReadFile(report);
@@ -169,7 +172,8 @@ int main(int argc, char** argv) {
   auto tuning = [&p](CLI::App* sub) {
     sub->add_option("--game", p.game, "the game executable whose lab plays the levels");
     sub->add_option("--runs", p.runs, "lab runs per level and round")->check(CLI::Range(1, 1000));
-    sub->add_option("--rounds", p.rounds, "tuning rounds (stops early when nothing changes)")->check(CLI::Range(1, 100));
+    sub->add_option("--rounds", p.rounds, "tuning rounds (stops early when nothing changes)")
+        ->check(CLI::Range(1, 100));
     sub->add_option("--seed", p.seed, "the lab's first seed");
   };
   auto* gen = app.add_subcommand("generate", "write the designed rows and layouts");

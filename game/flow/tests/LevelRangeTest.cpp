@@ -21,8 +21,7 @@ TEST_P(LevelRangeTest, TheBotPlaysTheLevelToAnEndWithoutErrors) {
 }
 
 // The first level of every band of the curve (the new kinds) and the last one.
-INSTANTIATE_TEST_SUITE_P(Bands, LevelRangeTest, ::testing::Values(31, 46, 61, 81, 101, 121, 141, 171, 200),
-                         LevelName);
+INSTANTIATE_TEST_SUITE_P(Bands, LevelRangeTest, ::testing::Values(31, 46, 61, 81, 101, 121, 141, 171, 200), LevelName);
 
 }  // namespace
 

@@ -71,11 +71,13 @@ TEST(LevelCurve, BrokenCurvesNameTheirProblem) {
   } cases[] = {
       {"a gap", kHeader + band31 + "32|200|0.9-0.5|crate||1-2|8-10|0.5-0.8|30_30|\n", "expected to start at level 31"},
       {"the end missing", kHeader + band31 + "31|150|0.9-0.5|crate||1-2|8-10|0.5-0.8|30_30|\n", "end at level 150"},
-      {"an unknown kind", kHeader + band31 + "31|200|0.9-0.5|crate,gnome||1-2|8-10|0.5-0.8|30_30|\n", "unknown kind gnome"},
+      {"an unknown kind", kHeader + band31 + "31|200|0.9-0.5|crate,gnome||1-2|8-10|0.5-0.8|30_30|\n",
+       "unknown kind gnome"},
       {"a kind before its band", kHeader + band31 + "31|200|0.9-0.5|crate,rock4||1-2|8-10|0.5-0.8|30_30|\n",
        "plays rock4 before a band introduces it"},
       {"a kind introduced twice",
-       kHeader + band31 + "31|40|0.9-0.8|crate|rock3|1-2|8-10|0.5-0.8|30_30|\n41|200|0.8-0.5|crate|rock3|1-2|8-10|0.5-0.8|30_30|\n",
+       kHeader + band31 +
+           "31|40|0.9-0.8|crate|rock3|1-2|8-10|0.5-0.8|30_30|\n41|200|0.8-0.5|crate|rock3|1-2|8-10|0.5-0.8|30_30|\n",
        "rock3 was met before"},
       {"a win rate above 1", kHeader + band31 + "31|200|0.9-1.5|crate||1-2|8-10|0.5-0.8|30_30|\n", "win must be rates"},
       {"a short row", kHeader + band31 + "31|200|0.9-0.5|crate\n", "4 cells"},
@@ -121,7 +123,8 @@ TEST(LevelDesign, EveryDesignedLevelPassesTheLayoutCheckAndAsksWhatItsBoardCanGi
       auto problems = LayoutProblems(d, facts);
       // With special balls the design runs ahead of the game's own switch.
       if (specials)
-        std::erase_if(problems, [](const std::string& p) { return p.find("not in the game yet") != std::string::npos; });
+        std::erase_if(problems,
+                      [](const std::string& p) { return p.find("not in the game yet") != std::string::npos; });
       EXPECT_TRUE(problems.empty()) << problems.front();
       ASSERT_FALSE(d.goals.empty()) << level;
       EXPECT_LE(d.goals.size(), 3u) << level;
@@ -184,8 +187,7 @@ TEST(LevelDesign, NewKindsWaitForTheirBandAndLeadTheirFirstLevel) {
 }
 
 TEST(LevelTable, RowsTheToolDoesNotDesignStayAsTheyAre) {
-  const std::string text =
-      "level|SceneID|step|grade|goal_1|goal_2\n1|-1|30|620|16002_5|\n2|2|23|420|16002_6||\n";
+  const std::string text = "level|SceneID|step|grade|goal_1|goal_2\n1|-1|30|620|16002_5|\n2|2|23|420|16002_6||\n";
   LevelTable t;
   std::string error;
   ASSERT_TRUE(ParseLevelTable(text, t, error)) << error;
@@ -222,9 +224,8 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
   for (const Case& k : cases) {
     LevelTable t;
     std::string error;
-    ASSERT_TRUE(ParseLevelTable("level|step|grade|goal_1|goal_2\n3|" + std::to_string(k.steps) +
-                                    "|100|16002_5|16010_3;16008_4\n",
-                                t, error));
+    ASSERT_TRUE(ParseLevelTable(
+        "level|step|grade|goal_1|goal_2\n3|" + std::to_string(k.steps) + "|100|16002_5|16010_3;16008_4\n", t, error));
     LabLevel lab;
     lab.level = 3;
     lab.runs = k.runs;
@@ -236,7 +237,8 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
     const bool changed = Cell(t, 3, "step") != std::to_string(k.steps) || Cell(t, 3, "goal_1") != "16002_5" ||
                          Cell(t, 3, "goal_2") != "16010_3;16008_4";
     EXPECT_EQ(!line.empty(), changed) << k.what << ": " << line;
-    const std::string grade = k.stepsAfter == std::to_string(k.steps) ? "100" : std::to_string(GradeFor(3, std::stoi(k.stepsAfter)));
+    const std::string grade =
+        k.stepsAfter == std::to_string(k.steps) ? "100" : std::to_string(GradeFor(3, std::stoi(k.stepsAfter)));
     EXPECT_EQ(Cell(t, 3, "grade"), grade) << k.what;
   }
 }
@@ -258,14 +260,16 @@ TEST(LevelTable, ARedesignKeepsTheTunedStepsOnlyForTheSameGoals) {
   for (const Case& c : cases) {
     LevelTable t;
     std::string error;
-    ASSERT_TRUE(ParseLevelTable("level|step|grade|goal_1|goal_2\n40|55|3000|" + c.goal1 + "|" + c.goal2 + "\n", t, error));
+    ASSERT_TRUE(
+        ParseLevelTable("level|step|grade|goal_1|goal_2\n40|55|3000|" + c.goal1 + "|" + c.goal2 + "\n", t, error));
     LevelDesign next = d;
     next.goals = {{16002, 3}, {16010, 4}};
     next.steps = 20;
     next.grade = 900;
     EXPECT_EQ(KeepTuned(t, next), c.kept) << c.what;
     EXPECT_EQ(next.steps, c.kept ? 55 : 20) << c.what;
-    EXPECT_EQ(GoalText(next.goals, true) + "|" + GoalText(next.goals, false), c.kept ? c.goal1 + "|" + c.goal2 : "16002_3|16010_4")
+    EXPECT_EQ(GoalText(next.goals, true) + "|" + GoalText(next.goals, false),
+              c.kept ? c.goal1 + "|" + c.goal2 : "16002_3|16010_4")
         << c.what;
   }
 }
@@ -288,16 +292,17 @@ TEST(LevelTuning, LabReportsAreReadOrRefused) {
 TEST(LevelTuning, HeldInIceFindsObstaclesButNotBalls) {
   const std::string layout =
       "Index|ID|HP|ObstacleType|Pos|Euler|Relevance\n1|16009|1|12009|0,0,0|0,0,0|16002_16\n"
-      "2|16009|1|12009|1,0,0|0,0,0|10003_8\n3|16009|1|12009|2,0,0|0,0,0|11002_8\n4|16002|1|12002|0,0,0|0,0,0|16012_16\n";
+      "2|16009|1|12009|1,0,0|0,0,0|10003_8\n3|16009|1|12009|2,0,0|0,0,0|11002_8\n4|16002|1|12002|0,0,0|0,0,0|16012_"
+      "16\n";
   EXPECT_EQ(HeldInIce(layout), (std::set<int32_t>{16002}));
 }
 
 TEST(LabPlot, BarsShowTheWinRateColouredByTheTarget) {
   Curve c;
   std::vector<std::string> errors;
-  ASSERT_TRUE(ParseCurve(std::string("first = 1\nlast = 3\nhard_every = 0\n") + kHeader +
-                             "1|3|0.5-0.5|crate||1-2|8-10|0.5-0.8|30_30|\n",
-                         c, errors));
+  ASSERT_TRUE(ParseCurve(
+      std::string("first = 1\nlast = 3\nhard_every = 0\n") + kHeader + "1|3|0.5-0.5|crate||1-2|8-10|0.5-0.8|30_30|\n",
+      c, errors));
   const Picture p = DrawPlot({{1, 0.5, false}, {2, 1.0, false}, {3, 0.5, true}}, &c);
   ASSERT_GT(p.width, 0);
   auto pixel = [&](int x, int y) {
@@ -306,10 +311,10 @@ TEST(LabPlot, BarsShowTheWinRateColouredByTheTarget) {
   };
   const int bar = (p.width - 80) / 3, left = 60, top = 20, plotH = 400;
   auto at = [&](int i, double rate) { return pixel(left + i * bar + bar / 2, top + plotH - int(rate * plotH) + 2); };
-  EXPECT_EQ(at(0, 0.25), (std::array<int, 3>{92, 170, 92}));   // on target: green
-  EXPECT_EQ(at(1, 0.75), (std::array<int, 3>{235, 150, 40}));  // off target: orange
-  EXPECT_EQ(at(2, 0.25), (std::array<int, 3>{210, 50, 50}));   // trouble: red
-  EXPECT_EQ(at(0, 0.75), (std::array<int, 3>{250, 250, 246})); // above the bar: paper
+  EXPECT_EQ(at(0, 0.25), (std::array<int, 3>{92, 170, 92}));    // on target: green
+  EXPECT_EQ(at(1, 0.75), (std::array<int, 3>{235, 150, 40}));   // off target: orange
+  EXPECT_EQ(at(2, 0.25), (std::array<int, 3>{210, 50, 50}));    // trouble: red
+  EXPECT_EQ(at(0, 0.75), (std::array<int, 3>{250, 250, 246}));  // above the bar: paper
 }
 
 }  // namespace tt::levels
