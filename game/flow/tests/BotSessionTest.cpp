@@ -215,7 +215,7 @@ TEST_F(BotSessionTest, TheBuildingAWinPlacedStandsInTheTownAtTheNextLaunch) {
 }
 
 TEST_F(BotSessionTest, PastTheLastLevelTheSessionEnds) {
-  JUserDataMgr::Instance().SetLevel(201);  // one past the content
+  JUserDataMgr::Instance().AddLevel(200);  // the last level won: one past the content
   JUserDataMgr::Instance().WriteData();
   StartSession(0);
   // The migrated stars fill four chests, which the bot opens first.
