@@ -156,7 +156,7 @@ std::set<int32_t> HeldInIce(const std::string& layoutText) {
   return held;
 }
 
-std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, const std::set<int32_t>& fixed,
+Tuned TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, const std::set<int32_t>& fixed,
                       const Tuning& tuning) {
   int steps = 0;
   if (lab.runs <= 0 || !Int(Cell(table, lab.level, "step"), steps)) return {};
@@ -174,7 +174,7 @@ std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table
   if (next != steps) {
     SetCell(table, lab.level, "step", std::to_string(next));
     SetCell(table, lab.level, "grade", std::to_string(GradeFor(lab.level, next)));
-    return who + "steps " + std::to_string(steps) + " -> " + std::to_string(next);
+    return {who + "steps " + std::to_string(steps) + " -> " + std::to_string(next)};
   }
   if (error < 0) return {};
   // Out of steps to give: ask less of the largest goal.
@@ -201,14 +201,14 @@ std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table
       }
     }
   }
-  if (bestColumn.empty()) return {};
+  if (bestColumn.empty()) return {who + "nothing left to ease", true};
   std::string& item = bestItems[bestIndex];
   const int fewer = std::max(1, int(std::lround(bestCount * error * 0.5)));
   item = item.substr(0, item.find('_') + 1) + std::to_string(std::max(1, bestCount - fewer));
   std::string text;
   for (const std::string& i : bestItems) text += (text.empty() ? "" : ";") + i;
   SetCell(table, lab.level, bestColumn, text);
-  return who + bestColumn + " asks " + text;
+  return {who + bestColumn + " asks " + text};
 }
 
 }  // namespace tt::levels

@@ -47,10 +47,15 @@ struct Tuning {
 // Moves one level's steps (and star grade) toward the curve's win rate, unless
 // it is within the curve's tolerance or the runs' standard error of it; when the
 // steps are at their limit and the level is still too hard, its largest goal asks
-// less (a share of it as large as half the miss, at least one) (never an item in `fixed`: obstacles freed from ice must
-// all count). Returns a line saying what changed, empty when nothing did.
-std::string TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, const std::set<int32_t>& fixed = {},
-                      const Tuning& tuning = {});
+// less (a share of it as large as half the miss, at least one), never of an item
+// in `fixed` (obstacles freed from ice must all count). `change` says what changed;
+// `stuck` when the level is too hard and nothing is left to ease.
+struct Tuned {
+  std::string change;
+  bool stuck = false;
+};
+Tuned TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, const std::set<int32_t>& fixed = {},
+                const Tuning& tuning = {});
 // Items held in ice in a layout's text: their goals must stay whole.
 std::set<int32_t> HeldInIce(const std::string& layoutText);
 

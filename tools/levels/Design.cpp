@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <sstream>
 
 namespace tt::levels {
 
@@ -88,7 +89,7 @@ struct Board {
 class Designer {
  public:
   Designer(const Curve& c, int level, const DesignOptions& o)
-      : curve_(c), band_(*c.BandOf(level)), level_(level), options_(o), rng_{c.seed * 1000003ull + uint64_t(level)} {}
+      : curve_(c), band_(*c.BandOf(level)), level_(level), options_(o), rng_{(c.seed * 1000003ull + uint64_t(level)) ^ (uint64_t(o.redraw) << 40)} {}
 
   LevelDesign Run() {
     LevelDesign d;
@@ -354,6 +355,51 @@ std::string HintIcon(const std::string& kind) {
 
 LevelDesign Design(const Curve& curve, int level, const DesignOptions& options) {
   return Designer(curve, level, options).Run();
+}
+
+std::map<int, LevelDesign> DesignAll(const Curve& curve, bool specialBalls, const std::map<int, int>& redraws) {
+  std::map<int, LevelDesign> out;
+  std::set<std::string> boards;
+  for (int level = curve.first; level <= curve.last; ++level) {
+    DesignOptions o{specialBalls, 0};
+    if (auto it = redraws.find(level); it != redraws.end()) o.redraw = it->second;
+    for (int tries = 0;; ++tries, ++o.redraw) {
+      LevelDesign d = Design(curve, level, o);
+      std::vector<std::string> rows;
+      for (const Piece& p : d.pieces)
+        rows.push_back(std::to_string(p.id) + "|" + std::to_string(p.hp) + "|" + Fmt(p.x) + "," + Fmt(p.y) + "|" + p.relevance);
+      std::sort(rows.begin(), rows.end());
+      std::string board;
+      for (const std::string& r : rows) board += r + "\n";
+      if (boards.insert(board).second || tries >= 20) {
+        out[level] = std::move(d);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool ParseRedraws(const std::string& text, std::map<int, int>& out) {
+  out.clear();
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream cells(line);
+    int level = 0, count = 0;
+    if (!(cells >> level)) continue;
+    if (!(cells >> count) || count < 0) return false;
+    out[level] = count;
+  }
+  return true;
+}
+
+std::string RedrawsText(const std::map<int, int>& redraws) {
+  std::string s =
+      "# Levels whose first designs the tuner gave up on (too hard for the bot at the most balls, with no goal\n"
+      "# left to ease), and how often each was drawn again. Written by tt_levels tune, read by generate.\n";
+  for (const auto& [level, count] : redraws) s += std::to_string(level) + " " + std::to_string(count) + "\n";
+  return s;
 }
 
 int EstimateSteps(const LevelDesign& d) {

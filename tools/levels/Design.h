@@ -36,9 +36,19 @@ struct LevelDesign {
 
 struct DesignOptions {
   bool specialBalls = false;  // special balls are in the game: layouts may hold them
+  int redraw = 0;             // another draw of the same level (see DesignAll)
 };
 
 LevelDesign Design(const Curve& curve, int level, const DesignOptions& options = {});
+
+// Every level the curve designs, in order. A level starts from its count in
+// `redraws` (the levels tuning gave up on) and is drawn again while its board is
+// one an earlier level already has.
+std::map<int, LevelDesign> DesignAll(const Curve& curve, bool specialBalls, const std::map<int, int>& redraws);
+
+// The redraw counts as text ("level count" a line, # comments) and back.
+bool ParseRedraws(const std::string& text, std::map<int, int>& out);
+std::string RedrawsText(const std::map<int, int>& redraws);
 
 // The steps and star grade a level's goals call for, before tuning.
 int EstimateSteps(const LevelDesign& d);

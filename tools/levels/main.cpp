@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/core/Files.h"
 #include "game/content/ContentCheck.h"
@@ -68,22 +69,38 @@ bool Load(const Paths& p, Curve& curve, LevelTable& table, int& first, int& last
   return true;
 }
 
-bool Generate(const Paths& p) {
-  Curve curve;
-  LevelTable table;
-  int first = 0, last = 0;
-  if (!Load(p, curve, table, first, last)) return false;
-  DesignOptions options;
-  options.specialBalls = game::content::kSpecialBallsPlayable;
-  int kept = 0;
+std::string RedrawsPath(const Paths& p) { return (fs::path(p.curve).parent_path() / "redraws.txt").string(); }
+
+std::map<int, int> LoadRedraws(const Paths& p) {
+  std::map<int, int> redraws;
+  const auto text = tt::Files::ReadFile(RedrawsPath(p));
+  if (text && !ParseRedraws(*text, redraws)) Fail(RedrawsPath(p) + ": not \"level count\" lines; ignored");
+  return redraws;
+}
+
+// Writes the designs of `levels` (all of first..last when empty) into `table`
+// and their layout files. Rows asking for the same items keep their tuned steps
+// unless `fresh`.
+bool WriteDesigns(const Paths& p, const Curve& curve, LevelTable& table, int first, int last, const std::set<int>& levels,
+                  bool fresh, int& kept) {
+  const auto designs = DesignAll(curve, game::content::kSpecialBallsPlayable, LoadRedraws(p));
   for (int level = first; level <= last; ++level) {
-    LevelDesign d = Design(curve, level, options);
-    if (!p.fresh && KeepTuned(table, d)) ++kept;
+    if (!levels.empty() && !levels.count(level)) continue;
+    LevelDesign d = designs.at(level);
+    if (!fresh && KeepTuned(table, d)) ++kept;
     table.rows[level] = LevelRowText(d);
     if (!tt::Files::WriteFileAtomic(LayoutPath(p, level), LayoutText(d)))
       return Fail("cannot write " + LayoutPath(p, level));
   }
   if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) return Fail("cannot write " + TablePath(p));
+  return true;
+}
+
+bool Generate(const Paths& p) {
+  Curve curve;
+  LevelTable table;
+  int first = 0, last = 0, kept = 0;
+  if (!Load(p, curve, table, first, last) || !WriteDesigns(p, curve, table, first, last, {}, p.fresh, kept)) return false;
   std::printf("tt_levels: designed levels %d-%d (%d kept their tuned steps)\n", first, last, kept);
   return true;
 }
@@ -127,6 +144,7 @@ bool Tune(const Paths& p) {
     if (!Lab(p, first, last, p.seed + uint64_t(round - 1) * 7919u, lab)) return false;
     lastRound = lab;
     int changed = 0;
+    std::set<int> stuck;
     for (const LabLevel& l : lab) {
       LabLevel& sum = pooled[l.level];
       sum.level = l.level;
@@ -135,13 +153,21 @@ bool Tune(const Paths& p) {
       sum.timeouts += l.timeouts;
       sum.errors += l.errors;
       const auto layout = tt::Files::ReadFile(LayoutPath(p, l.level));
-      const std::string line = TuneLevel(curve, sum, table, HeldInIce(layout.value_or("")));
-      if (line.empty()) continue;
+      const Tuned tuned = TuneLevel(curve, sum, table, HeldInIce(layout.value_or("")));
+      if (tuned.change.empty()) continue;
       ++changed;
       sum = LabLevel{};
-      std::printf("round %d: %s\n", round, line.c_str());
+      if (tuned.stuck) stuck.insert(l.level);
+      std::printf("round %d: %s%s\n", round, tuned.change.c_str(), tuned.stuck ? ": drawn again" : "");
     }
-    if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) return Fail("cannot write " + TablePath(p));
+    // Levels nothing can ease get a new board.
+    if (!stuck.empty()) {
+      std::map<int, int> redraws = LoadRedraws(p);
+      for (int level : stuck) ++redraws[level];
+      if (!tt::Files::WriteFileAtomic(RedrawsPath(p), RedrawsText(redraws))) return Fail("cannot write " + RedrawsPath(p));
+    }
+    int kept = 0;
+    if (!WriteDesigns(p, curve, table, first, last, stuck, true, kept)) return false;
     std::printf("tt_levels: round %d changed %d of %zu levels\n", round, changed, lab.size());
     if (changed == 0) break;
   }

@@ -160,6 +160,24 @@ TEST(LevelDesign, EveryDesignedLevelPassesTheLayoutCheckAndAsksWhatItsBoardCanGi
   EXPECT_EQ(introduced.size(), 6u);
 }
 
+TEST(LevelDesign, NoTwoLevelsShareABoardAndARedrawGivesANewOne) {
+  const Curve c = CommittedCurve();
+  auto board = [](const LevelDesign& d) {
+    std::string text = LayoutText(d);
+    return text.substr(text.find('\n'));
+  };
+  const auto all = DesignAll(c, false, {});
+  std::set<std::string> boards;
+  for (const auto& [level, d] : all) EXPECT_TRUE(boards.insert(board(d)).second) << level;
+  const auto redrawn = DesignAll(c, false, {{142, 1}});
+  EXPECT_NE(board(redrawn.at(142)), board(all.at(142)));
+  EXPECT_EQ(board(redrawn.at(141)), board(all.at(141)));
+  std::map<int, int> redraws;
+  ASSERT_TRUE(ParseRedraws(RedrawsText({{142, 2}, {60, 1}}), redraws));
+  EXPECT_EQ(redraws, (std::map<int, int>{{60, 1}, {142, 2}}));
+  EXPECT_FALSE(ParseRedraws("142\n", redraws));
+}
+
 TEST(LevelDesign, NewKindsWaitForTheirBandAndLeadTheirFirstLevel) {
   const Curve c = CommittedCurve();
   auto bigRocks = [](const LevelDesign& d, int hp) {
@@ -211,6 +229,7 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
     int wins, runs, steps;
     std::set<int32_t> fixed;
     std::string stepsAfter, goal1After, goal2After;
+    bool stuck = false;
   } cases[] = {
       {"on target", 8, 10, 30, {}, "30", "16002_5", "16010_3;16008_4"},
       {"too hard", 4, 10, 30, {}, "37", "16002_5", "16010_3;16008_4"},
@@ -220,6 +239,7 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
       {"all won, but in four runs only", 4, 4, 30, {}, "30", "16002_5", "16010_3;16008_4"},
       {"too hard at the ceiling", 2, 10, 90, {}, "90", "16002_3", "16010_3;16008_4"},
       {"the largest goal is held in ice", 2, 10, 90, {16002}, "90", "16002_5", "16010_3;16008_3"},
+      {"nothing left to ease", 2, 10, 90, {16002, 16010, 16008}, "90", "16002_5", "16010_3;16008_4", true},
   };
   for (const Case& k : cases) {
     LevelTable t;
@@ -230,13 +250,15 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
     lab.level = 3;
     lab.runs = k.runs;
     lab.wins = k.wins;
-    const std::string line = TuneLevel(c, lab, t, k.fixed);
+    const Tuned tuned = TuneLevel(c, lab, t, k.fixed);
+    const std::string& line = tuned.change;
+    EXPECT_EQ(tuned.stuck, k.stuck) << k.what;
     EXPECT_EQ(Cell(t, 3, "step"), k.stepsAfter) << k.what;
     EXPECT_EQ(Cell(t, 3, "goal_1"), k.goal1After) << k.what;
     EXPECT_EQ(Cell(t, 3, "goal_2"), k.goal2After) << k.what;
     const bool changed = Cell(t, 3, "step") != std::to_string(k.steps) || Cell(t, 3, "goal_1") != "16002_5" ||
                          Cell(t, 3, "goal_2") != "16010_3;16008_4";
-    EXPECT_EQ(!line.empty(), changed) << k.what << ": " << line;
+    EXPECT_EQ(!line.empty(), changed || k.stuck) << k.what << ": " << line;
     const std::string grade =
         k.stepsAfter == std::to_string(k.steps) ? "100" : std::to_string(GradeFor(3, std::stoi(k.stepsAfter)));
     EXPECT_EQ(Cell(t, 3, "grade"), grade) << k.what;
