@@ -78,7 +78,7 @@ std::map<int, int> LoadRedraws(const Paths& p) {
   return redraws;
 }
 
-// Writes the designs of `levels` (all of first..last when empty) into `table`
+// Writes the designs of `levels` (every one of first..last when empty) into `table`
 // and their layout files. Rows asking for the same items keep their tuned steps
 // unless `fresh`.
 bool WriteDesigns(const Paths& p, const Curve& curve, LevelTable& table, int first, int last, const std::set<int>& levels,
@@ -165,9 +165,11 @@ bool Tune(const Paths& p) {
       std::map<int, int> redraws = LoadRedraws(p);
       for (int level : stuck) ++redraws[level];
       if (!tt::Files::WriteFileAtomic(RedrawsPath(p), RedrawsText(redraws))) return Fail("cannot write " + RedrawsPath(p));
+      int kept = 0;
+      if (!WriteDesigns(p, curve, table, first, last, stuck, true, kept)) return false;
+    } else if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) {
+      return Fail("cannot write " + TablePath(p));
     }
-    int kept = 0;
-    if (!WriteDesigns(p, curve, table, first, last, stuck, true, kept)) return false;
     std::printf("tt_levels: round %d changed %d of %zu levels\n", round, changed, lab.size());
     if (changed == 0) break;
   }
