@@ -42,7 +42,6 @@ struct Rng {
 // The board's obstacle grid: four lines from the floor up, alternating five and
 // four places, each line cut into mirrored groups (a middle place or a pair).
 constexpr float kLineY[] = {-5.6f, -4.3f, -3.0f, -1.7f};
-constexpr int kLines = 4;
 struct Group {
   int line;
   float x;  // the right-hand place; 0 is the middle
