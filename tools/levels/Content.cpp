@@ -106,9 +106,8 @@ bool KeepTuned(const LevelTable& t, LevelDesign& d) {
       old.push_back(g);
     }
   }
-  int steps = 0, grade = 0;
-  if (old.size() != d.goals.size() || !Int(Cell(t, d.level, "step"), steps) || !Int(Cell(t, d.level, "grade"), grade))
-    return false;
+  int steps = 0;
+  if (old.size() != d.goals.size() || !Int(Cell(t, d.level, "step"), steps)) return false;
   for (size_t i = 0; i < old.size(); ++i) {
     const auto can = d.countable.find(old[i].item);
     if (old[i].item != d.goals[i].item || can == d.countable.end() || old[i].count > can->second || old[i].count < 1)
@@ -116,7 +115,7 @@ bool KeepTuned(const LevelTable& t, LevelDesign& d) {
   }
   d.goals = old;
   d.steps = steps;
-  d.grade = grade;
+  d.grade = GradeFor(d.level, steps);
   return true;
 }
 

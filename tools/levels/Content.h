@@ -26,8 +26,8 @@ void SetCell(LevelTable& t, int level, const std::string& column, const std::str
 
 struct LevelDesign;
 // A designed level that asks for the same items, in the same order, as the row it
-// replaces keeps that row's tuned steps, grade and goal counts (when the new board
-// can count them). Returns whether it did.
+// replaces keeps that row's tuned steps and goal counts (when the new board can
+// count them), with the grade of those steps. Returns whether it did.
 bool KeepTuned(const LevelTable& t, LevelDesign& d);
 
 struct LabLevel {

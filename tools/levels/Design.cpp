@@ -407,7 +407,8 @@ int EstimateSteps(const LevelDesign& d) {
   return std::clamp(int(std::lround(14 + 2.0 * hits)), 14, 80);
 }
 
-int GradeFor(int level, int steps) { return int(std::lround(steps * (40.0 + 0.6 * level) / 10.0)) * 10; }
+// About what the bot scores a ball, so a won level earns a star or more.
+int GradeFor(int level, int steps) { return int(std::lround(steps * (50.0 + 0.1 * level) / 10.0)) * 10; }
 
 std::string GoalText(const std::vector<Goal>& goals, bool first) {
   std::string s;
