@@ -235,8 +235,9 @@ class Designer {
       b.Add({kRock, h, TypeOf(kRock), x, y, 0, ""});
       b.Count(kRock, 1 << (h - 1));
     } else if (k == "ice") {
-      const bool special = options_.specialBalls && rng_.Chance(0.3);
-      const int32_t held = special ? 11001 + rng_.Int(0, 3) : rng_.Chance(0.5) ? 10003 : 10004;
+      // A stream of its own, so letting special balls in changes no other choice.
+      const bool special = options_.specialBalls && specials_.Chance(0.3);
+      const int32_t held = special ? 11001 + specials_.Int(0, 3) : rng_.Chance(0.5) ? 10003 : 10004;
       const int value = held == 10003 ? 8 : 16;
       b.Add({kIce, std::min(hp, 2), TypeOf(kIce), x, y, 0, std::to_string(held) + "_" + std::to_string(value)});
       b.Count(kIce, 1);
@@ -324,7 +325,7 @@ class Designer {
   const Band& band_;
   int level_;
   DesignOptions options_;
-  Rng rng_;
+  Rng rng_, specials_{rng_.s ^ 0x5bd1e995ull};
   int hpLo_ = 1, hpHi_ = 1;
 };
 
