@@ -22,7 +22,7 @@ struct Band {
   Range slots;                     // obstacles on the board
   Range fill;                      // share of the countable obstacles the goals ask for
   std::string weights;             // CommonBallWeight
-  std::string specials;            // SpecialBallWeight once special balls are in the game
+  std::string specials;            // SpecialBallWeight
 };
 
 struct Curve {

@@ -35,7 +35,7 @@ struct LevelDesign {
 };
 
 struct DesignOptions {
-  bool specialBalls = false;  // special balls are in the game: layouts may hold them
+  bool specialBalls = false;  // layouts may hold special balls, the meter deals them
   int redraw = 0;             // another draw of the same level (see DesignAll)
 };
 

@@ -23,7 +23,6 @@
 #include <set>
 
 #include "engine/core/Files.h"
-#include "game/content/ContentCheck.h"
 #include "tools/levels/Content.h"
 #include "tools/levels/Design.h"
 
@@ -83,7 +82,7 @@ std::map<int, int> LoadRedraws(const Paths& p) {
 // unless `fresh`.
 bool WriteDesigns(const Paths& p, const Curve& curve, LevelTable& table, int first, int last, const std::set<int>& levels,
                   bool fresh, int& kept) {
-  const auto designs = DesignAll(curve, game::content::kSpecialBallsPlayable, LoadRedraws(p));
+  const auto designs = DesignAll(curve, true, LoadRedraws(p));
   for (int level = first; level <= last; ++level) {
     if (!levels.empty() && !levels.count(level)) continue;
     LevelDesign d = designs.at(level);

@@ -120,11 +120,7 @@ TEST(LevelDesign, EveryDesignedLevelPassesTheLayoutCheckAndAsksWhatItsBoardCanGi
     for (int level = c.first; level <= c.last; ++level) {
       const LevelDesign d = Design(c, level, {specials});
       game::content::LayoutFacts facts;
-      auto problems = LayoutProblems(d, facts);
-      // With special balls the design runs ahead of the game's own switch.
-      if (specials)
-        std::erase_if(problems,
-                      [](const std::string& p) { return p.find("not in the game yet") != std::string::npos; });
+      const auto problems = LayoutProblems(d, facts);
       EXPECT_TRUE(problems.empty()) << problems.front();
       ASSERT_FALSE(d.goals.empty()) << level;
       EXPECT_LE(d.goals.size(), 3u) << level;
