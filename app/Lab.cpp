@@ -20,6 +20,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/Boot.h"
+#include "tools/levels/Plot.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +87,23 @@ RunResult PlayOnce(const Options& o, int level, uint64_t seed, const fs::path& s
   r.errors = tt::Logger::ErrorCount();
   tt::Prefs::Close();
   return r;
+}
+
+// The win rates against the difficulty curve the level tool designs with (the
+// source tree's tools/levels/curve.txt, beside the asset folder).
+bool WritePlot(const std::string& file, const std::vector<LevelRow>& rows) {
+  std::vector<tt::levels::PlotLevel> levels;
+  for (const LevelRow& r : rows)
+    levels.push_back({r.level, r.runs > 0 ? double(r.wins) / r.runs : 0.0, r.timeouts > 0 || r.errors > 0});
+  const fs::path curvePath = fs::path(tt::Files::AssetRoot()).parent_path() / "tools" / "levels" / "curve.txt";
+  tt::levels::Curve curve;
+  std::vector<std::string> problems;
+  const bool haveCurve = tt::levels::LoadCurve(curvePath.string(), curve, problems);
+  if (!haveCurve) std::cerr << "tumbletown: no difficulty curve (" << problems.front() << "): the plot shows no target\n";
+  std::string error;
+  if (tt::levels::WritePlot(file, levels, haveCurve ? &curve : nullptr, error)) return true;
+  std::cerr << "tumbletown: cannot write the plot " << file << " (" << error << ")\n";
+  return false;
 }
 }  // namespace
 
@@ -158,6 +176,7 @@ int RunLab(const Options& o) {
       return 1;
     }
   }
+  if (!o.plotFile.empty() && !WritePlot(o.plotFile, rows)) return 1;
   int64_t errors = 0;
   for (const LevelRow& r : rows) errors += r.errors;
   return errors == 0 ? 0 : 1;

@@ -68,6 +68,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   cli.add_flag("--check-content", o.checkContent, "Validate every table, level and asset file the game loads; exit 0 when clean");
   cli.add_option("--lab", o.lab, "Bot-play each level of FIRST-LAST and print win rates");
   cli.add_option("--runs", o.runs, "Runs per level for --lab")->check(CLI::Range(1, 10000));
+  cli.add_option("--plot", o.plotFile, "With --lab: write a PNG of the win rate per level and the difficulty curve's target");
   std::string window;
   cli.add_option("--window", window, "Window size WxH (default 540x960)");
   cli.add_option("--log-file", o.logFile, "Also append the log to FILE");
@@ -133,6 +134,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   }
   if (!o.recordFile.empty() && (!o.lab.empty() || o.checkContent)) return fail("--record records a run: not --lab or --check-content");
   if (o.afterMs > 0 && o.screenshotFile.empty()) return fail("--after-ms needs --screenshot");
+  if (!o.plotFile.empty() && o.lab.empty()) return fail("--plot needs --lab");
   if (!o.bot && (o.levels > 0 || outOfHearts->count() > 0)) return fail("--levels and --out-of-hearts need --bot");
   if (!o.screenshotFile.empty() && o.headless) return fail("--screenshot needs a window; drop --headless");
   return kContinue;

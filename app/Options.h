@@ -25,6 +25,7 @@ struct Options {
   std::string lab;         // "FIRST-LAST"
   int labFirst = 0, labLast = 0;
   int runs = 1;
+  std::string plotFile;    // --lab: a PNG of the win rates and the curve's target
   int windowWidth = 540, windowHeight = 960;
   std::string logFile;
   bool quiet = false;

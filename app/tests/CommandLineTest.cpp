@@ -53,14 +53,14 @@ nlohmann::json ReadJson(const fs::path& p) {
 TEST(CommandLine, BadFlagsAndValuesExitWithTwoAndOneLine) {
   const std::string missingFolder = (TempDir("log") / "missing" / "x.log").string();
   // Numbers are refused without an exception escaping: NaN, infinities, values
-  // beyond their type, and levels the level table has no row for (it ends at 30).
+  // beyond their type, and levels past the last one (200).
   const std::string cases[] = {"--bogus", "--frame-ms abc", "--level 0", "--lab 5-3", "--window 12", "--after-ms 10",
                                "--config /nonexistent.json", "--bot --levels 0", "--bot --out-of-hearts maybe", "--levels 3",
-                               "--out-of-hearts stop", "--lab 1-99999999999", "--lab 99999999999-1", "--lab 25-200",
+                               "--out-of-hearts stop", "--lab 1-99999999999", "--lab 99999999999-1", "--lab 25-201",
                                "--frame-ms nan", "--frame-ms inf", "--max-seconds nan", "--max-seconds -inf",
                                "--after-ms nan --screenshot x.png", "--seed 18446744073709551616", "--seed -1", "--seed 1e3",
-                               "--level 200", "--level 99999999999", "--window 99999x99999", "--window 540x", "--runs nan",
-                               "--log-file " + missingFolder};
+                               "--level 201", "--level 99999999999", "--window 99999x99999", "--window 540x", "--runs nan",
+                               "--plot p.png", "--log-file " + missingFolder};
   for (const std::string& args : cases) {
     Result r = RunGame("--headless " + args);
     EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
@@ -73,7 +73,7 @@ TEST(CommandLine, HelpListsTheContractFlags) {
   Result r = RunGame("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--data-dir", "--config", "--seed", "--level", "--bot", "--frame-ms", "--max-seconds", "--report",
-                           "--screenshot", "--after-ms", "--check-content", "--lab", "--runs", "--levels", "--out-of-hearts"})
+                           "--screenshot", "--after-ms", "--check-content", "--lab", "--runs", "--plot", "--levels", "--out-of-hearts"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -144,6 +144,24 @@ TEST(CommandLine, TerminateSignalSavesBeforeExit) {
   tt::Prefs::Open(dir.string());
   EXPECT_TRUE(tt::Prefs::HasKey("TimeData"));
   tt::ProcessState::Reset();
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, LabPrintsItsTableAndPlotsTheWinRatesAgainstTheCurve) {
+  fs::path dir = TempDir("lab");
+  Result r = RunGame("--headless --quiet --lab 199-200 --runs 1 --report " + (dir / "lab.json").string() + " --plot " +
+                     (dir / "lab.png").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("no difficulty curve"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.rfind("level ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n199 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n200 "), std::string::npos) << r.out;
+  const auto j = ReadJson(dir / "lab.json");
+  ASSERT_EQ(j["levels"].size(), 2u) << j.dump();
+  std::ifstream png(dir / "lab.png", std::ios::binary);
+  std::string magic(8, '\0');
+  png.read(magic.data(), 8);
+  EXPECT_EQ(magic, "\x89PNG\r\n\x1a\n");
   fs::remove_all(dir);
 }
 

@@ -143,7 +143,7 @@ void MainViewCtrl::OpenSuccess() {
   JUserDataMgr& user = JUserDataMgr::Instance();
   views::SetText(v->goldText, std::to_string(user.GetGoldCount()));
   RefreshPower();
-  views::SetText(v->levelText, views::LevelTitle(user.GetLevel()));
+  views::SetText(v->levelText, views::PlayTitle(user.GetLevel()));
   for (auto [rt, home] : {std::pair{v->heartBar, v->heartHome}, std::pair{v->goldBar, v->goldHome},
                           std::pair{v->privacyBtn, v->privacyHome}, std::pair{v->setBtn, v->setHome},
                           std::pair{v->bottom, v->bottomHome}, std::pair{v->pigBtn, v->pigHome}}) {
@@ -233,11 +233,16 @@ void MainViewCtrl::CloseGoalsPanel() {
 }
 
 void MainViewCtrl::PlayGame() {
-  OpenGoalsPanel();
   // The level logic's level when the map chose one (never above the saved one),
   // else the saved level.
   const int32_t chosen = context_.Level().LevelID();
   const int32_t saved = chosen >= 1 && chosen <= JUserDataMgr::Instance().GetLevel() ? chosen : JUserDataMgr::Instance().GetLevel();
+  if (views::AllLevelsDone(saved)) {  // nothing left to start; the map replays levels
+    views::ClickSound();
+    if (MainView* v = _View()) v->ResetOneShot();
+    return;
+  }
+  OpenGoalsPanel();
   IPanelLevel& level = context_.PanelLevel();
   views::ClickSound();
   views::PlaySound(views::kPlaySound);

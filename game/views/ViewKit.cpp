@@ -13,6 +13,7 @@
 #include "Frame/tables/TXTReadMgr.h"
 #include "Frame/ui/ViewBase.h"
 #include "engine/core/Log.h"
+#include "game/rules/LevelDataMgr.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Sprite.h"
 #include "engine/core/ProcessState.h"
@@ -27,6 +28,13 @@ using Utils::Address::AddressAssetPath;
 void PlaySound(int32_t id) { AudioMgr::Play(id); }
 
 std::string LevelTitle(int32_t level) { return "关卡 " + std::to_string(level); }
+
+bool AllLevelsDone(int32_t savedLevel) {
+  const auto& rows = LevelDataMgr::Instance().m_TLevels;
+  return !rows.empty() && std::all_of(rows.begin(), rows.end(), [savedLevel](const auto& r) { return r && r->level < savedLevel; });
+}
+
+std::string PlayTitle(int32_t savedLevel) { return AllLevelsDone(savedLevel) ? "全部通关" : LevelTitle(savedLevel); }
 
 tt::Tween FadeTo(tt::Graphic* g, float alpha, float seconds) {
   if (!g) return {};

@@ -42,6 +42,10 @@ void FlashNoGold(tt::Text* text, tt::Button* buy);
 
 // "关卡 " followed by the level number.
 std::string LevelTitle(int32_t level);
+// Past the level table's last row: the player has finished every level.
+bool AllLevelsDone(int32_t savedLevel);
+// The main screen's play button: the level title, or "全部通关" once every level is done.
+std::string PlayTitle(int32_t savedLevel);
 
 // Template node names: `head` followed by an index ("Image0"), and a node as its
 // rectangle (null when it has none).

@@ -215,11 +215,12 @@ TEST_F(BotSessionTest, TheBuildingAWinPlacedStandsInTheTownAtTheNextLaunch) {
 }
 
 TEST_F(BotSessionTest, PastTheLastLevelTheSessionEnds) {
-  JUserDataMgr::Instance().SetLevel(31);  // one past the content
+  JUserDataMgr::Instance().AddLevel(200);  // the last level won: one past the content
   JUserDataMgr::Instance().WriteData();
   StartSession(0);
-  // The migrated stars fill four chests, which the bot opens first.
-  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 60000));
+  // The migrated stars (three for each of the 200 levels) fill chests, which the
+  // bot opens first.
+  ASSERT_TRUE(RunUntil([] { return !Result().empty(); }, 900000));
   EXPECT_EQ(Result(), "no-level-left");
   EXPECT_EQ(JUserDataMgr::Instance().GetPowerCount(), 5);
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);

@@ -204,9 +204,9 @@ TEST_F(LevelMapTest, TappingPlaysAnUnlockedLevelWithContentAndNothingElse) {
     spy.seen.clear();
   }
   EXPECT_TRUE(log.Contains("当前关卡未解锁"));
-  // Saved progress past the content (31 with 30 levels): that button plays nothing.
-  JUserDataMgr::Instance().Data().Level = 31;
-  MessageSend::Send(LevelViewMes::ClickLevel, {tt::Box(31)});
+  // Saved progress past the content (201 once level 200 is won): that button plays nothing.
+  JUserDataMgr::Instance().Data().Level = 201;
+  MessageSend::Send(LevelViewMes::ClickLevel, {tt::Box(201)});
   EXPECT_EQ(spy.Count(MainMes::PlayGame), 0);
 }
 

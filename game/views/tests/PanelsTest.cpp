@@ -15,6 +15,7 @@
 #include "game/views/LevelCompleteView.h"
 #include "game/views/LevelView.h"
 #include "game/views/MainView.h"
+#include "game/rules/LevelDataMgr.h"
 #include "game/views/OneGoalView.h"
 #include "game/views/BuyViews.h"
 #include "game/views/PanelStubs.h"
@@ -565,6 +566,30 @@ TEST_F(MainPlayTest, ASavedLevelWithoutARowCostsNoHeartAndPlayWorksAgain) {
     EXPECT_FALSE(v->oneShotTaken()) << "the play button works again";
     EXPECT_NEAR(v->heartBar->anchoredPosition().y, v->heartHome.y, 0.5) << "the bands came back";
   }
+}
+
+TEST_F(MainPlayTest, PastTheLastLevelTheScreenSaysAllIsDoneAndPlayStartsNothing) {
+  auto row = std::make_shared<TXTData::TLevels>();
+  row->level = 1;
+  LevelDataMgr::Instance().m_TLevels = {row};
+  JUserDataMgr::Instance().Data().Level = 2;
+  JUserDataMgr::Instance().Data().Power = 5;
+  UIManager<MainViewCtrl>::ViewCtrl()->OpenSuccess();
+  EXPECT_EQ(v->levelText->text(), "全部通关");
+  for (int press = 0; press < 2; ++press) {
+    calls.clear();
+    Tap(v, "P_MainBottom/btn_Build/Button");
+    RunFor(500);
+    EXPECT_EQ(JUserDataMgr::Instance().GetPowerCount(), 5);
+    EXPECT_EQ(Count("Loading"), 0);
+    EXPECT_EQ(UIManager<GoalsViewCtrl>::ViewCtrl(), nullptr);
+    EXPECT_FALSE(v->oneShotTaken()) << "press " << press;
+    EXPECT_NEAR(v->heartBar->anchoredPosition().y, v->heartHome.y, 0.5) << "the bands stay home";
+  }
+  JUserDataMgr::Instance().Data().Level = 1;  // a level with a row keeps its title
+  UIManager<MainViewCtrl>::ViewCtrl()->OpenSuccess();
+  EXPECT_EQ(v->levelText->text(), "关卡 1");
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
 
 TEST_F(MainPlayTest, EveryBandIsHomeWhenTheScreenReopensWithoutSlidingIn) {
