@@ -325,6 +325,9 @@ class IBoardControl {
 class ITown {
  public:
   virtual ~ITown() = default;
+  // Offers the building a won level queued (the build panel in place of the main
+  // screen); with nothing queued, the main screen with play working. Nothing changes
+  // while a building is already on offer.
   virtual void ShowCreate() = 0;
   // The building being placed stands on free cells of the grid.
   virtual bool CanConfirm() const = 0;

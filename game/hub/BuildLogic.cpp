@@ -158,12 +158,15 @@ void BuildLogic::CheckCanBuildGrid() {
 
 void BuildLogic::ShowCreate() {
   Log::Debug(" 没走这里导致 ？ 主界面未打开");
+  // Already on offer (a full chest opened over the build panel ends here too): the
+  // main screen must not come back over the panel, or it takes the panel's touches.
+  if (Placing()) return;
   ITownPanels& panels = context_.TownPanels();
   panels.OpenMainScreen(true);
   JBuildDataMgr& store = JBuildDataMgr::Instance();
   if (!InTown || m_CreateCount > 0 || store.ISDone()) {
     // Nothing to place: the play button a starred win switched off comes back.
-    if (m_CurrentBuilds == nullptr) panels.SetPlayInteractable(true);
+    panels.SetPlayInteractable(true);
     return;
   }
   m_CurrentID = store.GetCurrentID();

@@ -8,6 +8,7 @@
 #include "Frame/app/CommonRoot.h"
 #include "Frame/store/JBuildDataMgr.h"
 #include "Frame/store/JLevelDataMgr.h"
+#include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JTimeDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
 #include "Frame/ui/UIManager.h"
@@ -22,6 +23,7 @@
 #include "game/hub/BuildLogic.h"
 #include "game/hub/GameLogic.h"
 #include "game/views/MainView.h"
+#include "game/views/TownViews.h"
 
 namespace game {
 
@@ -180,6 +182,50 @@ TEST_F(BotSessionTest, WinsBuildTheTownAndAFullChestOpensOnce) {
   EXPECT_EQ(saved["Gold"], 100 + 100) << "row 5's gold";
   ASSERT_EQ(build["m_BuildData"].size(), static_cast<size_t>(1 + wins));
   EXPECT_EQ(build["m_BuildData"][1]["ID"], 14001);
+  EXPECT_EQ(build["Done"], 1);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
+}
+
+TEST_F(BotSessionTest, ASecondChestFullAfterAWinOpensOverTheBuildingOfferAndBothGetDone) {
+  // A returning player who opened a chest before (its guide seen, one scripted row
+  // spent), one star short of the next.
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  user.SetLevel(2);
+  user.SetTreasureCount(16);  // 19 with level 1's migrated stars
+  user.SubRewardNumTime(1);
+  user.WriteData();
+  JPropsDataMgr::Instance().AddProp(BoxBarViewCtrl::kGuideBoxFull);
+  JPropsDataMgr::Instance().WriteData();
+  StartSession(2);
+  // The stars fill the chest, whose guide is seen: the building is offered at once,
+  // and the bot opens the chest first, over the build panel.
+  bool chestOverOffer = false;
+  ASSERT_TRUE(RunUntil(
+      [&chestOverOffer] {
+        const BuildLogic* town = GameLogic::Instance().GetBuildLogic();
+        chestOverOffer |= town && town->Placing() && UIManager<RewardViewCtrl>::ViewCtrl();
+        return !Result().empty();
+      },
+      900000))
+      << Part("town").dump();
+  EXPECT_TRUE(chestOverOffer);
+  EXPECT_EQ(Result(), "done");
+  const tt::Json levels = Part("levels"), town = Part("town");
+  ASSERT_EQ(levels.size(), 2u) << levels.dump();
+  ASSERT_EQ(levels[0]["result"], "win") << levels.dump();
+  int wins = 0, stars = 0;
+  for (const tt::Json& e : levels)
+    if (e["result"] == "win") {
+      ++wins;
+      stars += e["stars"].get<int>();
+    }
+  EXPECT_EQ(town["placed"], wins) << "every win's building placed, no press counted twice";
+  EXPECT_EQ(town["chests_opened"], 1);
+  tt::Engine::Get().Quit();
+  const tt::Json saved = Stored(JUserDataMgr::kPath), build = Stored(JBuildDataMgr::kPath);
+  EXPECT_EQ(saved["Treasure"], 16 + 3 + stars - 20);
+  EXPECT_EQ(saved["RewardNum"], 2);
+  ASSERT_EQ(build["m_BuildData"].size(), static_cast<size_t>(1 + wins));
   EXPECT_EQ(build["Done"], 1);
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }

@@ -145,9 +145,13 @@ TEST_F(TownTest, AWonLevelsBuildingIsOfferedBesideTheTownMovedByATapAndSaved) {
   EXPECT_LT(tt::Vector3::Distance(town->m_CurrentBuilds->transform()->position(), at), 1e-3f);
   EXPECT_LT(tt::Vector3::Distance(town->m_BuildPreview->transform()->position(), at), 1e-3f) << "the ghost under it";
   EXPECT_NEAR(town->m_BuildPreview->transform()->localScale().x, 1.8f, 1e-4f) << "the ghost covers its footprint";
-  // A second offer in the same visit does nothing.
+  // A second offer in the same visit (a chest's reward taken over the panel) does
+  // nothing: above all, the main screen stays away from the build panel.
+  const size_t mainOpens = stand.mainOpened.size();
   town->ShowCreate();
   EXPECT_EQ(stand.buildViewOpened, 1);
+  EXPECT_EQ(stand.mainOpened.size(), mainOpens);
+  EXPECT_EQ(stand.mainClosed, 1);
 
   ASSERT_TRUE(town->AddNowBuild());
   EXPECT_FALSE(town->Placing());
