@@ -4,8 +4,8 @@
 namespace app {
 
 struct RunTotals {
-  // "win", "fail" (one level); "done", "out-of-hearts", "no-level-left" (a bot
-  // session); "timeout", "quit", "screenshot"
+  // "win", "fail" (one level); "done", "out-of-hearts", "no-level-left", "stuck"
+  // (a bot session); "timeout", "quit", "screenshot"
   std::string result;
   double wallSeconds = 0;
 };

@@ -12,8 +12,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Json.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/scene/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallLogic.h"
 #include "game/balls/SpecialBall.h"
@@ -49,6 +52,16 @@ constexpr float kHeightWeight = 1;
 constexpr float kTouchGap = 0.15f;
 constexpr float kHitReach = 0.1f + 0.2f;  // the merge's attack reach and some slack for the model
 constexpr float kBoardReach = 100;        // a rocket finds a target anywhere
+
+// A UI node's path below its UI root, as the views name their parts ("BuildView/Bg/Build").
+std::string UIPath(tt::Transform* t) {
+  std::string path;
+  for (; t && t != CommonRoot::FirstUIRoot.get() && t != CommonRoot::SecondUIRoot.get() &&
+         t != CommonRoot::TripleUIRoot.get();
+       t = t->parent())
+    path = path.empty() ? t->gameObject()->name() : t->gameObject()->name() + "/" + path;
+  return path;
+}
 
 int TargetsNear(const std::vector<Bot::Body>& bodies, tt::Vector2 at, float radius) {
   int n = 0;
@@ -161,15 +174,55 @@ bool Bot::TryDrop() {
   const float from = ball.m_MeshPos().x;
   tt::Vector2 to{press.x + (target - from) * kPixelsPerUnit, press.y};
   input_.Drag(press, to, kDragFrames);
+  Pressed({});
   ++drops_;
   return true;
 }
 
 bool Bot::TapNode(ViewBase* view, const char* path) {
+  tt::Transform* node = view ? view->FindNode(path) : nullptr;
   tt::Vector2 p;
-  if (!view || !ScreenCentre(view->FindNode(path), p)) return false;
+  if (!node || !ScreenCentre(node, p)) return false;
+  const std::string target = view->_path() + "/" + path;
+  if (const std::string why = PressBlocked(node, p); !why.empty()) {
+    Refused(target, why);
+    return false;
+  }
+  if (target == lastTarget_ && repeatedPresses_ >= kMaxRepeatedPresses) {
+    Log::DebugError("bot: stuck: " + std::to_string(repeatedPresses_) + " presses in a row on " + target +
+                    " changed nothing");
+    Finish("stuck");
+    return false;
+  }
+  Pressed(target);
   input_.Tap(p, 2);
   return true;
+}
+
+std::string Bot::PressBlocked(tt::Transform* node, tt::Vector2 at) {
+  if (auto* button = node->gameObject()->GetComponent<tt::Button>(); button && !button->interactable())
+    return "its button is off";
+  // The press goes to the topmost target under it and up that target's parents.
+  tt::UIHit hit;
+  if (!tt::UISystem::Get().Raycast(at, hit) || !hit.object) return "nothing there takes it";
+  for (tt::Transform* t = hit.object->transform(); t; t = t->parent())
+    if (t == node) return {};
+  return UIPath(hit.object->transform()) + " takes it";
+}
+
+void Bot::Pressed(const std::string& target) {
+  repeatedPresses_ = !target.empty() && target == lastTarget_ ? repeatedPresses_ + 1 : 1;
+  lastTarget_ = target;
+  refusedSince_ = -1;
+}
+
+void Bot::Refused(const std::string& target, const std::string& why) {
+  const float now = tt::Time::unscaledTime();
+  if (refusedSince_ < 0) refusedSince_ = now;
+  if (now - refusedSince_ < kStuckSeconds) return;
+  Log::DebugError("bot: stuck: for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s no press could be made; " +
+                  "the last, on " + target + ": " + why);
+  Finish("stuck");
 }
 
 Bot::Act Bot::TapWhenSettled(ViewCtrl* ctrl, const char* path, int& frames) {
@@ -251,16 +304,19 @@ Bot::Act Bot::OnReward(int& frames) {
   RewardViewCtrl* reward = UIManager<RewardViewCtrl>::ViewCtrl();
   RewardView* view = reward && reward->ModelReady() ? reward->_View() : nullptr;
   if (!view) {
+    // The take disposes the panel: that chest is opened.
+    if (getPressed_ && !reward) {
+      getPressed_ = false;
+      ++chests_;
+      ReportTown();
+    }
     frames = 0;
     return Act::Pass;
   }
   const auto shown = [](tt::Button* b) { return b && b->gameObject()->activeInHierarchy() && b->interactable(); };
   if (shown(view->get)) {
     const Act act = TapWhenSettled(reward, "Btn_Get", frames);
-    if (act == Act::Acted) {
-      ++chests_;
-      ReportTown();
-    }
+    getPressed_ |= act == Act::Acted;
     return act;
   }
   if (shown(view->open)) return TapWhenSettled(reward, "Btn_Open", frames);
@@ -271,6 +327,12 @@ Bot::Act Bot::OnPlacing(int& frames) {
   BuildViewCtrl* panel = UIManager<BuildViewCtrl>::ViewCtrl();
   BuildLogic* town = hub_.GetBuildLogic();
   if (!panel || !panel->ModelReady() || !town || !town->Placing()) {
+    // Only a confirm that took ends the placing.
+    if (confirmPressed_ && town && !town->Placing()) {
+      confirmPressed_ = false;
+      ++placed_;
+      ReportTown();
+    }
     frames = 0;
     movedBuilding_ = false;
     return Act::Pass;
@@ -294,10 +356,7 @@ Bot::Act Bot::OnPlacing(int& frames) {
   if (!movedBuilding_) return Act::Wait;
   if (!town->CanConfirm()) return Act::Wait;
   const Act act = TapWhenSettled(panel, "Bg/Build", frames);
-  if (act == Act::Acted) {
-    ++placed_;
-    ReportTown();
-  }
+  confirmPressed_ |= act == Act::Acted;
   return act;
 }
 

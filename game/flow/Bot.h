@@ -41,6 +41,11 @@ class Bot : public tt::Component {
   static constexpr float kPixelsPerUnit = 50;  // the HUD moves the ball 0.02 units per pixel
   static constexpr int kDragFrames = 4;
   static constexpr int kPanelSettleFrames = 30;  // a panel's open animation
+  // Presses that can have no effect are not made; when none could be made for this
+  // long, or the same button took this many presses in a row, the screen is stuck
+  // and the run ends as "stuck".
+  static constexpr float kStuckSeconds = 60;
+  static constexpr int kMaxRepeatedPresses = 40;
 
   // A body on the board as the bot sees it.
   struct Body {
@@ -75,6 +80,8 @@ class Bot : public tt::Component {
   // loaded for kPanelSettleFrames frames (counted in the step's own `frames`);
   // Pass while the panel is absent.
   Act TapWhenSettled(ViewCtrl* ctrl, const char* path, int& frames);
+  // Taps the centre of `path`; false (no tap) when the press would not reach it:
+  // another panel over it, or its button off.
   bool TapNode(ViewBase* view, const char* path);
   // Ends the bot's run with `result` (the run stops on it).
   void Finish(const std::string& result);
@@ -116,6 +123,12 @@ class Bot : public tt::Component {
   Act OnReward(int& frames);
   Act OnPlacing(int& frames);
   void ReportTown() const;
+  // Why a press at `at` would not reach `node` ("" when it would).
+  static std::string PressBlocked(tt::Transform* node, tt::Vector2 at);
+  // Book-keeping of presses for the stuck check: one made on `target` (empty for a
+  // drag on the board), one on `target` refused for `why`.
+  void Pressed(const std::string& target);
+  void Refused(const std::string& target, const std::string& why);
 
   GameLogic& hub_;
   tt::ScriptedInput input_;
@@ -130,7 +143,13 @@ class Bot : public tt::Component {
   int waitFrames_ = 0;
   int drops_ = 0;
   int placed_ = 0, chests_ = 0;
+  // A confirm or a take pressed, counted once it shows: the building placed, the
+  // reward panel gone.
+  bool confirmPressed_ = false, getPressed_ = false;
   bool movedBuilding_ = false;
+  std::string lastTarget_;
+  int repeatedPresses_ = 0;
+  float refusedSince_ = -1;  // game seconds; -1 while presses go through
   bool finished_ = false;
 };
 

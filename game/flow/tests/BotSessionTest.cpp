@@ -230,6 +230,51 @@ TEST_F(BotSessionTest, ASecondChestFullAfterAWinOpensOverTheBuildingOfferAndBoth
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
 
+// A screen where the bot's presses can do nothing ends the session as "stuck", with
+// the reason logged, and no such press is counted.
+TEST_F(BotSessionTest, ABuildPanelUnderAnotherPanelEndsTheSessionAsStuck) {
+  StartSession(1);  // level 1, then its building
+  bool covered = false;
+  ASSERT_TRUE(RunUntil(
+      [&covered] {
+        // The main screen back over the build panel, as a faulty flow once left it.
+        const BuildLogic* town = GameLogic::Instance().GetBuildLogic();
+        if (!covered && town && town->Placing()) {
+          UIManager<MainViewCtrl>::OpenFrom({true});
+          covered = true;
+        }
+        return !Result().empty();
+      },
+      900000));
+  EXPECT_EQ(Result(), "stuck");
+  EXPECT_TRUE(Part("town").is_null()) << "no building counted";
+  EXPECT_LT(tt::Time::time(), 200) << "it gave up after a minute of refused presses";
+  EXPECT_TRUE(log.Contains("bot: stuck: for 60 s no press could be made; the last, on BuildView/Bg/Build: "
+                           "MainView/P_MainBottom/btn_Build takes it",
+                           tt::LogLevel::Error));
+}
+
+TEST_F(BotSessionTest, PressesThatChangeNothingEndTheSessionAsStuck) {
+  StartSession(2);
+  bool unwired = false;
+  ASSERT_TRUE(RunUntil(
+      [&unwired] {
+        // Back on the main screen after level 1, its play button wired to nothing.
+        MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
+        MainView* view = main ? main->_View() : nullptr;
+        if (!unwired && FlowStats::LevelsEnded() == 1 && view && view->IsOpen() && view->playBtn) {
+          view->playBtn->onClick.RemoveAllListeners();
+          unwired = true;
+        }
+        return !Result().empty();
+      },
+      900000));
+  EXPECT_EQ(Result(), "stuck");
+  EXPECT_EQ(FlowStats::LevelsEnded(), 1);
+  EXPECT_TRUE(log.Contains("bot: stuck: 40 presses in a row on MainView/P_MainBottom/btn_Build/Button changed nothing",
+                           tt::LogLevel::Error));
+}
+
 TEST_F(BotSessionTest, TheBuildingAWinPlacedStandsInTheTownAtTheNextLaunch) {
   const auto dir = std::filesystem::temp_directory_path() / ("tt_bot_town_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
