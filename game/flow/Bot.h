@@ -10,8 +10,9 @@
 // its panel to settle. A session goes main screen -> play -> goals and hearts
 // panels -> level -> result panel -> main screen -> next level, until the run's
 // level budget (Launch::levels) is spent, hearts run out (when told to stop
-// then) or no level is left. Launched into one level (Launch::level without
-// Launch::levels), it stops when that level ends.
+// then), no level is left or its presses stop taking (stuck: a press is made only
+// when it would reach its button, and counts by what it did). Launched into one
+// level (Launch::level without Launch::levels), it stops when that level ends.
 #include <cstdint>
 #include <functional>
 #include <string>
