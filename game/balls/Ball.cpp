@@ -118,6 +118,12 @@ bool Ball::CanTakeMerge() const {
   }
 }
 
+bool Ball::AwaitsMover(const Ball* mover) const {
+  if (!CanTakeMerge()) return false;
+  if (m_BallFSMState == BallState::BeCompound) return m_CompoundMover.get() == mover;
+  return m_BallFSMState == BallState::BallIdle;
+}
+
 void Ball::AddExplosionForce(tt::Vector3 _pos, float, float _force) {
   EntityPhysic::AddExplosionForce(_pos, kExplosionRadius, _force);
 }
@@ -307,7 +313,7 @@ void Ball::AbortCompound() {
 
 void Ball::CompoundCallBack() {
   Ball* other = _otherBall.get();
-  if (!other || !other->CanTakeMerge()) {
+  if (!other || !other->AwaitsMover(this)) {
     AbortCompound();
     return;
   }
