@@ -294,6 +294,7 @@ void Ball::CompoundTo(Ball* other) {
 void Ball::AbortCompound() {
   Ball* other = _otherBall.get();
   _otherBall.reset();
+  FlyByBuffer = false;  // a bottle's copy that gave up is a plain ball: its next merge is direct
   if (!IsSpecial()) {
     tt::Vector3 p = m_MeshPos();
     SetMeshPosition({p.x, p.y, 0});

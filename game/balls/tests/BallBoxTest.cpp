@@ -368,6 +368,11 @@ TEST_F(BallBoxTest, MoverAbortsWhenItsPartnerJoinedAnotherMerge) {
   TickUntilSettled();
   EXPECT_EQ(BoxSize(4), 1) << "b and c merged";
   EXPECT_FALSE(a->IsLeaving());
+  // A plain ball again: its next merge goes straight, without the detour.
+  auto d = Spawn(2, a->m_MeshPos() + tt::Vector3{0.9f, 0, 0});
+  logic->OnPhysicsStep();
+  Tick(25, 12);
+  EXPECT_EQ(BoxSize(4), 2);
 }
 
 TEST_F(BallBoxTest, SpecialPartnerOfALeavingMoverReturnsToIdle) {
