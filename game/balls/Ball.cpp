@@ -118,6 +118,12 @@ bool Ball::CanTakeMerge() const {
   }
 }
 
+bool Ball::AwaitsMover(const Ball* mover) const {
+  if (!CanTakeMerge()) return false;
+  if (m_BallFSMState == BallState::BeCompound) return m_CompoundMover.get() == mover;
+  return m_BallFSMState == BallState::BallIdle;
+}
+
 void Ball::AddExplosionForce(tt::Vector3 _pos, float, float _force) {
   EntityPhysic::AddExplosionForce(_pos, kExplosionRadius, _force);
 }
@@ -288,6 +294,7 @@ void Ball::CompoundTo(Ball* other) {
 void Ball::AbortCompound() {
   Ball* other = _otherBall.get();
   _otherBall.reset();
+  FlyByBuffer = false;  // a bottle's copy that gave up is a plain ball: its next merge is direct
   if (!IsSpecial()) {
     tt::Vector3 p = m_MeshPos();
     SetMeshPosition({p.x, p.y, 0});
@@ -307,7 +314,7 @@ void Ball::AbortCompound() {
 
 void Ball::CompoundCallBack() {
   Ball* other = _otherBall.get();
-  if (!other || !other->CanTakeMerge()) {
+  if (!other || !other->AwaitsMover(this)) {
     AbortCompound();
     return;
   }

@@ -111,6 +111,9 @@ class Ball : public EntityPhysic {
   void MarkLeaving() { m_Leaving = true; }
   // Still on the board and able to take part in a merge as the partner.
   bool CanTakeMerge() const;
+  // Still the partner of `mover`: waiting for it, or idle again after the wait ran
+  // out (a detour outlasts it); not once another merge or a set-off took it.
+  bool AwaitsMover(const Ball* mover) const;
 
   float m_BallRadiu() const { return _ballRadiu; }
   void Setm_BallRadiu(float r) { _ballRadiu = r; }

@@ -63,6 +63,7 @@ void BallIdle::OnUpdate(float ms) {
 
 void BallCompounding::OnEnter(const tt::Objects&) {
   timer = 0;
+  approachMs = 0;
   m_BufferAction = BufferAction::First;
 }
 
@@ -87,11 +88,22 @@ void BallCompounding::OnUpdate(float ms) {
   Ball* b = Owner();
   if (b->IsLeaving()) return;
   Ball* other = b->m_OtherBall();
-  if (!other || !other->CanTakeMerge()) {
+  if (!other || !other->AwaitsMover(b)) {
     b->AbortCompound();
     return;
   }
   const float step = ms * Ball::m_Velocity;
+  // A special mover keeps its body, so the floor, a wall or the heap can hold it
+  // short of its partner for good. Once the partner's wait is over it has come as
+  // close as it can: it arrives where it is.
+  if (b->IsSpecial() && m_BufferAction != BufferAction::Second) {
+    approachMs += ms;
+    if (approachMs > BallBeCompound::BeCompoundTimes) {
+      m_BufferAction = BufferAction::None;
+      Arrive();
+      return;
+    }
+  }
   if (!b->FlyByBuffer) {
     if (Approach(other->m_MeshPos(), step, false)) Arrive();
     return;

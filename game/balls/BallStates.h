@@ -75,6 +75,8 @@ class BallCompounding : public BallStateBase {
   void OnUpdate(float ms) override;
   float timer = 0;
   BufferAction m_BufferAction = BufferAction::None;
+  // Time spent moving towards a point (the detour's wait not counted).
+  float approachMs = 0;
 
  private:
   // One approach step towards `target`; true on arrival. `strict`: arrived

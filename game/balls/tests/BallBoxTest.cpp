@@ -327,6 +327,54 @@ TEST_F(BallBoxTest, MoverAbortsWhenItsPartnerLeftOrWasReused) {
   }
 }
 
+// A special mover keeps its body: something solid can hold it short of its
+// partner for good, yet the merge must end and the board settle.
+TEST_F(BallBoxTest, SpecialMoverHeldShortOfItsPartnerStillEndsTheMerge) {
+  auto s = SpawnSpecial(4, {-0.1f, 0, 0});
+  auto n = Spawn(4, {0.9f, 0, 0});
+  auto* blocker = tt::GameObject::Create("Blocker");
+  blocker->transform()->setPosition({0.4f, 0, 0});
+  blocker->AddComponent<tt::BoxCollider>()->setSize({0.1f, 4, 4});
+  DriveBoard();
+  RunFrames(1);  // the blocker joins the physics world
+  s->CompoundTo(n.get());
+  ASSERT_EQ(s->State(), BallState::Compounding);
+  RunFor(2000);
+  EXPECT_GT(tt::Vector3::Distance(s->m_MeshPos(), {0.9f, 0, 0}), 2 * Ball::kCompoundArriveDistance)
+      << "the blocker held the mover back";
+  EXPECT_TRUE(logic->CheckStability());
+  EXPECT_TRUE(s->Compound) << "went off as merged";
+  EXPECT_EQ(s->attacks, std::vector<int32_t>{0});
+  EXPECT_FALSE(n->IsActive());
+  tt::GameObject::Destroy(blocker);
+}
+
+// A mover whose partner was taken by another merge gives up; the partner's own
+// merge goes on.
+TEST_F(BallBoxTest, MoverAbortsWhenItsPartnerJoinedAnotherMerge) {
+  auto a = Spawn(2, {0, 0.6f, 0});
+  auto b = Spawn(2, {0.9f, 0, 0});
+  auto c = Spawn(2, {1.8f, 0, 0});
+  a->CompoundTo(b.get());
+  a->FlyByBuffer = true;  // keep it on its way
+  a->BufferMiddlePos = {0, 20, -3};
+  Tick(25, 21);
+  ASSERT_EQ(b->State(), BallState::BallIdle) << "its wait ran out";
+  c->CompoundTo(b.get());
+  Tick(25);
+  EXPECT_EQ(a->State(), BallState::BallIdle);
+  EXPECT_EQ(a->m_OtherBall(), nullptr);
+  EXPECT_TRUE(a->m_SphereColliderEnable());
+  TickUntilSettled();
+  EXPECT_EQ(BoxSize(4), 1) << "b and c merged";
+  EXPECT_FALSE(a->IsLeaving());
+  // A plain ball again: its next merge goes straight, without the detour.
+  auto d = Spawn(2, a->m_MeshPos() + tt::Vector3{0.9f, 0, 0});
+  logic->OnPhysicsStep();
+  Tick(25, 12);
+  EXPECT_EQ(BoxSize(4), 2);
+}
+
 TEST_F(BallBoxTest, SpecialPartnerOfALeavingMoverReturnsToIdle) {
   auto n = Spawn(4, {0, 0.6f, 0});
   auto s = SpawnSpecial(4, {0.9f, 0, 0});
