@@ -286,8 +286,15 @@ void MainViewCtrl::ToggleMap() {
 }
 
 void MainViewCtrl::MapShown(bool shown) {
-  // Only the home tab has a play button.
-  if (MainView* v = _View(); v && v->playBtn) views::SetActive(v->playBtn, !shown && v->tabs.chosen() == MainTabs::Home);
+  MainView* v = _View();
+  if (!v) return;
+  // Only the home tab has the play and piggy-bank buttons; the piggy bank and the
+  // chest bar would stand over the map's right-hand level buttons.
+  const bool home = v->tabs.chosen() == MainTabs::Home;
+  views::SetActive(v->playBtn, !shown && home);
+  views::SetActive(v->pigBtn, !shown && home);
+  BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
+  if (bar && bar->View && bar->View->IsOpen()) views::SetActive(bar->View->_ui.get(), !shown);
 }
 
 void MainViewCtrl::SoundToggle() {

@@ -11,6 +11,7 @@
 #include "game/views/LevelView.h"
 #include "game/views/MainView.h"
 #include "game/views/QuitAppView.h"
+#include "game/views/TownViews.h"
 #include "game/views/ReminderView.h"
 #include "game/views/ShopView.h"
 #include "game/views/TipsView.h"
@@ -102,10 +103,26 @@ TEST_F(MainScreenTest, TheShopAndRankPagesTakeTheLevelMapAwayAndHomeBringsItsBut
     EXPECT_FALSE(UIManager<LevelViewCtrl>::ViewCtrl()->ModelReady());
     EXPECT_FALSE(Shown(v->FindNode("Btn_Map")));
     EXPECT_FALSE(Shown(v->playBtn)) << "the map closing does not bring play back on this page";
+    EXPECT_FALSE(Shown(v->pigBtn));
     Tap(v, "P_MainBottom/btn_Build");
     RunFor(400);
     EXPECT_TRUE(Shown(v->FindNode("Btn_Map")));
     EXPECT_TRUE(Shown(v->playBtn));
+  }
+}
+
+TEST_F(MainScreenTest, ThePiggyBankAndTheChestBarStepAsideWhileTheMapIsUp) {
+  UIManager<BoxBarViewCtrl>::OpenFrom({false});
+  RunFor(400);
+  BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(bar && bar->View && bar->View->IsOpen());
+  for (bool up : {true, false}) {
+    SCOPED_TRACE(up ? "map up" : "map closed");
+    MessageSend::Send(LevelViewMes::OpenMap);
+    RunFor(1500);
+    EXPECT_EQ(IsOpen<LevelViewCtrl>(), up);
+    EXPECT_EQ(Shown(v->pigBtn), !up);
+    EXPECT_EQ(Shown(bar->View->_ui.get()), !up);
   }
 }
 
