@@ -21,22 +21,8 @@ namespace {
 
 constexpr const char* kPanel = "RealNameObj/Panel/";
 
-class RealNamePanelTest : public ViewsTest {
+class RealNamePanelTest : public TownViewsTest {
  protected:
-  void SetUp() override {
-    ViewsTest::SetUp();
-    auto row = std::make_shared<TXTData::TSystem>();
-    row->ID = 1;
-    row->NoReady = 3;
-    SystemDataMgr::Instance().m_TSystem = row;
-    state = "Build";
-  }
-  void OpenMain() {
-    UIManager<MainViewCtrl>::OpenFrom({false});
-    RunFrames(3);
-    v = UIManager<MainViewCtrl>::ViewCtrl()->_View();
-    ASSERT_NE(v, nullptr);
-  }
   void TypeInto(const std::string& field, const std::string& text) {
     Tap(v, std::string(kPanel) + field);
     auto* f = v->Find<tt::InputField>(std::string(kPanel) + field);
@@ -55,8 +41,6 @@ class RealNamePanelTest : public ViewsTest {
     return bg && bg->gameObject()->activeSelf() && text ? text->text() : "";
   }
   bool PanelShown() const { return v->FindNode("RealNameObj")->gameObject()->activeSelf(); }
-
-  MainView* v = nullptr;
 };
 
 TEST_F(RealNamePanelTest, TheDesktopDefaultNeverShowsThePanel) {

@@ -164,8 +164,8 @@ class ViewsTest : public tt::test::EngineTest {
   tt::ScriptedInput input;
 };
 
-// The main screen open over the town, its view at hand; NoReady is 3.
-class MainScreenViewsTest : public ViewsTest {
+// In the town, NoReady 3; `OpenMain` opens the main screen and puts its view at hand.
+class TownViewsTest : public ViewsTest {
  protected:
   void SetUp() override {
     ViewsTest::SetUp();
@@ -174,12 +174,23 @@ class MainScreenViewsTest : public ViewsTest {
     row->NoReady = 3;
     SystemDataMgr::Instance().m_TSystem = row;
     state = "Build";
+  }
+  void OpenMain() {
     UIManager<MainViewCtrl>::OpenFrom({false});
     RunFrames(3);
     v = UIManager<MainViewCtrl>::ViewCtrl()->_View();
     ASSERT_NE(v, nullptr);
   }
   MainView* v = nullptr;
+};
+
+// The main screen open over the town.
+class MainScreenViewsTest : public TownViewsTest {
+ protected:
+  void SetUp() override {
+    TownViewsTest::SetUp();
+    OpenMain();
+  }
 };
 
 }  // namespace views_test
