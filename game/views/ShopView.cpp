@@ -81,7 +81,7 @@ ShopContent ParseShopContent(const std::string& text, int32_t rowId) {
 std::string GiftLayoutName(int32_t type) {
   switch (type) {
     case 0: return "Gift_Stand";
-    case 1: return "Gift_Spec";
+    case 1: return "Gift_Special";
     case 2: return "Gift_Gold";
     case 3: return "Shop_Space";
     default: return "";
