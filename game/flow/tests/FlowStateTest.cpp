@@ -541,13 +541,8 @@ TEST_F(PlayTest, AWonBuildingLeftUnplacedByAKillIsOfferedAtTheNextLaunchOnce) {
     Boot();
   };
   relaunch();
-  BuildLogic* town = nullptr;
-  ASSERT_TRUE(RunUntil(
-      [&town] {
-        town = GameLogic::Instance().GetBuildLogic();
-        return town && town->InTown;
-      },
-      10000));
+  BuildLogic* town = Town();
+  ASSERT_NE(town, nullptr);
   ASSERT_TRUE(RunUntil([town] { return town->Placing(); }, 6000)) << "the won building is offered";
   EXPECT_EQ(town->m_CurrentID, 14001);
   ASSERT_TRUE(RunUntil([] { return UIManager<BuildViewCtrl>::ViewCtrl() && UIManager<BuildViewCtrl>::ViewCtrl()->ModelReady(); }, 2000));
@@ -563,12 +558,8 @@ TEST_F(PlayTest, AWonBuildingLeftUnplacedByAKillIsOfferedAtTheNextLaunchOnce) {
   EXPECT_TRUE(main->_View()->playBtn->interactable());
 
   relaunch();
-  ASSERT_TRUE(RunUntil(
-      [&town] {
-        town = GameLogic::Instance().GetBuildLogic();
-        return town && town->InTown;
-      },
-      10000));
+  town = Town();
+  ASSERT_NE(town, nullptr);
   RunFor(6000);
   EXPECT_FALSE(town->Placing()) << "placed once";
   ASSERT_EQ(town->m_Builds.size(), 2u);
