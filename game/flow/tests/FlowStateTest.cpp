@@ -521,10 +521,6 @@ TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
 
-}  // namespace game
-
-namespace game {
-
 // The game ends (killed: nothing more is written) after a win and before its
 // building is placed. The next launch offers that building in the town, once, and
 // the one after that finds it placed and nothing on offer.
@@ -545,7 +541,8 @@ TEST_F(PlayTest, AWonBuildingLeftUnplacedByAKillIsOfferedAtTheNextLaunchOnce) {
   ASSERT_NE(town, nullptr);
   ASSERT_TRUE(RunUntil([town] { return town->Placing(); }, 6000)) << "the won building is offered";
   EXPECT_EQ(town->m_CurrentID, 14001);
-  ASSERT_TRUE(RunUntil([] { return UIManager<BuildViewCtrl>::ViewCtrl() && UIManager<BuildViewCtrl>::ViewCtrl()->ModelReady(); }, 2000));
+  ASSERT_TRUE(RunUntil(
+      [] { return UIManager<BuildViewCtrl>::ViewCtrl() && UIManager<BuildViewCtrl>::ViewCtrl()->ModelReady(); }, 2000));
   RunFor(600);
   EXPECT_FALSE(UIManager<MainViewCtrl>::ViewCtrl() && UIManager<MainViewCtrl>::ViewCtrl()->View &&
                UIManager<MainViewCtrl>::ViewCtrl()->View->IsOpen())
