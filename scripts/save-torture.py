@@ -2,7 +2,10 @@
 """Save torture: bot sessions chained over one save, killed with SIGKILL at
 random moments. After every run the save must open and pass SQLite's check,
 progress (the level reached, the stars of every level) must never go backwards,
-and no damaged copy may appear. Prints the counts; exits 1 on any regression.
+no damaged copy may appear, the star chest's reward counter must match the chests
+paid for (a counter left behind repeats a reward) and every won level's building
+must be placed or waiting (never lost, never twice). Prints the counts; exits 1 on
+any regression.
 
   scripts/save-torture.py [--kills N] [--seed S] [--levels K] [--max-delay SECONDS]
 
@@ -25,10 +28,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def read_progress(data_dir):
-    """(level, {level: stars}) as stored, or raises when the save does not open."""
+    """(level, {level: stars}, problems) as stored, or raises when the save does not
+    open; problems: what in the save does not add up."""
     path = os.path.join(data_dir, "prefs.sqlite")
     if not os.path.exists(path):
-        return 1, {}
+        return 1, {}, []
     # Opened on a copy: the recovery SQLite runs on open must not touch the files
     # the kill left, which the next run recovers itself.
     scratch = tempfile.mkdtemp(prefix="tt-torture-read-")
@@ -40,7 +44,8 @@ def read_progress(data_dir):
         check = db.execute("PRAGMA quick_check").fetchone()[0]
         if check != "ok":
             raise RuntimeError("quick_check: " + check)
-        values = dict(db.execute("SELECT key, value FROM prefs WHERE key IN ('json/userData.json', 'json/levelData')"))
+        values = dict(db.execute(
+            "SELECT key, value FROM prefs WHERE key IN ('json/userData.json', 'json/levelData', 'BuildData')"))
     finally:
         db.close()
         shutil.rmtree(scratch, ignore_errors=True)
@@ -49,7 +54,27 @@ def read_progress(data_dir):
     stars = {}
     for entry in levels.get("Levels", []):
         stars[entry["Level"]] = max(stars.get(entry["Level"], 0), entry["Star"])
-    return user.get("Level", 1), stars
+    return user.get("Level", 1), stars, save_problems(user, stars, json.loads(values.get("BuildData", "{}") or "{}"))
+
+
+def save_problems(user, stars, build):
+    """What does not add up between the stores of one save (a fresh save's bot
+    sessions: every level won once, in order, every full chest opened)."""
+    problems = []
+    if user:
+        # Stars only come from levels and only leave 20 at a time, into a chest.
+        spent = sum(stars.values()) - user.get("Treasure", 0)
+        if spent < 0 or spent % 20:
+            problems.append("%d stars won, %d held: not whole chests" % (sum(stars.values()), user.get("Treasure", 0)))
+        elif user.get("RewardNum", 4) != max(0, 4 - spent // 20):
+            problems.append("%d chests paid for, reward counter %d" % (spent // 20, user.get("RewardNum", 4)))
+    if build:
+        placed = len(build.get("m_BuildData", [])) - 1
+        waiting = 0 if build.get("Done", 1) == 1 else 1
+        won = user.get("Level", 1) - 1
+        if placed + waiting != won:
+            problems.append("%d levels won, %d buildings placed and %d waiting" % (won, placed, waiting))
+    return problems
 
 
 def main():
@@ -72,10 +97,10 @@ def main():
         return made[-1]
 
     data_dir = args.data_dir or new_save()
-    kills = runs = finished = regressions = damaged = unopened = failed = 0
+    kills = runs = finished = regressions = damaged = unopened = failed = mismatched = 0
     copies_seen = set()
     saves = 1
-    best_level, best_stars = read_progress(data_dir)
+    best_level, best_stars, _ = read_progress(data_dir)
     reached = best_level
     started = time.monotonic()
     while kills < args.kills:
@@ -100,11 +125,14 @@ def main():
             copies_seen.add(copy)
             damaged += 1
         try:
-            level, stars = read_progress(data_dir)
+            level, stars, problems = read_progress(data_dir)
         except (sqlite3.Error, RuntimeError, ValueError) as e:
             unopened += 1
             print("run %d: the save does not open: %s" % (runs, e))
             continue
+        if problems:
+            mismatched += 1
+            print("run %d: the save does not add up: %s" % (runs, "; ".join(problems)))
         lost = [l for l, s in best_stars.items() if stars.get(l, 0) < s]
         if level < best_level or lost:
             regressions += 1
@@ -120,10 +148,10 @@ def main():
             best_level, best_stars = 1, {}
 
     print("save torture: %d kills, %d runs (%d ran to their end, %d failed), %d regressions, %d damaged copies, "
-          "%d saves that did not open; %d saves played, up to level %d, in %.0f s (seed %d)" %
-          (kills, runs, finished, failed, regressions, damaged, unopened, saves, reached, time.monotonic() - started,
-           args.seed))
-    if regressions or damaged or unopened or failed:
+          "%d saves that did not open, %d that did not add up; %d saves played, up to level %d, in %.0f s (seed %d)" %
+          (kills, runs, finished, failed, regressions, damaged, unopened, mismatched, saves, reached,
+           time.monotonic() - started, args.seed))
+    if regressions or damaged or unopened or failed or mismatched:
         print("save-torture: the saves are kept in " + ", ".join(made or [data_dir]))
         return 1
     for d in made:

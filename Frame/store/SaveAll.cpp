@@ -26,6 +26,7 @@ void SaveAll::OnPause() {
 
 void SaveAll::OnLevelWon() {
   tt::Prefs::Batch batch;
+  JBuildDataMgr::Instance().WriteData();
   JUserDataMgr::Instance().WriteData();
   JLevelDataMgr::Instance().WriteData();
 }

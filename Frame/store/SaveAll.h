@@ -9,8 +9,8 @@ struct SaveAll {
   // store, user store (props store first), time store (always stamped), sounds
   // store, the server play log, level store.
   static void OnPause();
-  // After a win: the user store (level, stars towards the chest), then the level
-  // store (the level's stars).
+  // After a win: the build store (the building it queued), the user store (level,
+  // stars towards the chest), then the level store (the level's stars).
   static void OnLevelWon();
   // The server link sets how its unsent play log is saved; until then nothing.
   static void SetPlayLogSaver(std::function<void()> saver);

@@ -39,6 +39,7 @@ std::vector<std::string> LevelContext::Missing() const {
   check(panels.heartViews, "heartViews");
   check(panels.propPanels, "propPanels");
   check(panels.townPanels, "townPanels");
+  check(panels.energyLock, "energyLock");
   return out;
 }
 

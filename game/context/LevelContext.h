@@ -451,6 +451,14 @@ class IPropPanels {
   virtual void RefeshProp(int32_t id) = 0;
 };
 
+// What the energy guide asks of the HUD: the meter's lock goes when the player
+// presses the guide's unlock button.
+class IEnergyLock {
+ public:
+  virtual ~IEnergyLock() = default;
+  virtual void EnergyLockEnable() = 0;
+};
+
 // What the town asks of the panels over it: the main screen and the build panel.
 class ITownPanels {
  public:
@@ -474,6 +482,7 @@ struct PanelLinks {
   IHeartViews* heartViews = nullptr;
   IPropPanels* propPanels = nullptr;
   ITownPanels* townPanels = nullptr;
+  IEnergyLock* energyLock = nullptr;
 };
 
 class LevelContext {
@@ -510,6 +519,7 @@ class LevelContext {
   IHeartViews& HeartViews() const { return Need(panels.heartViews, "heartViews"); }
   IPropPanels& PropPanels() const { return Need(panels.propPanels, "propPanels"); }
   ITownPanels& TownPanels() const { return Need(panels.townPanels, "townPanels"); }
+  IEnergyLock& EnergyLock() const { return Need(panels.energyLock, "energyLock"); }
 
   // The names of the slots left empty, in declaration order.
   std::vector<std::string> Missing() const;

@@ -236,7 +236,9 @@ void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
     case 2:
       if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->PlayGame();
       break;
-    default: break;
+    default:
+      if (BuildLogic* build = hub_.GetBuildLogic()) build->OfferWaiting();
+      break;
   }
 }
 

@@ -207,6 +207,10 @@ void BuildLogic::ShowCreate() {
   CameraLogic::Instance().ShowBuildCamera();
 }
 
+void BuildLogic::OfferWaiting() {
+  if (!JBuildDataMgr::Instance().ISDone()) ShowCreate();
+}
+
 bool BuildLogic::CanConfirm() const {
   return m_CurrentBuilds && m_Grids.CanBuild(m_CurrentI, m_CurrentJ, m_CurrentBuilds->footprint());
 }

@@ -46,6 +46,9 @@ class BuildLogic : public GameLogicBase, public ITown {
   void OnUpdate(int32_t i, float _time) override;
 
   void ShowCreate() override;
+  // Entering the town without a win to settle: a building won earlier and never
+  // placed (the game ended first) is offered now.
+  void OfferWaiting();
   bool CanConfirm() const override;
   bool AddNowBuild() override;
   void GetFirstBuilds();

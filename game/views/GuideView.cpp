@@ -2,7 +2,6 @@
 
 #include "Frame/ui/UIManager.h"
 #include "game/rules/LevelDataMgr.h"
-#include "game/views/GameRunView.h"
 #include "game/views/ViewKit.h"
 
 namespace game {
@@ -94,7 +93,7 @@ void GuideViewCtrl::Unlock() {
   isClick = true;
   time = 0;
   v->unlockBtn->setInteractable(false);
-  if (GameRunViewCtrl* hud = UIManager<GameRunViewCtrl>::ViewCtrl()) hud->EnergyLockEnable();
+  context_.EnergyLock().EnergyLockEnable();
   views::ClickSound();
 }
 

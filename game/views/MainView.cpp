@@ -288,11 +288,14 @@ void MainViewCtrl::ToggleMap() {
 void MainViewCtrl::MapShown(bool shown) {
   MainView* v = _View();
   if (!v) return;
-  // Only the home tab has the play and piggy-bank buttons; the piggy bank and the
-  // chest bar would stand over the map's right-hand level buttons.
+  // Only the home tab has the play, sound and piggy-bank buttons; the piggy bank and
+  // the chest bar would stand over the map's right-hand level buttons, the heart and
+  // gold bars and the buttons beside them over its top.
   const bool home = v->tabs.chosen() == MainTabs::Home;
   views::SetActive(v->playBtn, !shown && home);
   views::SetActive(v->pigBtn, !shown && home);
+  views::SetActive(v->setBtn, !shown && home);
+  for (tt::RectTransform* top : {v->heartBar, v->goldBar, v->privacyBtn}) views::SetActive(top, !shown);
   BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl();
   if (bar && bar->View && bar->View->IsOpen()) views::SetActive(bar->View->_ui.get(), !shown);
 }

@@ -25,7 +25,8 @@ class Links final : public ILevelHud,
                     public IHudBands,
                     public IHeartViews,
                     public IPropPanels,
-                    public ITownPanels {
+                    public ITownPanels,
+                    public IEnergyLock {
  public:
   // ---- the level's rules ----
   void RefeshEliminateTarget(int32_t index, int32_t count) override {
@@ -96,13 +97,18 @@ class Links final : public ILevelHud,
   void SetPlayInteractable(bool on) override {
     if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->SetPlayInteractable(on);
   }
+
+  // ---- the energy guide ----
+  void EnergyLockEnable() override {
+    if (GameRunViewCtrl* hud = Hud()) hud->EnergyLockEnable();
+  }
 };
 
 }  // namespace
 
 PanelLinks Panels() {
   static Links links;
-  return {&links, &links, &links, &links, &links, &links, &links, &links};
+  return {&links, &links, &links, &links, &links, &links, &links, &links, &links};
 }
 
 }  // namespace views

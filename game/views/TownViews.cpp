@@ -440,20 +440,18 @@ void RewardViewCtrl::OpenSuccess() {
   // The row is chosen now, so an opening whose row is missing costs nothing.
   randomNum = chest::RowFor(JUserDataMgr::Instance().GetRewardNum(), tt::Random::Range(1, chest::kRowCount + 1));
   auto table = Utils::Tables::TXTReadMgr<TXTData::TChest>::Cached(std::string(TXTData::TChest::TableKey));
-  paid_ = table && table->Find(randomNum);
-  if (!paid_) {
+  hasRow_ = table && table->Find(randomNum);
+  if (!hasRow_) {
     Log::DebugError("chest row " + std::to_string(randomNum) + " is missing: the chest stays shut");
     views::SetActive(v->open, false);
     views::SetActive(v->get, true);
-    return;
   }
-  JUserDataMgr::Instance().AddTreasureCount(-chest::kStarsPerChest);
-  if (BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl()) bar->RefreshBoxProgressive();
+  // The 20 stars are paid when the chest opens, with its rewards (GiveRow).
 }
 
 void RewardViewCtrl::Open() {
   RewardView* v = _View();
-  if (!v || opened_ || !paid_) return;
+  if (!v || opened_ || !hasRow_) return;
   opened_ = true;
   if (v->chestAnim) v->chestAnim->SetBool("IsOpen", true);
   GiveRow();
@@ -472,6 +470,9 @@ void RewardViewCtrl::GiveRow() {
   auto row = table ? table->Find(randomNum) : nullptr;
   if (!row || !v) return;
   MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  user.AddTreasureCount(-chest::kStarsPerChest);
+  user.SubRewardNumTime(1);
   for (const chest::Award& award : chest::Parse(row->Award)) {
     const chest::Item* item = chest::Find(award.id);
     if (!item || !chest::Credit(award)) continue;
@@ -482,8 +483,10 @@ void RewardViewCtrl::GiveRow() {
     if (v->icons[k]) v->icons[k]->SetSpriteByName(item->sprite);
     if (main) main->GetGiftIcon(award.id, item->sprite);
   }
-  // Rewards are the player's the moment they are shown.
-  JUserDataMgr::Instance().WriteData();
+  // The stars, the rewards and the counter that picked their row are stored in one
+  // write the moment the rewards are shown: a relaunch neither repeats nor loses them.
+  user.WriteData();
+  if (BoxBarViewCtrl* bar = UIManager<BoxBarViewCtrl>::ViewCtrl()) bar->RefreshBoxProgressive();
 }
 
 void RewardViewCtrl::CtrlUpdate(float ms) {
@@ -514,7 +517,7 @@ void RewardViewCtrl::Get() {
   got_ = true;
   if (v->chestAnim) v->chestAnim->SetBool("IsOpen", false);
   views::PlaySound(kChestSound);
-  const bool paid = paid_;
+  const bool paid = opened_;  // the rewards were given
   const LevelContext& context = context_;
   UIManager<RewardViewCtrl>::DisposeFrom();
   // Nothing of this panel is touched past here: it is gone.
@@ -522,7 +525,6 @@ void RewardViewCtrl::Get() {
   if (bar && JPropsDataMgr::Instance().HasProp(BoxBarViewCtrl::kGuideBoxFull)) bar->BoxMaskVisible(false);
   if (paid) {
     if (MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl()) main->GiftAnimation();
-    JUserDataMgr::Instance().SubRewardNumTime(1);
   }
   context.Board().SetControlBuild(true);
   if (bar) bar->RefreshBoxProgressive();

@@ -174,7 +174,7 @@ class RewardViewCtrl : public ViewCtrl {
   void Get();
   void GiveRow();
   const LevelContext& context_;
-  bool paid_ = false, opened_ = false, got_ = false;
+  bool hasRow_ = false, opened_ = false, got_ = false;
 };
 
 }  // namespace game

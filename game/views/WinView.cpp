@@ -52,6 +52,7 @@ void WinViewCtrl::OpenSuccess() {
     if (WinView* view = _View()) view->slots.Fill(context_.PanelLevel(), "WinView", true, true);
   });
   user.AddPiggyBankNum(100);
+  user.WriteData();  // the heart and the coins are the player's now, whatever happens next
   int32_t pig = user.GetPiggyBankNum();
   bool full = pig >= JUserDataMgr::kPiggyBankCap;
   views::SetText(v->pigFull, full ? "充满!" : "收集~");

@@ -47,7 +47,8 @@ class StandInContext : public IPlayState,
                        public IPropUse,
                        public IPropPanels,
                        public ITown,
-                       public ITownPanels {
+                       public ITownPanels,
+                       public IEnergyLock {
  public:
   // Points every empty slot of `c` at a stand-in.
   void FillRest(LevelContext& c) {
@@ -83,6 +84,7 @@ class StandInContext : public IPlayState,
     fill(c.panels.propPanels, static_cast<IPropPanels*>(this));
     fill(c.town, static_cast<ITown*>(this));
     fill(c.panels.townPanels, static_cast<ITownPanels*>(this));
+    fill(c.panels.energyLock, static_cast<IEnergyLock*>(this));
   }
 
   // ---- game state ----
@@ -275,6 +277,10 @@ class StandInContext : public IPlayState,
   std::vector<bool> mainOpened;
   int placementsOffered = 0, placementsConfirmed = 0, mainClosed = 0, buildViewOpened = 0, buildViewClosed = 0;
   bool placementFits = true, playEnabled = true;
+
+  // ---- the energy guide ----
+  void EnergyLockEnable() override { ++energyUnlocks; }
+  int energyUnlocks = 0;
 };
 
 }  // namespace game::test

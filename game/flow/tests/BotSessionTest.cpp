@@ -287,13 +287,8 @@ TEST_F(BotSessionTest, TheBuildingAWinPlacedStandsInTheTownAtTheNextLaunch) {
   tt::ProcessState::Reset();
   ASSERT_TRUE(tt::Prefs::Open(dir.string()));
   Boot();  // no bot: the player opens the game again
-  BuildLogic* town = nullptr;
-  ASSERT_TRUE(RunUntil(
-      [&town] {
-        town = GameLogic::Instance().GetBuildLogic();
-        return town && town->InTown;
-      },
-      10000));
+  BuildLogic* town = Town();
+  ASSERT_NE(town, nullptr);
   ASSERT_EQ(town->m_Builds.size(), 2u);
   const Builds& placed = *town->m_Builds[1];
   EXPECT_EQ(placed.m_ID, 14001);

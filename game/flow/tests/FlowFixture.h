@@ -9,6 +9,8 @@
 #include "engine/app/RunStats.h"
 #include "engine/core/Random.h"
 #include "game/flow/Boot.h"
+#include "game/hub/BuildLogic.h"
+#include "game/hub/GameLogic.h"
 #include "game/hub/GameState.h"
 #include "testkit/TestKit.h"
 
@@ -49,6 +51,14 @@ class FlowTest : public tt::test::EngineTest {
       RunFrames(1, frameMs);
     }
     return done();
+  }
+  // The town logic once a visit has started, or null when none did in `ms`.
+  BuildLogic* Town(double ms = 10000) {
+    auto in = [] {
+      BuildLogic* town = GameLogic::Instance().GetBuildLogic();
+      return town && town->InTown ? town : nullptr;
+    };
+    return RunUntil([&in] { return in() != nullptr; }, ms) ? in() : nullptr;
   }
   static std::string Result() {
     auto it = tt::RunStats::All().find("result");

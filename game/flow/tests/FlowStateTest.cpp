@@ -521,4 +521,49 @@ TEST_F(PlayTest, WonLevelReturnsToTheTownAndSettlesTheChest) {
   EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
 }
 
+// The game ends (killed: nothing more is written) after a win and before its
+// building is placed. The next launch offers that building in the town, once, and
+// the one after that finds it placed and nothing on offer.
+TEST_F(PlayTest, AWonBuildingLeftUnplacedByAKillIsOfferedAtTheNextLaunchOnce) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tt_flow_queued_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+  StartLevel(2);
+  MeetTargets();
+  ASSERT_TRUE(RunUntil(EGameState::GameOver, 20000));
+  auto relaunch = [this, &dir] {
+    tt::ProcessState::Reset();
+    ASSERT_TRUE(tt::Prefs::Open(dir.string()));
+    Boot();
+  };
+  relaunch();
+  BuildLogic* town = Town();
+  ASSERT_NE(town, nullptr);
+  ASSERT_TRUE(RunUntil([town] { return town->Placing(); }, 6000)) << "the won building is offered";
+  EXPECT_EQ(town->m_CurrentID, 14001);
+  ASSERT_TRUE(RunUntil(
+      [] { return UIManager<BuildViewCtrl>::ViewCtrl() && UIManager<BuildViewCtrl>::ViewCtrl()->ModelReady(); }, 2000));
+  RunFor(600);
+  EXPECT_FALSE(UIManager<MainViewCtrl>::ViewCtrl() && UIManager<MainViewCtrl>::ViewCtrl()->View &&
+               UIManager<MainViewCtrl>::ViewCtrl()->View->IsOpen())
+      << "the main screen makes way for the build panel";
+  MessageSend::Send(BuildMes::Build);
+  RunFor(600);
+  EXPECT_FALSE(town->Placing());
+  MainViewCtrl* main = UIManager<MainViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(main && main->ModelReady());
+  EXPECT_TRUE(main->_View()->playBtn->interactable());
+
+  relaunch();
+  town = Town();
+  ASSERT_NE(town, nullptr);
+  RunFor(6000);
+  EXPECT_FALSE(town->Placing()) << "placed once";
+  ASSERT_EQ(town->m_Builds.size(), 2u);
+  EXPECT_EQ(town->m_Builds[1]->m_ID, 14001);
+  tt::Prefs::Close();
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(log.Count(tt::LogLevel::Error), 0);
+}
+
 }  // namespace game

@@ -1,8 +1,12 @@
-// The star chest: which table row an opening uses, awards read leniently, and an
-// opening that takes its 20 stars once however often the chest is pressed.
+// The star chest: which table row an opening uses, awards read leniently, an
+// opening that takes its 20 stars once however often the chest is pressed, and a
+// save that holds an opening whole or not at all.
 #include "Frame/messages/MessageCtrl.h"
 #include "Frame/store/JPropsDataMgr.h"
+#include "Frame/store/SaveAll.h"
 #include "Frame/tables/TXTReadMgr.h"
+#include "engine/core/Json.h"
+#include "engine/prefs/Prefs.h"
 #include "game/views/ChestRewards.h"
 #include "game/views/MainView.h"
 #include "game/views/TownViews.h"
@@ -63,7 +67,6 @@ TEST_F(ViewsTest, AFullChestOpensOnceForTwentyStarsAndGivesItsRow) {
   RunFor(300);
   RewardViewCtrl* reward = UIManager<RewardViewCtrl>::ViewCtrl();
   ASSERT_TRUE(reward && reward->ModelReady());
-  EXPECT_EQ(user.GetTreasureCount(), 5) << "20 stars, once";
   EXPECT_EQ(reward->randomNum, 5) << "a new player's first chest";
   // The reward flight will start where the two rewards stand, apart.
   MainView* main = UIManager<MainViewCtrl>::ViewCtrl()->_View();
@@ -72,6 +75,7 @@ TEST_F(ViewsTest, AFullChestOpensOnceForTwentyStarsAndGivesItsRow) {
   MessageSend::Send(RewardMes::openClick);
   MessageSend::Send(RewardMes::openClick);
   RunFor(3000);
+  EXPECT_EQ(user.GetTreasureCount(), 5) << "20 stars, once";
   EXPECT_EQ(user.GetGoldCount(), gold + 100);
   EXPECT_EQ(user.GetPropCount(13000), 2);
   EXPECT_TRUE(reward->_View()->get->gameObject()->activeSelf());
@@ -82,6 +86,56 @@ TEST_F(ViewsTest, AFullChestOpensOnceForTwentyStarsAndGivesItsRow) {
   EXPECT_EQ(user.GetTreasureCount(), 5);
   EXPECT_EQ(user.GetGoldCount(), gold + 100) << "one row's gold, once";
   EXPECT_EQ(stand.placementsOffered, 1) << "the flight ends in the building offer";
+  for (auto& e : ErrorLines()) ADD_FAILURE() << e;
+}
+
+// The game can end (a kill, a pause the system never resumes) at any moment of an
+// opening: what is stored then must hold the stars, the rewards and the reward
+// counter of the same moment, so a relaunch neither repeats the chest's row nor
+// loses the stars of a chest left shut.
+TEST_F(ViewsTest, TheSaveHoldsAChestOpeningWholeOrNotAtAll) {
+  JUserDataMgr& user = JUserDataMgr::Instance();
+  user.SetTreasureCount(25);
+  user.WriteData();
+  const int32_t gold = user.GetGoldCount();
+  JPropsDataMgr::Instance().AddProp(BoxBarViewCtrl::kGuideBoxFull);
+  Utils::Tables::TXTReadMgr<TXTData::TChest>::GetData(std::string(TXTData::TChest::TableKey));
+  UIManager<MainViewCtrl>::OpenFrom({false});
+  UIManager<BoxBarViewCtrl>::OpenFrom({false});
+  RunFor(500);
+  auto stored = [] { return tt::Json::parse(tt::Prefs::GetString(JUserDataMgr::kPath, "{}")); };
+  auto hammers = [](const tt::Json& saved) {
+    for (const tt::Json& p : saved["Props"])
+      if (p["ID"] == 13000) return p["Count"].get<int>();
+    return 0;
+  };
+  MessageSend::Send(BoxBarMes::BoxClick);
+  RunFor(500);
+  ASSERT_TRUE(UIManager<RewardViewCtrl>::ViewCtrl() && UIManager<RewardViewCtrl>::ViewCtrl()->ModelReady());
+  // Paused with the chest still shut: the stars are not spent yet.
+  SaveAll::OnPause();
+  tt::Json saved = stored();
+  EXPECT_EQ(saved["Treasure"], 25);
+  EXPECT_EQ(saved["RewardNum"], 4);
+  EXPECT_EQ(saved["Gold"], gold);
+
+  // Opened, and the game ends before the get button: all of it is stored.
+  MessageSend::Send(RewardMes::openClick);
+  RunFor(100);
+  saved = stored();
+  EXPECT_EQ(saved["Treasure"], 5);
+  EXPECT_EQ(saved["Gold"], gold + 100);
+  EXPECT_EQ(hammers(saved), 2);
+  EXPECT_EQ(saved["RewardNum"], 3) << "the next chest takes the next row";
+
+  RunFor(3000);
+  MessageSend::Send(RewardMes::getClick);
+  RunFor(2000);
+  SaveAll::OnPause();
+  saved = stored();
+  EXPECT_EQ(saved["RewardNum"], 3) << "counted once";
+  EXPECT_EQ(saved["Treasure"], 5);
+  EXPECT_EQ(saved["Gold"], gold + 100);
   for (auto& e : ErrorLines()) ADD_FAILURE() << e;
 }
 

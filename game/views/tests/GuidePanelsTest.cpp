@@ -3,6 +3,7 @@
 #include "game/rules/LevelDataMgr.h"
 #include "game/views/GameRunView.h"
 #include "game/views/GuideView.h"
+#include "game/views/PanelLinks.h"
 #include "game/views/tests/ViewsFixture.h"
 
 namespace game {
@@ -72,6 +73,7 @@ TEST_F(GuidePanelTest, ContinueActsOnceAndDisposesThePanel) {
 }
 
 TEST_F(GuidePanelTest, TheEnergyGuideUnlocksTheMeterThenExplainsIt) {
+  context.panels.energyLock = views::Panels().energyLock;  // the unlock reaches the live HUD
   level->m_LevelID = 5;
   UIManager<GameRunViewCtrl>::OpenFrom({false, true});
   RunFrames(3);

@@ -126,6 +126,59 @@ TEST_F(MainScreenTest, ThePiggyBankAndTheChestBarStepAsideWhileTheMapIsUp) {
   }
 }
 
+// The top of the screen belongs to the map while it is up: the heart and gold bars
+// and the buttons beside them stand over no level button of the map, whichever
+// way it is scrolled; closed, they are back, and the other tabs keep them.
+TEST_F(MainScreenTest, TheTopBarsStepAsideWhileTheMapIsUpAndStayOnTheOtherTabs) {
+  const std::pair<const char*, tt::RectTransform*> top[] = {
+      {"hearts", v->heartBar}, {"gold", v->goldBar}, {"sound", v->setBtn}, {"privacy", v->privacyBtn}};
+  auto rectOf = [](tt::RectTransform* rt) {
+    tt::Vector3 c[4];
+    rt->GetWorldCorners(c);
+    return std::array<float, 4>{c[0].x, c[0].y, c[2].x, c[2].y};
+  };
+  auto overlap = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  };
+  MessageSend::Send(LevelViewMes::OpenMap);
+  RunFor(1500);
+  LevelViewCtrl* map = UIManager<LevelViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(map && map->View && map->View->IsOpen());
+  std::vector<tt::Button*> levels;
+  map->View->_ui->gameObject()->GetComponentsInChildren(levels);
+  ASSERT_GT(levels.size(), 5u);
+  for (auto [name, rt] : top) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(rt, nullptr);
+    if (!Shown(rt)) continue;
+    for (tt::Button* b : levels) {
+      auto* br = dynamic_cast<tt::RectTransform*>(b->transform());
+      if (br && Shown(b)) {
+        EXPECT_FALSE(overlap(rectOf(rt), rectOf(br))) << b->gameObject()->name();
+      }
+    }
+  }
+  for (auto [name, rt] : top) EXPECT_FALSE(Shown(rt)) << name << " while the map is up";
+
+  MessageSend::Send(LevelViewMes::OpenMap);  // closes it
+  RunFor(1500);
+  ASSERT_FALSE(IsOpen<LevelViewCtrl>());
+  for (auto [name, rt] : top) EXPECT_TRUE(Shown(rt)) << name << " back with the map closed";
+  EXPECT_NEAR(v->heartBar->anchoredPosition().y, v->heartHome.y, 0.5f);
+  // The shop tab, with the map up before it: the bars are there, the sound button
+  // is not (the shop has none).
+  MessageSend::Send(LevelViewMes::OpenMap);
+  RunFor(1500);
+  MessageSend::Send(MainMes::ShopClick);
+  RunFor(1500);
+  EXPECT_FALSE(IsOpen<LevelViewCtrl>());
+  EXPECT_TRUE(Shown(v->heartBar));
+  EXPECT_TRUE(Shown(v->goldBar));
+  EXPECT_TRUE(Shown(v->privacyBtn));
+  EXPECT_FALSE(Shown(v->setBtn));
+  EXPECT_FALSE(Shown(v->pigBtn));
+}
+
 TEST_F(MainScreenTest, TheGoldBarOpensTheShopTab) {
   Tap(v, "Bar_Gold/g_Sum");
   RunFor(400);

@@ -3,6 +3,8 @@
 #include "Frame/store/JPropsDataMgr.h"
 #include "Frame/store/JSoundsDataMgr.h"
 #include "Frame/tables/TXTReadMgr.h"
+#include "engine/core/Json.h"
+#include "engine/prefs/Prefs.h"
 #include "game/entities/MomentEntity.h"
 #include "game/rules/SystemDataMgr.h"
 #include "game/views/AddBallView.h"
@@ -333,6 +335,10 @@ TEST_F(ViewsTest, WinPanelGivesAHeartBackAndContinuesToTheTownOnce) {
   UIManager<WinViewCtrl>::OpenFrom();
   RunFor(1700);  // dimmer 1 s, then the panel scales in
   EXPECT_EQ(JUserDataMgr::Instance().GetPowerCount(), 3);
+  // Stored at once with the piggy bank's coins: a game ended now keeps them.
+  const tt::Json saved = tt::Json::parse(tt::Prefs::GetString(JUserDataMgr::kPath, "{}"));
+  EXPECT_EQ(saved["Power"], 3);
+  EXPECT_EQ(saved["PiggyBankNum"], 100);
   ViewBase* v = UIManager<WinViewCtrl>::ViewCtrl()->View.get();
   tt::Vector2 at = At(v, "Bg/ContinueBtn");
   input.Tap(at);
