@@ -3,6 +3,8 @@
 //   BM_BoardFrame      a whole frame: the pair search on the physics step, the step
 //                      itself, contacts, the ball logic's tick, and the rest of the
 //                      frame (tweens, animators, trails)
+//   BM_BoardFrameAwake the same with every ball woken each frame: the heap
+//                      simulates in full, as in the frames after a drop or a merge
 //   BM_BallLogicOnly   the pair search and the tick alone, on the same board
 //   BM_BoardScale      a whole frame for 20 ... 320 balls, of mixed values or all
 //                      of one value (the pair search's worst case)
@@ -26,6 +28,7 @@ bool Ready(benchmark::State& state, const FullBoard& board) {
 void Count(benchmark::State& state, FullBoard& board) {
   state.counters["balls"] = board.balls();
   state.counters["obstacles"] = board.obstacles();
+  state.counters["awake"] = board.awakeBalls();
 }
 
 void BM_BoardFrame(benchmark::State& state) {
@@ -36,6 +39,18 @@ void BM_BoardFrame(benchmark::State& state) {
   Count(state, board);
 }
 BENCHMARK(BM_BoardFrame)->Iterations(150)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+void BM_BoardFrameAwake(benchmark::State& state) {
+  FullBoard board;
+  if (!Ready(state, board)) return;
+  board.DriveBallLogic();
+  for (auto _ : state) {
+    board.WakeBalls();
+    tt::Engine::Get().RunFrame(FullBoard::kFrameSeconds);
+  }
+  Count(state, board);
+}
+BENCHMARK(BM_BoardFrameAwake)->Iterations(150)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void BM_BallLogicOnly(benchmark::State& state) {
   FullBoard board;

@@ -71,6 +71,20 @@ FullBoard::~FullBoard() {
   tt::ProcessState::Reset();
 }
 
+int FullBoard::awakeBalls() const {
+  int n = 0;
+  for (const auto& box : logic_->Boxes())
+    for (const auto& b : box.GetAllActiveBall())
+      if (tt::Rigidbody* rb = b->m_Rigidbody.get(); rb && !rb->IsSleeping()) ++n;
+  return n;
+}
+
+void FullBoard::WakeBalls() {
+  for (const auto& box : logic_->Boxes())
+    for (const auto& b : box.GetAllActiveBall())
+      if (tt::Rigidbody* rb = b->m_Rigidbody.get()) rb->WakeUp();
+}
+
 void FullBoard::Fail(const std::string& what) {
   if (error_.empty()) error_ = what;
 }
@@ -105,9 +119,10 @@ void FullBoard::LoadScene() {
 }
 
 void FullBoard::AddObstacles(int count) {
-  // Stacked rows on the floor, narrowing upwards: 7, 7, 6, 5, 5, ...
+  // Stacked rows on the floor, narrowing upwards: 7, 6, 6, 5, 4, 3, ...
   std::vector<tt::GameObject*> made;
-  for (int i = 0, row = 0; i < count; ++row) {
+  int row = 0;
+  for (int i = 0; i < count; ++row) {
     const int inRow = std::max(1, 7 - (row + 1) / 2 - row / 4);
     const float y = kFloorTop + kObstacleSize * (row + 0.5f);
     for (int k = 0; k < inRow && i < count; ++k, ++i) {
@@ -122,6 +137,7 @@ void FullBoard::AddObstacles(int count) {
     }
   }
   obstacles_ = int(made.size());
+  stackTop_ = kFloorTop + kObstacleSize * float(row);
   for (tt::GameObject* obj : made)
     if (auto* rb = obj->GetComponent<tt::Rigidbody>(); !rb || !rb->isKinematic())
       return Fail("obstacle " + obj->name() + " is not a kinematic body");
@@ -129,10 +145,11 @@ void FullBoard::AddObstacles(int count) {
 
 void FullBoard::AddBalls(const BoardSetup& setup) {
   // Rows above the obstacles (ten for balls of 0.75), alternate rows nudged
-  // sideways; they fall and pack.
+  // sideways; they fall and pack. A ball made inside a crate stays wedged there
+  // and keeps the whole heap awake.
   const int perRow = int(10 * 0.75f / BallScale(setup.balls));
   const float cell = 2 * kInnerWall / float(perRow);
-  const float bottom = kFloorTop + kObstacleSize * 5 + cell;
+  const float bottom = stackTop_ + cell;
   std::vector<game::BallLogic::BallPtr> balls;
   for (int i = 0; i < setup.balls; ++i) {
     const int32_t value = setup.oneValue ? 4 : 2 << tt::Random::Range(0, 3);

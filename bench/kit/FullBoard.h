@@ -35,6 +35,10 @@ class FullBoard {
   game::BallLogic& logic() { return *logic_; }
   int balls() const { return logic_->BallCount(); }
   int obstacles() const { return obstacles_; }
+  // Balls whose body is awake (a settled heap sleeps).
+  int awakeBalls() const;
+  // Wakes every ball: the heap simulates in full, as in the frames after a drop.
+  void WakeBalls();
 
   // The frames a level runs the ball logic in: the pair search on each physics
   // step, the tick each frame (as the playing state drives them).
@@ -57,6 +61,7 @@ class FullBoard {
   std::unique_ptr<game::LevelLogic> level_;
   std::unique_ptr<game::BallLogic> logic_;
   int obstacles_ = 0;
+  float stackTop_ = 0;  // the top face of the obstacles' highest row
   bool driving_ = false;
   std::string error_;
 };

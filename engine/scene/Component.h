@@ -21,12 +21,14 @@ class Component : public Object {
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const;
 
-  // Hooks the engine calls; all optional.
+  // Hooks the engine calls; all optional. Most components have no Update or
+  // FixedUpdate: the first call of the empty one here marks the component, and the
+  // world calls it no more (so an override never calls these).
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
+  virtual void Update() { noUpdate_ = true; }
+  virtual void FixedUpdate() { noFixedUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) {}
@@ -40,6 +42,8 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  bool noUpdate_ = false;
+  bool noFixedUpdate_ = false;
   int32_t updateSlot_ = -1;
 };
 

@@ -46,10 +46,12 @@ GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Tr
   return raw;
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent())
-    if (!t->gameObject()->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_->parent();
+  const bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // and so for everything below
+  activeInHierarchy_ = now;
+  for (GameObject* child : transform_->children_) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
@@ -66,9 +68,10 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
-  bool was = activeInHierarchy();
+  bool was = activeInHierarchy_;
   activeSelf_ = active;
-  bool now = activeInHierarchy();
+  RefreshActiveInHierarchy();
+  bool now = activeInHierarchy_;
   if (was != now) PropagateActive(now);
 }
 

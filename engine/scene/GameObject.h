@@ -32,7 +32,7 @@ class GameObject : public Object {
   void setName(std::string n) { name_ = std::move(n); }
   Transform* transform() const { return transform_; }
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   int layer() const { return layer_; }
   void setLayer(int l);
@@ -82,10 +82,13 @@ class GameObject : public Object {
   explicit GameObject(std::string name, std::unique_ptr<Transform> t);
   void Attach(std::unique_ptr<Component> c);
   void PropagateActive(bool becameActive);
+  // Sets activeInHierarchy_ from activeSelf_ and the parent's, here and below.
+  void RefreshActiveInHierarchy();
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // kept by SetActive and SetParent: read every frame
   bool destroying_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

@@ -212,6 +212,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     newParent->children_.push_back(owned.release());
   else
     World::Get().AddRoot(std::move(owned));
+  me->RefreshActiveInHierarchy();
 
   if (worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;

@@ -103,7 +103,8 @@ void World::RunFixedUpdate() {
   size_t n = updateOrder_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateOrder_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) Guarded("FixedUpdate", c, [&] { c->FixedUpdate(); });
+    if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled())
+      Guarded("FixedUpdate", c, [&] { c->FixedUpdate(); });
   }
 }
 
@@ -111,7 +112,7 @@ void World::RunUpdate() {
   size_t n = updateOrder_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateOrder_[i];
-    if (!c || !c->isActiveAndEnabled()) continue;
+    if (!c || c->noUpdate_ || !c->isActiveAndEnabled()) continue;
     if (!c->started_) {
       c->started_ = true;
       Guarded("Start", c, [&] { c->Start(); });

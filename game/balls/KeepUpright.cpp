@@ -7,7 +7,12 @@ namespace game {
 void KeepUpright::Update() {
   // After the frame's physics steps, before drawing.
   tt::Transform* t = transform();
-  if (t && !(t->rotation() == tt::Quaternion::identity())) t->setRotation(tt::Quaternion::identity());
+  if (!t || t->rotation() == tt::Quaternion::identity()) return;
+  // Turned back already (the product rarely comes out as the exact identity): the
+  // same write again would only mark the label moved, every frame of a resting ball.
+  const tt::Transform* parent = t->parent();
+  if (parent && t->localRotation() == (parent->rotation().Inverse() * tt::Quaternion::identity()).Normalized()) return;
+  t->setRotation(tt::Quaternion::identity());
 }
 
 void LinkBallComponents() {

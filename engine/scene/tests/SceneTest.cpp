@@ -175,6 +175,81 @@ TEST_F(SceneTest, DeactivatingAParentDisablesDescendants) {
   EXPECT_EQ(calls.back(), "c.OnEnable");
 }
 
+// activeInHierarchy is kept, not walked: after every switch and move it must
+// equal the walk up the chain, for every object of a small tree.
+TEST_F(SceneTest, ActiveInHierarchyFollowsEverySwitchAndMove) {
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  GameObject* c = GameObject::Create("c");
+  GameObject* d = GameObject::Create("d");
+  GameObject* other = GameObject::Create("other");
+  b->transform()->SetParent(a->transform());
+  c->transform()->SetParent(b->transform());
+  d->transform()->SetParent(c->transform());
+  GameObject* all[] = {a, b, c, d, other};
+  auto walked = [](const GameObject* g) {
+    for (const Transform* t = g->transform(); t; t = t->parent())
+      if (!t->gameObject()->activeSelf()) return false;
+    return true;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"middle off", [&] { b->SetActive(false); }},
+      {"leaf off under an inactive parent", [&] { d->SetActive(false); }},
+      {"leaf on under an inactive parent", [&] { d->SetActive(true); }},
+      {"branch moves out to an active root", [&] { c->transform()->SetParent(other->transform()); }},
+      {"that root off", [&] { other->SetActive(false); }},
+      {"branch moves back under the inactive middle", [&] { c->transform()->SetParent(b->transform()); }},
+      {"middle on", [&] { b->SetActive(true); }},
+      {"branch to the root of the world", [&] { c->transform()->SetParent(nullptr); }},
+      {"branch under the inactive root", [&] { c->transform()->SetParent(other->transform(), false); }},
+      {"inactive root on", [&] { other->SetActive(true); }},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    for (const GameObject* g : all) EXPECT_EQ(g->activeInHierarchy(), walked(g)) << s.name << ": " << g->name();
+  }
+}
+
+// The world skips the Update and FixedUpdate a component does not have; it still
+// starts every component once it is first active, and ticks the others as before.
+TEST_F(SceneTest, ComponentsWithoutUpdateStartOnceAndOthersKeepTicking) {
+  struct StartOnly : Component {
+    int starts = 0;
+    void Start() override { ++starts; }
+  };
+  struct Ticks : Component {
+    int updates = 0, fixed = 0;
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixed; }
+  };
+  GameObject* late = GameObject::Create("late");
+  late->SetActive(false);
+  auto* waiting = late->AddComponent<StartOnly>();
+  GameObject* g = GameObject::Create("g");
+  auto* plain = g->AddComponent<StartOnly>();
+  auto* ticks = g->AddComponent<Ticks>();
+  RunFrames(3, 20.0);
+  EXPECT_EQ(plain->starts, 1);
+  EXPECT_EQ(waiting->starts, 0);
+  EXPECT_EQ(ticks->updates, 3);
+  EXPECT_GE(ticks->fixed, 2);  // one per fixed step after its Start
+  late->SetActive(true);
+  RunFrames(2, 20.0);
+  EXPECT_EQ(waiting->starts, 1);
+  EXPECT_EQ(plain->starts, 1);
+  EXPECT_EQ(ticks->updates, 5);
+  // Disabled and enabled again, it ticks again.
+  ticks->setEnabled(false);
+  RunFrames(1, 20.0);
+  ticks->setEnabled(true);
+  RunFrames(1, 20.0);
+  EXPECT_EQ(ticks->updates, 6);
+}
+
 TEST_F(SceneTest, SceneUnloadKeepsObjectsMarkedToSurvive) {
   GameObject* keep = GameObject::Create("MainScript");
   World::Get().DontDestroyOnLoad(keep);

@@ -145,3 +145,29 @@ TEST_F(BallNumberTest, EveryIdleBallShowsItsNumberThroughMergesAndReuse) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+using KeepUprightTest = tt::test::EngineTest;
+
+// The label stands upright whatever its ball's turn, and is written only when the
+// ball turned: a resting ball's label is left alone (nothing marks it moved).
+TEST_F(KeepUprightTest, TheLabelStandsUprightAndIsWrittenOnlyWhenItsBallTurns) {
+  tt::GameObject* ball = tt::GameObject::Create("ball");
+  tt::GameObject* label = tt::GameObject::Create("label");
+  label->transform()->SetParent(ball->transform(), false);
+  label->AddComponent<KeepUpright>();
+  for (float degrees : {30.0f, 90.0f, 181.0f, -45.0f, 0.0f, 7.5f}) {
+    ball->transform()->setLocalEulerAngles({0, 0, degrees});
+    RunFrames(1);
+    const tt::Quaternion q = label->transform()->rotation();
+    EXPECT_NEAR(std::fabs(q.w), 1.0f, 1e-5f) << degrees;
+    const uint32_t version = label->transform()->version();
+    RunFrames(3);
+    EXPECT_EQ(label->transform()->version(), version) << degrees << ": rewritten while its ball rests";
+  }
+}
+
+}  // namespace
+}  // namespace game::test
