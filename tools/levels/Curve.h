@@ -23,6 +23,7 @@ struct Band {
   Range fill;                      // share of the countable obstacles the goals ask for
   std::string weights;             // CommonBallWeight
   std::string specials;            // SpecialBallWeight
+  std::string holes;               // HoleIDWeight once special balls play (ids from 11001 are special balls)
 };
 
 struct Curve {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 
 #include "game/content/LayoutCheck.h"
 #include "tools/levels/Content.h"
@@ -84,6 +85,10 @@ TEST(LevelCurve, BrokenCurvesNameTheirProblem) {
       {"no weights", kHeader + band31 + "31|200|0.9-0.5|crate||1-2|8-10|0.5-0.8||\n", "no weights"},
       {"a wrong header", std::string("from|to|win\n") + band31, "header must be"},
       {"a bad setting", "hard_every = often\n" + std::string(kHeader) + band31, "is not a number"},
+      {"holes naming no ball",
+       "from|to|win|kinds|new|hp|slots|fill|weights|specials|holes\n1|30|0.9-0.9||||||||\n"
+       "31|200|0.9-0.5|crate,hole||1-2|8-10|0.5-0.8|30_30||10001_5;16002_1\n",
+       "holes must be"},
   };
   for (const Case& c : cases) {
     Curve curve;
@@ -142,6 +147,13 @@ TEST(LevelDesign, EveryDesignedLevelPassesTheLayoutCheckAndAsksWhatItsBoardCanGi
         EXPECT_EQ(d.goals.size(), 1u) << level;
       }
       EXPECT_EQ(d.specials != "0_0_0_0_0", specials) << level;
+      // Once special balls play, the holes of the late bands hold some too.
+      if (facts.holes > 0 && level > 100) {
+        bool special = false;
+        std::istringstream entries(d.holeIds);
+        for (std::string e; std::getline(entries, e, ';');) special |= std::stoi(e) >= 11001 && std::stoi(e.substr(6)) > 0;
+        EXPECT_EQ(special, specials) << level << ": " << d.holeIds;
+      }
       EXPECT_EQ(LayoutText(d), LayoutText(Design(c, level, {specials}))) << level << " is not reproducible";
       const Band& band = *c.BandOf(level);
       if (!band.introduces.empty() && level == band.from) {
