@@ -3,18 +3,15 @@
 //
 //   tt_levels generate [--curve FILE] [--assets DIR] [--levels A-B] [--fresh]
 //   tt_levels tune     [--curve FILE] [--assets DIR] [--levels A-B] [--game EXE] [--runs K] [--rounds N]
+//                      [--jobs J]
 //   tt_levels build    (generate, then tune)
 //
 // generate writes the designed rows of Tables/Levels (other rows stay as they
 // are) and their layouts MapDataTables/DLevel_<n>; a level asking for the same
 // items as before keeps its tuned steps unless --fresh. tune plays the levels with the
-// lab (EXE --headless --lab A-B --runs K), moves each level's steps toward the
+// lab (EXE --headless --lab A-B --runs K, in J processes at once), moves each level's steps toward the
 // curve's win rate, and repeats N times; it prints every change and ends with the
 // levels that still miss, time out or log errors.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +22,7 @@
 #include "engine/core/Files.h"
 #include "tools/levels/Content.h"
 #include "tools/levels/Design.h"
-
-extern char** environ;
+#include "tools/levels/Lab.h"
 
 namespace {
 
@@ -35,7 +31,7 @@ using namespace tt::levels;
 
 struct Paths {
   std::string curve = "tools/levels/curve.txt", assets = "assets", game = "build/tumbletown", levels;
-  int runs = 4, rounds = 3;
+  int runs = 4, rounds = 3, jobs = 1;
   bool fresh = false;
   uint64_t seed = 1;
 };
@@ -104,28 +100,10 @@ bool Generate(const Paths& p) {
   return true;
 }
 
-// Runs the game's lab and reads its report.
+// Runs the game's lab (in p.jobs processes) and reads its reports.
 bool Lab(const Paths& p, int first, int last, uint64_t seed, std::vector<LabLevel>& out) {
-  const std::string report =
-      (fs::temp_directory_path() / ("tt_levels-" + std::to_string(::getpid()) + ".json")).string();
-  const std::string range = std::to_string(first) + "-" + std::to_string(last), runs = std::to_string(p.runs),
-                    seedText = std::to_string(seed);
-  std::vector<std::string> args = {p.game,   "--headless", "--lab", range,     "--runs",   runs,    "--seed",
-                                   seedText, "--report",   report,  "--quiet", "--assets", p.assets};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, p.game.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    return Fail("cannot run " + p.game);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto text = tt::Files::ReadFile(report);
-  std::error_code ec;
-  fs::remove(report, ec);
   std::string error;
-  if (!text) return Fail(p.game + " wrote no lab report (exit status " + std::to_string(status) + ")");
-  if (!ParseLabReport(*text, out, error)) return Fail(error);
+  if (!PlayLab({p.game, p.assets, p.runs, p.jobs}, first, last, seed, out, error)) return Fail(error);
   return true;
 }
 
@@ -202,6 +180,8 @@ int main(int argc, char** argv) {
     sub->add_option("--rounds", p.rounds, "tuning rounds (stops early when nothing changes)")
         ->check(CLI::Range(1, 100));
     sub->add_option("--seed", p.seed, "the lab's first seed");
+    sub->add_option("--jobs", p.jobs, "lab processes at once, each playing a part of the levels (same results)")
+        ->check(CLI::Range(1, 64));
   };
   auto* gen = app.add_subcommand("generate", "write the designed rows and layouts");
   auto* tune = app.add_subcommand("tune", "move the designed levels toward the curve with the lab");

@@ -11,6 +11,7 @@
 #include "tools/levels/Content.h"
 #include "tools/levels/Curve.h"
 #include "tools/levels/Design.h"
+#include "tools/levels/Lab.h"
 #include "tools/levels/Plot.h"
 
 namespace tt::levels {
@@ -325,6 +326,44 @@ TEST(LevelTuning, HeldInIceFindsObstaclesButNotBalls) {
       "2|16009|1|12009|1,0,0|0,0,0|10003_8\n3|16009|1|12009|2,0,0|0,0,0|11002_8\n4|16002|1|12002|0,0,0|0,0,0|16012_"
       "16\n";
   EXPECT_EQ(HeldInIce(layout), (std::set<int32_t>{16002}));
+}
+
+TEST(LabJobs, TheRangeSplitsIntoConsecutiveNearlyEqualParts) {
+  using Parts = std::vector<std::pair<int, int>>;
+  const struct {
+    int first, last, jobs;
+    Parts parts;
+  } cases[] = {
+      {31, 200, 1, {{31, 200}}},
+      {31, 40, 3, {{31, 34}, {35, 37}, {38, 40}}},
+      {5, 6, 4, {{5, 5}, {6, 6}}},  // never an empty part
+      {7, 7, 0, {{7, 7}}},
+      {9, 8, 2, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitRange(c.first, c.last, c.jobs), c.parts) << c.first << "-" << c.last;
+}
+
+// Runs are seeded by level and number only: three processes give one's table.
+TEST(LabJobs, ASplitLabGivesTheTableOfOneProcess) {
+  const char* root = std::getenv("TT_SOURCE_ROOT");
+  LabCommand lab{TT_GAME_BINARY, std::string(root ? root : ".") + "/assets", 2, 1};
+  std::vector<LabLevel> one, split;
+  std::string error;
+  ASSERT_TRUE(PlayLab(lab, 2, 5, 11, one, error)) << error;
+  lab.jobs = 3;
+  ASSERT_TRUE(PlayLab(lab, 2, 5, 11, split, error)) << error;
+  ASSERT_EQ(one.size(), 4u);
+  ASSERT_EQ(split.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(split[i].level, one[i].level);
+    EXPECT_EQ(split[i].runs, 2) << one[i].level;
+    EXPECT_EQ(split[i].wins, one[i].wins) << one[i].level;
+    EXPECT_EQ(split[i].timeouts, one[i].timeouts) << one[i].level;
+    EXPECT_EQ(split[i].errors, one[i].errors) << one[i].level;
+  }
+  lab.game = "/nonexistent/tumbletown";
+  EXPECT_FALSE(PlayLab(lab, 2, 5, 11, split, error));
+  EXPECT_NE(error.find("/nonexistent/tumbletown"), std::string::npos) << error;
 }
 
 TEST(LabPlot, BarsShowTheWinRateColouredByTheTarget) {
