@@ -130,6 +130,10 @@ bool ParseCurve(const std::string& text, Curve& c, std::vector<std::string>& err
         c.breather = v;
       else if (key == "tolerance")
         c.tolerance = v;
+      else if (key == "ceiling")
+        c.ceiling = v;
+      else if (key == "floor")
+        c.floor = v;
       else
         bad("unknown setting " + key);
       continue;

@@ -46,7 +46,9 @@ bool Fail(const std::string& line) {
   return false;
 }
 
-bool Load(const Paths& p, Curve& curve, LevelTable& table, int& first, int& last) {
+// `handMade`: the range may reach down to level 1 (tuning only: the levels before
+// the curve's first are made by hand and never designed).
+bool Load(const Paths& p, Curve& curve, LevelTable& table, int& first, int& last, bool handMade = false) {
   std::vector<std::string> errors;
   if (!LoadCurve(p.curve, curve, errors)) {
     for (const auto& e : errors) Fail(e);
@@ -54,9 +56,10 @@ bool Load(const Paths& p, Curve& curve, LevelTable& table, int& first, int& last
   }
   first = curve.first;
   last = curve.last;
-  if (!p.levels.empty() && (std::sscanf(p.levels.c_str(), "%d-%d", &first, &last) != 2 || first < curve.first ||
+  const int lowest = handMade ? 1 : curve.first;
+  if (!p.levels.empty() && (std::sscanf(p.levels.c_str(), "%d-%d", &first, &last) != 2 || first < lowest ||
                             last > curve.last || first > last))
-    return Fail("--levels must be A-B within " + std::to_string(curve.first) + "-" + std::to_string(curve.last));
+    return Fail("--levels must be A-B within " + std::to_string(lowest) + "-" + std::to_string(curve.last));
   const auto text = tt::Files::ReadFile(TablePath(p));
   std::string error;
   if (!text) return Fail("cannot read " + TablePath(p));
@@ -111,7 +114,7 @@ bool Tune(const Paths& p) {
   Curve curve;
   LevelTable table;
   int first = 0, last = 0;
-  if (!Load(p, curve, table, first, last)) return false;
+  if (!Load(p, curve, table, first, last, true)) return false;
   // A level's runs add up across rounds until its row changes.
   std::map<int, LabLevel> pooled;
   std::vector<LabLevel> lastRound;
@@ -134,8 +137,8 @@ bool Tune(const Paths& p) {
       if (tuned.change.empty()) continue;
       ++changed;
       sum = LabLevel{};
-      if (tuned.stuck) stuck.insert(l.level);
-      std::printf("round %d: %s%s\n", round, tuned.change.c_str(), tuned.stuck ? ": drawn again" : "");
+      if (tuned.stuck && l.level >= curve.first) stuck.insert(l.level);
+      std::printf("round %d: %s%s\n", round, tuned.change.c_str(), stuck.count(l.level) ? ": drawn again" : "");
     }
     // Levels nothing can ease get a new board.
     if (!stuck.empty()) {
@@ -143,7 +146,7 @@ bool Tune(const Paths& p) {
       for (int level : stuck) ++redraws[level];
       if (!tt::Files::WriteFileAtomic(RedrawsPath(p), RedrawsText(redraws))) return Fail("cannot write " + RedrawsPath(p));
       int kept = 0;
-      if (!WriteDesigns(p, curve, table, first, last, stuck, true, kept)) return false;
+      if (!WriteDesigns(p, curve, table, std::max(first, curve.first), last, stuck, true, kept)) return false;
     } else if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) {
       return Fail("cannot write " + TablePath(p));
     }

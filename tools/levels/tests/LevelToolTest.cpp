@@ -274,6 +274,34 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
   }
 }
 
+TEST(LevelTuning, ALevelPastTheCeilingOrFloorMovesInsideTheTolerance) {
+  Curve c;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ParseCurve(std::string("first = 1\nlast = 10\nhard_every = 0\ntolerance = 0.15\nceiling = 0.95\n"
+                                     "floor = 0.3\n") +
+                             kHeader + "1|5|0.9-0.9|crate||1-2|8-10|0.5-0.8|30_30|\n6|10|0.4-0.4|crate||1-2|8-10|0.5-0.8|30_30|\n",
+                         c, errors))
+      << errors.front();
+  const struct {
+    int level, wins, runs;
+    const char* stepsAfter;
+  } cases[] = {
+      {3, 12, 12, "28"},  // 100 % for 90 %: past the ceiling
+      {3, 4, 4, "30"},    // too few runs to say
+      {3, 11, 12, "30"},  // 92 %: under the ceiling, inside the tolerance
+      {8, 3, 12, "33"},   // 25 % for 40 %: under the floor
+      {8, 4, 12, "30"},   // 33 %: above it
+  };
+  for (const auto& k : cases) {
+    LevelTable t;
+    std::string error;
+    ASSERT_TRUE(ParseLevelTable("level|step|grade|goal_1\n" + std::to_string(k.level) + "|30|100|16002_5\n", t, error));
+    LabLevel lab{k.level, k.runs, k.wins};
+    TuneLevel(c, lab, t);
+    EXPECT_EQ(Cell(t, k.level, "step"), k.stepsAfter) << k.level << ": " << k.wins << "/" << k.runs;
+  }
+}
+
 TEST(LevelTable, ARedesignKeepsTheTunedStepsOnlyForTheSameGoals) {
   LevelDesign d;
   d.level = 40;
