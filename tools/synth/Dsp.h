@@ -70,4 +70,14 @@ void Normalize(Buffer& b, float peak);
 float Peak(const Buffer& b);
 float Rms(const Buffer& b);
 
+// How loud a clip sounds: the largest RMS over 100 ms windows (25 ms apart) of a
+// copy without its lows (high-passed at 120 Hz: the ear hears little of them at
+// game volumes). A click and a long swell of the same loudness sound about as
+// loud, where their peaks say nothing of it.
+float Loudness(const Buffer& b, int rate);
+float Db(float linear);  // dBFS, -120 for silence
+// Scales `b` to `loudnessDb` (see Loudness), but never its peak above
+// `peakCeiling`; returns the loudness it reached, in dB.
+float NormalizeLoudness(Buffer& b, int rate, float loudnessDb, float peakCeiling);
+
 }  // namespace tt::synth
