@@ -1,5 +1,6 @@
 #include "tools/levels/Lab.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +46,12 @@ bool Start(const LabCommand& lab, uint64_t seed, Job& job) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  job.started = posix_spawn(&job.pid, lab.game.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  // The report is what is read: the tables the processes print would only interleave.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  job.started = posix_spawn(&job.pid, lab.game.c_str(), &quiet, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&quiet);
   return job.started;
 }
 
