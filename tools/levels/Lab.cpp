@@ -38,7 +38,7 @@ struct Job {
   bool started = false;
 };
 
-bool Start(const LabCommand& lab, uint64_t seed, Job& job) {
+void Start(const LabCommand& lab, uint64_t seed, Job& job) {
   const std::string range = std::to_string(job.first) + "-" + std::to_string(job.last);
   std::vector<std::string> args = {lab.game,   "--headless", "--lab", range,     "--runs",   std::to_string(lab.runs),
                                    "--seed",   std::to_string(seed), "--report", job.report, "--quiet",
@@ -52,7 +52,6 @@ bool Start(const LabCommand& lab, uint64_t seed, Job& job) {
   posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   job.started = posix_spawn(&job.pid, lab.game.c_str(), &quiet, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&quiet);
-  return job.started;
 }
 
 }  // namespace

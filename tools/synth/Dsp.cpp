@@ -157,15 +157,6 @@ float Rms(const Buffer& b) {
   return static_cast<float>(std::sqrt(s / b.size()));
 }
 
-void Normalize(Buffer& b, float peak) {
-  float p = Peak(b);
-  if (p > 0) Gain(b, peak / p);
-}
-
-}  // namespace tt::synth
-
-namespace tt::synth {
-
 float Loudness(const Buffer& b, int rate) {
   Buffer heard = b;
   HighPass(heard, rate, 120.f);

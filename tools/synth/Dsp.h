@@ -65,8 +65,6 @@ void MixWrapped(Buffer& loop, const Buffer& src, size_t at, float gain = 1.f);
 void WrappedEcho(Buffer& loop, size_t delaySamples, float feedback, int taps);
 // Short fades against clicks at both ends.
 void Declick(Buffer& b, int rate, float inSeconds = 0.002f, float outSeconds = 0.006f);
-// Scales so the loudest sample has magnitude `peak`.
-void Normalize(Buffer& b, float peak);
 float Peak(const Buffer& b);
 float Rms(const Buffer& b);
 
