@@ -24,8 +24,10 @@ std::vector<int32_t> CodeSounds() {
   range(30066, 30069);
   range(30071, 30078);
   ids.push_back(30080);
+  range(30086, 30090);  // flowerpot: 30086 + the hit points left
   ids.insert(ids.end(), {30091, 30092, 30094, 30096, 30098, 30099});
   range(30100, 30106);
+  range(30109, 30117);  // rock: 30109 + the hit points left
   ids.insert(ids.end(), {30118, 30120});
   range(30121, 30124);
   return ids;

@@ -1,4 +1,5 @@
-// Sprites: every sprite a view template or an item row names is in its atlas.
+// Sprites: every sprite a view template, an item row or a level's map hint names
+// is in its atlas.
 // (The atlases themselves and the pictures they name are checked with the files.)
 #include <filesystem>
 #include <map>
@@ -59,6 +60,11 @@ void CheckSprites(Checker& c, const Tables& t) {
     for (const auto& row : t.items->rows)
       if (!row->SpritePath.empty() && !has("Aims/" + row->SpritePath))
         c.Problem("item " + std::to_string(row->id) + ": no sprite Aims/" + row->SpritePath);
+  // The map's hints: a level that shows one (Type other than -1) names its icon.
+  if (t.levels)
+    for (const auto& row : t.levels->rows)
+      if (row->Type != -1 && !has("Aims/" + row->Icon))
+        c.Problem("level " + std::to_string(row->level) + ": no sprite Aims/" + row->Icon + " for its map hint");
   // The shop's item icons.
   if (t.shopIcons)
     for (const auto& row : t.shopIcons->rows)

@@ -10,13 +10,6 @@ namespace game {
 namespace {
 constexpr int32_t kFirstSpecialBall = 11001;
 constexpr float kLineDelaySeconds = 0.2f;
-
-EntityBase* EntityOf(tt::Collider* c) {
-  auto* unit = c->gameObject()->GetComponent<UnitBehaviour>();
-  if (!unit)
-    if (tt::Rigidbody* rb = c->attachedRigidbody()) unit = rb->gameObject()->GetComponent<UnitBehaviour>();
-  return unit ? unit->Entity() : nullptr;
-}
 }  // namespace
 
 void BlockerCannonObstacle::InstantiateSuccess(tt::GameObject* _obj) {
@@ -64,7 +57,7 @@ void BlockerCannonObstacle::LineAttack() {
     tt::GameObject* obj = h.collider ? h.collider->gameObject() : nullptr;
     if (!obj) continue;
     if (obj->CompareTag(AppTag::Obstacle)) {
-      auto* o = dynamic_cast<Obstacle*>(EntityOf(h.collider));
+      auto* o = dynamic_cast<Obstacle*>(UnitBehaviour::EntityOf(h.collider));
       if (!o) {
         Log::Warning("_obstacle == null");
         continue;
@@ -74,7 +67,7 @@ void BlockerCannonObstacle::LineAttack() {
         continue;
       obstacles.emplace_back(o);
     } else if (obj->CompareTag(AppTag::Ball)) {
-      auto* b = dynamic_cast<EntityPhysic*>(EntityOf(h.collider));
+      auto* b = dynamic_cast<EntityPhysic*>(UnitBehaviour::EntityOf(h.collider));
       if (!b || !b->IsBall()) {
         Log::Warning("_Ball == null");
         continue;

@@ -15,14 +15,6 @@ bool Hittable(const Obstacle* o) {
   return !o->ISDied() && o->m_ObstacleFSMState != ObstacleState::WaitReset &&
          o->m_ObstacleFSMState != ObstacleState::Reset;
 }
-
-EntityBase* EntityOf(tt::Collider* c) {
-  tt::GameObject* obj = c->gameObject();
-  auto* unit = obj->GetComponent<UnitBehaviour>();
-  if (!unit)
-    if (tt::Rigidbody* rb = c->attachedRigidbody()) unit = rb->gameObject()->GetComponent<UnitBehaviour>();
-  return unit ? unit->Entity() : nullptr;
-}
 }  // namespace
 
 void BombObstacle::InitModel(const TXTData::TLevelPos& row) {
@@ -72,7 +64,7 @@ void BombObstacle::Bomb() {
     for (tt::Collider* c : hits_) {
       tt::GameObject* obj = c->gameObject();
       if (obj->CompareTag(AppTag::Obstacle)) {
-        auto* o = dynamic_cast<Obstacle*>(EntityOf(c));
+        auto* o = dynamic_cast<Obstacle*>(UnitBehaviour::EntityOf(c));
         if (!o) {
           Log::Warning("_obstacle == null");
           continue;
@@ -81,7 +73,7 @@ void BombObstacle::Bomb() {
         targets.emplace_back(o);
         isBall.push_back(false);
       } else if (obj->CompareTag(AppTag::Ball)) {
-        auto* b = dynamic_cast<EntityPhysic*>(EntityOf(c));
+        auto* b = dynamic_cast<EntityPhysic*>(UnitBehaviour::EntityOf(c));
         if (!b || !b->IsBall()) {
           Log::Warning("_Ball == null");
           continue;

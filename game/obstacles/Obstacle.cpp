@@ -86,9 +86,7 @@ void Obstacle::InitUnit() {
 void Obstacle::CollisonBack(const tt::Collision& collision) {
   tt::GameObject* other = collision.gameObject;
   if (!other || !other->CompareTag(AppTag::Obstacle)) return;
-  UnitBehaviour* unit = other->GetComponent<UnitBehaviour>();
-  if (!unit && collision.rigidbody) unit = collision.rigidbody->gameObject()->GetComponent<UnitBehaviour>();
-  auto* ice = unit ? dynamic_cast<Obstacle*>(unit->Entity()) : nullptr;
+  auto* ice = dynamic_cast<Obstacle*>(UnitBehaviour::EntityOf(collision.collider));
   if (ice && ice->m_ObstacleType == ObstacleType::Ice && std::abs(ice->m_RealYVelocity) >= 1.0f)
     AudioMgr::RandomPlay(30054, 3);
 }

@@ -163,7 +163,13 @@ Tuned TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, cons
   // A few runs say little: leave a level alone while its miss is within one
   // standard error of the target's win rate over that many runs.
   const double noise = std::sqrt(std::max(target * (1 - target), 0.01) / lab.runs);
-  if (std::abs(error) <= std::max(curve.tolerance, noise)) return {};
+  // Beyond the curve's ceiling or floor a level moves even inside the tolerance,
+  // once it has enough runs to say so.
+  constexpr int kBoundRuns = 8;
+  const double rate = lab.WinRate();
+  const bool outOfBounds = lab.runs >= kBoundRuns && ((rate > curve.ceiling && target < curve.ceiling) ||
+                                                      (rate < curve.floor && target > curve.floor));
+  if (!outOfBounds && std::abs(error) <= std::max(curve.tolerance, noise)) return {};
   const std::string who = "level " + std::to_string(lab.level) + ": won " + std::to_string(lab.wins) + "/" +
                           std::to_string(lab.runs) + " for " + std::to_string(int(std::lround(target * 100))) + "%, ";
   int delta = int(std::lround(steps * error * tuning.gain));

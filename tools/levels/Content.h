@@ -45,7 +45,8 @@ struct Tuning {
 };
 
 // Moves one level's steps (and star grade) toward the curve's win rate, unless
-// it is within the curve's tolerance or the runs' standard error of it; when the
+// it is within the curve's tolerance or the runs' standard error of it (and,
+// over eight runs or more, within its ceiling and floor); when the
 // steps are at their limit and the level is still too hard, its largest goal asks
 // less (a share of it as large as half the miss, at least one), never of an item
 // in `fixed` (obstacles freed from ice must all count). `change` says what changed;

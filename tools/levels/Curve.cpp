@@ -43,8 +43,23 @@ bool ParseRange(const std::string& s, Range& r) {
   return Number(s.substr(0, dash), r.lo) && Number(s.substr(dash + 1), r.hi);
 }
 
-const char* const kColumns[] = {"from", "to", "win", "kinds", "new", "hp", "slots", "fill", "weights", "specials"};
+// The last column, holes, may be left out of the header (then no band has one).
+const char* const kColumns[] = {"from", "to",   "win",     "kinds",    "new",  "hp",
+                                "slots", "fill", "weights", "specials", "holes"};
 constexpr size_t kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
+
+// "id_weight;id_weight..." of numbered (10001-10011) and special (11001-11005) balls.
+bool HoleWeights(const std::string& cell) {
+  if (cell.empty()) return true;
+  for (const std::string& entry : Split(cell, ';')) {
+    const size_t sep = entry.find('_');
+    double id = 0, weight = 0;
+    if (sep == std::string::npos || !Number(entry.substr(0, sep), id) || !Number(entry.substr(sep + 1), weight) ||
+        weight < 0 || !((id >= 10001 && id <= 10011) || (id >= 11001 && id <= 11005)))
+      return false;
+  }
+  return true;
+}
 
 // The kinds of the first levels: every player has met them by level 30.
 constexpr size_t kBaseKinds = 13;
@@ -88,6 +103,7 @@ bool ParseCurve(const std::string& text, Curve& c, std::vector<std::string>& err
   std::string raw;
   int lineNo = 0;
   bool header = false;
+  size_t columns = kColumnCount;
   auto bad = [&](const std::string& what) { errors.push_back("curve line " + std::to_string(lineNo) + ": " + what); };
   while (std::getline(in, raw)) {
     ++lineNo;
@@ -114,6 +130,10 @@ bool ParseCurve(const std::string& text, Curve& c, std::vector<std::string>& err
         c.breather = v;
       else if (key == "tolerance")
         c.tolerance = v;
+      else if (key == "ceiling")
+        c.ceiling = v;
+      else if (key == "floor")
+        c.floor = v;
       else
         bad("unknown setting " + key);
       continue;
@@ -121,13 +141,14 @@ bool ParseCurve(const std::string& text, Curve& c, std::vector<std::string>& err
     const std::vector<std::string> cells = Split(line, '|');
     if (!header) {
       header = true;
-      bool same = cells.size() == kColumnCount;
-      for (size_t i = 0; same && i < kColumnCount; ++i) same = cells[i] == kColumns[i];
-      if (!same) bad("the table's header must be from|to|win|kinds|new|hp|slots|fill|weights|specials");
+      columns = cells.size();
+      bool same = columns == kColumnCount || columns == kColumnCount - 1;
+      for (size_t i = 0; same && i < columns; ++i) same = cells[i] == kColumns[i];
+      if (!same) bad("the table's header must be from|to|win|kinds|new|hp|slots|fill|weights|specials[|holes]");
       continue;
     }
-    if (cells.size() != kColumnCount) {
-      bad(std::to_string(cells.size()) + " cells, the header has " + std::to_string(kColumnCount));
+    if (cells.size() != columns) {
+      bad(std::to_string(cells.size()) + " cells, the header has " + std::to_string(columns));
       continue;
     }
     Band b;
@@ -151,6 +172,8 @@ bool ParseCurve(const std::string& text, Curve& c, std::vector<std::string>& err
     range(cells[7], b.fill, "fill");
     b.weights = cells[8];
     b.specials = cells[9];
+    if (columns == kColumnCount) b.holes = cells[10];
+    if (!HoleWeights(b.holes)) bad("holes must be id_weight;... with ball ids (10001-10011, 11001-11005)");
     const auto& known = KnownKinds();
     for (const std::string& k : b.kinds)
       if (std::find(known.begin(), known.end(), k) == known.end()) bad("unknown kind " + k);

@@ -23,6 +23,7 @@ struct Band {
   Range fill;                      // share of the countable obstacles the goals ask for
   std::string weights;             // CommonBallWeight
   std::string specials;            // SpecialBallWeight
+  std::string holes;               // HoleIDWeight once special balls play (ids from 11001 are special balls)
 };
 
 struct Curve {
@@ -31,7 +32,8 @@ struct Curve {
   int hardEvery = 5;        // every N-th level is a hard one
   double hardDip = 0.08;    // ... whose target win rate is this much lower
   double breather = 0.06;   // the level after a hard one: one target, this much easier
-  double tolerance = 0.1;   // tuning leaves a level alone this close to its target
+  double tolerance = 0.1;   // tuning leaves a level alone this close to its target ...
+  double ceiling = 1, floor = 0;  // ... unless it wins more (less) often than this
   std::vector<Band> bands;  // in level order, without gaps
 
   const Band* BandOf(int level) const;

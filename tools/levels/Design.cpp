@@ -96,7 +96,8 @@ class Designer {
     d.sceneId = (level_ - 1) % 4 + 1;
     d.weights = band_.weights;
     d.specials = options_.specialBalls && !band_.specials.empty() ? band_.specials : "0_0_0_0_0";
-    d.holeIds = "10001_5;10002_3";
+    // With special balls in the game a band's holes may hold them too.
+    d.holeIds = options_.specialBalls && !band_.holes.empty() ? band_.holes : "10001_5;10002_3";
     d.holeValues = "2_5;4_3";
     const double t = band_.to > band_.from ? double(level_ - band_.from) / double(band_.to - band_.from) : 0.0;
     const bool hard = curve_.IsHard(level_), breather = curve_.IsBreather(level_);

@@ -3,18 +3,15 @@
 //
 //   tt_levels generate [--curve FILE] [--assets DIR] [--levels A-B] [--fresh]
 //   tt_levels tune     [--curve FILE] [--assets DIR] [--levels A-B] [--game EXE] [--runs K] [--rounds N]
+//                      [--jobs J]
 //   tt_levels build    (generate, then tune)
 //
 // generate writes the designed rows of Tables/Levels (other rows stay as they
 // are) and their layouts MapDataTables/DLevel_<n>; a level asking for the same
 // items as before keeps its tuned steps unless --fresh. tune plays the levels with the
-// lab (EXE --headless --lab A-B --runs K), moves each level's steps toward the
+// lab (EXE --headless --lab A-B --runs K, in J processes at once), moves each level's steps toward the
 // curve's win rate, and repeats N times; it prints every change and ends with the
 // levels that still miss, time out or log errors.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +22,7 @@
 #include "engine/core/Files.h"
 #include "tools/levels/Content.h"
 #include "tools/levels/Design.h"
-
-extern char** environ;
+#include "tools/levels/Lab.h"
 
 namespace {
 
@@ -35,7 +31,7 @@ using namespace tt::levels;
 
 struct Paths {
   std::string curve = "tools/levels/curve.txt", assets = "assets", game = "build/tumbletown", levels;
-  int runs = 4, rounds = 3;
+  int runs = 4, rounds = 3, jobs = 1;
   bool fresh = false;
   uint64_t seed = 1;
 };
@@ -50,7 +46,9 @@ bool Fail(const std::string& line) {
   return false;
 }
 
-bool Load(const Paths& p, Curve& curve, LevelTable& table, int& first, int& last) {
+// `handMade`: the range may reach down to level 1 (tuning only: the levels before
+// the curve's first are made by hand and never designed).
+bool Load(const Paths& p, Curve& curve, LevelTable& table, int& first, int& last, bool handMade = false) {
   std::vector<std::string> errors;
   if (!LoadCurve(p.curve, curve, errors)) {
     for (const auto& e : errors) Fail(e);
@@ -58,9 +56,10 @@ bool Load(const Paths& p, Curve& curve, LevelTable& table, int& first, int& last
   }
   first = curve.first;
   last = curve.last;
-  if (!p.levels.empty() && (std::sscanf(p.levels.c_str(), "%d-%d", &first, &last) != 2 || first < curve.first ||
+  const int lowest = handMade ? 1 : curve.first;
+  if (!p.levels.empty() && (std::sscanf(p.levels.c_str(), "%d-%d", &first, &last) != 2 || first < lowest ||
                             last > curve.last || first > last))
-    return Fail("--levels must be A-B within " + std::to_string(curve.first) + "-" + std::to_string(curve.last));
+    return Fail("--levels must be A-B within " + std::to_string(lowest) + "-" + std::to_string(curve.last));
   const auto text = tt::Files::ReadFile(TablePath(p));
   std::string error;
   if (!text) return Fail("cannot read " + TablePath(p));
@@ -104,28 +103,10 @@ bool Generate(const Paths& p) {
   return true;
 }
 
-// Runs the game's lab and reads its report.
+// Runs the game's lab (in p.jobs processes) and reads its reports.
 bool Lab(const Paths& p, int first, int last, uint64_t seed, std::vector<LabLevel>& out) {
-  const std::string report =
-      (fs::temp_directory_path() / ("tt_levels-" + std::to_string(::getpid()) + ".json")).string();
-  const std::string range = std::to_string(first) + "-" + std::to_string(last), runs = std::to_string(p.runs),
-                    seedText = std::to_string(seed);
-  std::vector<std::string> args = {p.game,   "--headless", "--lab", range,     "--runs",   runs,    "--seed",
-                                   seedText, "--report",   report,  "--quiet", "--assets", p.assets};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, p.game.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    return Fail("cannot run " + p.game);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto text = tt::Files::ReadFile(report);
-  std::error_code ec;
-  fs::remove(report, ec);
   std::string error;
-  if (!text) return Fail(p.game + " wrote no lab report (exit status " + std::to_string(status) + ")");
-  if (!ParseLabReport(*text, out, error)) return Fail(error);
+  if (!PlayLab({p.game, p.assets, p.runs, p.jobs}, first, last, seed, out, error)) return Fail(error);
   return true;
 }
 
@@ -133,7 +114,7 @@ bool Tune(const Paths& p) {
   Curve curve;
   LevelTable table;
   int first = 0, last = 0;
-  if (!Load(p, curve, table, first, last)) return false;
+  if (!Load(p, curve, table, first, last, true)) return false;
   // A level's runs add up across rounds until its row changes.
   std::map<int, LabLevel> pooled;
   std::vector<LabLevel> lastRound;
@@ -156,8 +137,8 @@ bool Tune(const Paths& p) {
       if (tuned.change.empty()) continue;
       ++changed;
       sum = LabLevel{};
-      if (tuned.stuck) stuck.insert(l.level);
-      std::printf("round %d: %s%s\n", round, tuned.change.c_str(), tuned.stuck ? ": drawn again" : "");
+      if (tuned.stuck && l.level >= curve.first) stuck.insert(l.level);
+      std::printf("round %d: %s%s\n", round, tuned.change.c_str(), stuck.count(l.level) ? ": drawn again" : "");
     }
     // Levels nothing can ease get a new board.
     if (!stuck.empty()) {
@@ -165,7 +146,7 @@ bool Tune(const Paths& p) {
       for (int level : stuck) ++redraws[level];
       if (!tt::Files::WriteFileAtomic(RedrawsPath(p), RedrawsText(redraws))) return Fail("cannot write " + RedrawsPath(p));
       int kept = 0;
-      if (!WriteDesigns(p, curve, table, first, last, stuck, true, kept)) return false;
+      if (!WriteDesigns(p, curve, table, std::max(first, curve.first), last, stuck, true, kept)) return false;
     } else if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) {
       return Fail("cannot write " + TablePath(p));
     }
@@ -202,6 +183,8 @@ int main(int argc, char** argv) {
     sub->add_option("--rounds", p.rounds, "tuning rounds (stops early when nothing changes)")
         ->check(CLI::Range(1, 100));
     sub->add_option("--seed", p.seed, "the lab's first seed");
+    sub->add_option("--jobs", p.jobs, "lab processes at once, each playing a part of the levels (same results)")
+        ->check(CLI::Range(1, 64));
   };
   auto* gen = app.add_subcommand("generate", "write the designed rows and layouts");
   auto* tune = app.add_subcommand("tune", "move the designed levels toward the curve with the lab");

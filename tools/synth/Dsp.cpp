@@ -157,9 +157,29 @@ float Rms(const Buffer& b) {
   return static_cast<float>(std::sqrt(s / b.size()));
 }
 
-void Normalize(Buffer& b, float peak) {
-  float p = Peak(b);
-  if (p > 0) Gain(b, peak / p);
+float Loudness(const Buffer& b, int rate) {
+  Buffer heard = b;
+  HighPass(heard, rate, 120.f);
+  HighPass(heard, rate, 120.f);
+  const size_t window = std::max<size_t>(1, static_cast<size_t>(rate / 10)), hop = std::max<size_t>(1, window / 4);
+  if (heard.size() <= window) return Rms(heard);
+  double loudest = 0;
+  for (size_t start = 0; start + window <= heard.size(); start += hop) {
+    double sum = 0;
+    for (size_t i = start; i < start + window; ++i) sum += static_cast<double>(heard[i]) * heard[i];
+    loudest = std::max(loudest, sum / window);
+  }
+  return static_cast<float>(std::sqrt(loudest));
+}
+
+float Db(float linear) { return linear > 1e-6f ? 20.f * std::log10(linear) : -120.f; }
+
+float NormalizeLoudness(Buffer& b, int rate, float loudnessDb, float peakCeiling) {
+  const float loud = Loudness(b, rate), peak = Peak(b);
+  if (loud <= 0 || peak <= 0) return -120.f;
+  const float gain = std::min(std::pow(10.f, loudnessDb / 20.f) / loud, peakCeiling / peak);
+  Gain(b, gain);
+  return Db(loud * gain);
 }
 
 }  // namespace tt::synth

@@ -65,9 +65,17 @@ void MixWrapped(Buffer& loop, const Buffer& src, size_t at, float gain = 1.f);
 void WrappedEcho(Buffer& loop, size_t delaySamples, float feedback, int taps);
 // Short fades against clicks at both ends.
 void Declick(Buffer& b, int rate, float inSeconds = 0.002f, float outSeconds = 0.006f);
-// Scales so the loudest sample has magnitude `peak`.
-void Normalize(Buffer& b, float peak);
 float Peak(const Buffer& b);
 float Rms(const Buffer& b);
+
+// How loud a clip sounds: the largest RMS over 100 ms windows (25 ms apart) of a
+// copy without its lows (high-passed at 120 Hz: the ear hears little of them at
+// game volumes). A click and a long swell of the same loudness sound about as
+// loud, where their peaks say nothing of it.
+float Loudness(const Buffer& b, int rate);
+float Db(float linear);  // dBFS, -120 for silence
+// Scales `b` to `loudnessDb` (see Loudness), but never its peak above
+// `peakCeiling`; returns the loudness it reached, in dB.
+float NormalizeLoudness(Buffer& b, int rate, float loudnessDb, float peakCeiling);
 
 }  // namespace tt::synth

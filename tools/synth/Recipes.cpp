@@ -455,22 +455,22 @@ Buffer Effect(int id) {
 
 std::vector<ClipInfo> MakeClips() {
   std::vector<ClipInfo> c;
-  auto range = [&](int from, int to, const char* what, bool music = false) {
-    for (int id = from; id <= to; ++id) c.push_back({id, what, music});
+  auto range = [&](int from, int to, const char* what, bool music = false, float trimDb = 0) {
+    for (int id = from; id <= to; ++id) c.push_back({id, what, music, trimDb});
   };
   range(30001, 30002, "background music", true);
-  range(30003, 30005, "ball dropped");
+  range(30003, 30005, "ball dropped", false, -2);
   range(30006, 30008, "balls merge");
-  range(30011, 30011, "next ball created");
-  range(30013, 30017, "ball hits ball");
-  range(30018, 30018, "bomb obstacle explodes");
+  range(30011, 30011, "next ball created", false, -6);
+  range(30013, 30017, "ball hits ball", false, -5);
+  range(30018, 30018, "bomb obstacle explodes", false, 1);
   range(30020, 30024, "leftover step turns special");
   range(30025, 30025, "drum prop");
   range(30026, 30026, "gloves prop");
   range(30027, 30027, "hammer prop");
   range(30028, 30028, "magic wand prop");
-  range(30029, 30031, "wooden case hit");
-  range(30032, 30032, "button click");
+  range(30029, 30031, "wooden case hit", false, -2);
+  range(30032, 30032, "button click", false, -3);
   range(30033, 30033, "play button");
   range(30034, 30034, "purchase closes");
   range(30035, 30035, "piggy-bank buy");
@@ -478,29 +478,29 @@ std::vector<ClipInfo> MakeClips() {
   range(30037, 30037, "blocker cannon fires");
   range(30038, 30038, "iron chain destroyed");
   range(30039, 30041, "star chest open, take, item lands");
-  range(30050, 30052, "wallpaper leaves, hit");
-  range(30053, 30053, "hole swallows a ball");
-  range(30054, 30056, "ice collision");
+  range(30050, 30052, "wallpaper leaves, hit", false, -2);
+  range(30053, 30053, "hole swallows a ball", false, -2);
+  range(30054, 30056, "ice collision", false, -4);
   range(30057, 30059, "ice broken");
-  range(30066, 30066, "level complete banner");
+  range(30066, 30066, "level complete banner", false, 1);
   range(30067, 30067, "fail panel");
   range(30068, 30068, "out of balls");
-  range(30069, 30069, "win panel star");
+  range(30069, 30069, "win panel star", false, 1);
   range(30071, 30074, "combo banner");
-  range(30075, 30077, "bucket hit");
+  range(30075, 30077, "bucket hit", false, -2);
   range(30078, 30078, "build panel opens");
   range(30080, 30080, "building placed");
-  range(30086, 30090, "flowerpot hit by hit points left");
-  range(30091, 30092, "energy orb, meter full");
+  range(30086, 30090, "flowerpot hit by hit points left", false, -2);
+  range(30091, 30092, "energy orb, meter full", false, -1);
   range(30094, 30094, "energy meter full chord");
   range(30096, 30096, "bottle ball");
   range(30098, 30099, "gold ball, bomb ball");
-  range(30100, 30102, "missile arrives");
+  range(30100, 30102, "missile arrives", false, 1);
   range(30103, 30105, "missile launched");
   range(30106, 30106, "star ball");
-  range(30109, 30117, "rock hit by hit points");
-  range(30118, 30120, "score bar star mark");
-  range(30121, 30124, "wall breaks, hit");
+  range(30109, 30117, "rock hit by hit points", false, -2);
+  range(30118, 30120, "score bar star mark", false, -2);
+  range(30121, 30124, "wall breaks, hit", false, -2);
   return c;
 }
 
@@ -520,13 +520,14 @@ const ClipInfo* FindClip(int id) {
 Buffer Render(int id) {
   if (id == 30001 || id == 30002) {
     Buffer m = id == 30001 ? Music1() : Music2();
-    Normalize(m, 0.55f);  // under the effects; a loop is not declicked: its ends join
+    NormalizeLoudness(m, kRate, kMusicLoudnessDb, kPeakCeiling);  // a loop is not declicked: its ends join
     return m;
   }
   Buffer b = Effect(id);
   HighPass(b, kRate, 25.f);
-  Normalize(b, 0.85f);
   Declick(b, kRate);
+  const ClipInfo* info = FindClip(id);
+  NormalizeLoudness(b, kRate, kEffectLoudnessDb + (info ? info->trimDb : 0.f), kPeakCeiling);
   return b;
 }
 

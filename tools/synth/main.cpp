@@ -1,7 +1,9 @@
 // tt_synth: writes every clip of the game as a 16-bit WAV file.
 //
-//   tt_synth --out assets/Sounds [--table assets/DataTables/Tables/Sounds.txt] [--stamp FILE]
+//   tt_synth --out assets/Sounds [--table assets/DataTables/Tables/Sounds.txt] [--stamp FILE] [--levels]
 //
+// --levels prints each clip's length, peak, RMS and loudness (dBFS; see Loudness
+// in Dsp.h), the figures the mix is balanced by.
 // With a table, one file per row named by its AssetPath; without (or when the
 // table file does not exist yet), one file per known id named by the id. Files
 // whose bytes would not change are left alone.
@@ -20,12 +22,15 @@ using namespace tt::synth;
 
 int main(int argc, char** argv) {
   std::string out, table, stamp;
+  bool levels = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--out" || a == "--table" || a == "--stamp") && i + 1 < argc) {
+    if (a == "--levels") {
+      levels = true;
+    } else if ((a == "--out" || a == "--table" || a == "--stamp") && i + 1 < argc) {
       (a == "--out" ? out : a == "--table" ? table : stamp) = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: tt_synth --out DIR [--table FILE] [--stamp FILE]\n");
+      std::fprintf(stderr, "usage: tt_synth --out DIR [--table FILE] [--stamp FILE] [--levels]\n");
       return 2;
     }
   }
@@ -46,8 +51,15 @@ int main(int argc, char** argv) {
   }
 
   size_t total = 0, written = 0;
+  if (levels) std::printf("%-6s %7s %9s %8s %9s  %s\n", "id", "seconds", "peak_dB", "rms_dB", "loud_dB", "what");
   for (const auto& f : files) {
-    std::string wav = EncodeWav16(Render(f.id), kRate);
+    const Buffer clip = Render(f.id);
+    if (levels) {
+      const ClipInfo* info = FindClip(f.id);
+      std::printf("%-6d %7.2f %9.1f %8.1f %9.1f  %s\n", f.id, double(clip.size()) / kRate, double(Db(Peak(clip))),
+                  double(Db(Rms(clip))), double(Db(Loudness(clip, kRate))), info ? info->what : "(no recipe)");
+    }
+    std::string wav = EncodeWav16(clip, kRate);
     fs::path path = fs::path(out) / (f.name + ".wav");
     total += wav.size();
     auto old = tt::Files::ReadFile(path.string());

@@ -123,11 +123,15 @@ TEST_F(ContentTest, CheckerReportsEachFaultOnceWhereverItIsUsed) {
   write("Sounds/30001.wav", wav.substr(0, wav.size() / 2));
   write("Sounds/30002.wav", std::string("RIFF\x04\x00\x00\x00WAVEjunk", 16));
   fs::create_symlink("/etc/passwd", dst / "DataTables/Tables/Escape.txt");
+  std::string levels = read("DataTables/Tables/Levels.txt");  // level 8's hint names no sprite
+  levels.replace(levels.find("|level_icon_3\n"), 14, "|level_icon_9\n");
+  write("DataTables/Tables/Levels.txt", levels);
 
   const std::string report = Check(dst);
   for (const char* expected : {
            "item 77777: no file Assets/AAAssets/Prefabs/Nowhere/Missing.prefab",
            "item 77778: no sprite Aims/aim_nothing",
+           "level 8: no sprite Aims/level_icon_9 for its map hint",
            "no sprite Atlas_Common/btn_ree",
            "Tables/Balls row 99: Scale (float) input \"abc\" is not a finite decimal number",
            "Tables/Balls row 98: 4 cells, 8 needed (no Force, BombRange, StarRange, MissileRange)",

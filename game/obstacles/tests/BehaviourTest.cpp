@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "engine/anim/ParticleSystem.h"
 #include "engine/physics/CharacterJoint.h"
 #include "game/obstacles/tests/ObstacleFixture.h"
+#include "game/rules/LevelLogic.h"
 
 namespace game::test {
 namespace {
@@ -294,6 +298,38 @@ TEST_F(BehaviourTest, HoleCycleAndTearDown) {
   logic->ResetAllObstacles();
   EXPECT_EQ(balls.made[1]->resets, 1) << "the held ball goes back to its pool with the hole";
   EXPECT_EQ(ball->resets, 0);
+}
+
+// The hole draws from the level's own row: special ids come out as that kind,
+// carrying a number from HoleValueWeight; numbered ids keep their value.
+TEST_F(BehaviourTest, HolesReleaseTheSpecialBallsTheirLevelRowWeighs) {
+  LevelLogic rules(context);
+  auto row = std::make_shared<TXTData::TLevels>();
+  row->level = 7;
+  row->step = 20;
+  row->grade = 1000;
+  row->goal_1 = "16002_1";
+  row->CommonBallWeight = "40_30_20_10";
+  row->SpecialBallWeight = "1_1_1_1_0";
+  row->HoleIDWeight = "10002_1;11002_1;11004_1";
+  row->HoleValueWeight = "8_1;32_1";
+  row->Type = -1;
+  rules.SetLevelID(7, 0);
+  rules.ReadLevelCB(row);
+  context.draws = &rules;
+  Lay({Row(1, kHole, 1, ObstacleType::Hole, {0, -2, 0})});
+  std::map<int32_t, std::set<int32_t>> released;  // id -> values
+  for (int cycle = 0; cycle < 24; ++cycle) {
+    for (int drop = 0; drop < 3; ++drop) logic->AddHole();
+    ASSERT_FALSE(balls.made.empty());
+    FakeBall* ball = balls.made.back().get();
+    EXPECT_TRUE(ball->active) << cycle;
+    released[ball->type].insert(ball->value);
+  }
+  EXPECT_EQ(released[10002], (std::set<int32_t>{4}));
+  for (int32_t special : {11002, 11004}) EXPECT_EQ(released[special], (std::set<int32_t>{8, 32})) << special;
+  EXPECT_EQ(released.size(), 3u);
+  context.draws = &level;
 }
 
 // --- bombs and cannons ---

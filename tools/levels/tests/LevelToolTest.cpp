@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 
 #include "game/content/LayoutCheck.h"
 #include "tools/levels/Content.h"
 #include "tools/levels/Curve.h"
 #include "tools/levels/Design.h"
+#include "tools/levels/Lab.h"
 #include "tools/levels/Plot.h"
 
 namespace tt::levels {
@@ -84,6 +86,10 @@ TEST(LevelCurve, BrokenCurvesNameTheirProblem) {
       {"no weights", kHeader + band31 + "31|200|0.9-0.5|crate||1-2|8-10|0.5-0.8||\n", "no weights"},
       {"a wrong header", std::string("from|to|win\n") + band31, "header must be"},
       {"a bad setting", "hard_every = often\n" + std::string(kHeader) + band31, "is not a number"},
+      {"holes naming no ball",
+       "from|to|win|kinds|new|hp|slots|fill|weights|specials|holes\n1|30|0.9-0.9||||||||\n"
+       "31|200|0.9-0.5|crate,hole||1-2|8-10|0.5-0.8|30_30||10001_5;16002_1\n",
+       "holes must be"},
   };
   for (const Case& c : cases) {
     Curve curve;
@@ -142,6 +148,13 @@ TEST(LevelDesign, EveryDesignedLevelPassesTheLayoutCheckAndAsksWhatItsBoardCanGi
         EXPECT_EQ(d.goals.size(), 1u) << level;
       }
       EXPECT_EQ(d.specials != "0_0_0_0_0", specials) << level;
+      // Once special balls play, the holes of the late bands hold some too.
+      if (facts.holes > 0 && level > 100) {
+        bool special = false;
+        std::istringstream entries(d.holeIds);
+        for (std::string e; std::getline(entries, e, ';');) special |= std::stoi(e) >= 11001 && std::stoi(e.substr(6)) > 0;
+        EXPECT_EQ(special, specials) << level << ": " << d.holeIds;
+      }
       EXPECT_EQ(LayoutText(d), LayoutText(Design(c, level, {specials}))) << level << " is not reproducible";
       const Band& band = *c.BandOf(level);
       if (!band.introduces.empty() && level == band.from) {
@@ -261,6 +274,34 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
   }
 }
 
+TEST(LevelTuning, ALevelPastTheCeilingOrFloorMovesInsideTheTolerance) {
+  Curve c;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ParseCurve(std::string("first = 1\nlast = 10\nhard_every = 0\ntolerance = 0.15\nceiling = 0.95\n"
+                                     "floor = 0.3\n") +
+                             kHeader + "1|5|0.9-0.9|crate||1-2|8-10|0.5-0.8|30_30|\n6|10|0.4-0.4|crate||1-2|8-10|0.5-0.8|30_30|\n",
+                         c, errors))
+      << errors.front();
+  const struct {
+    int level, wins, runs;
+    const char* stepsAfter;
+  } cases[] = {
+      {3, 12, 12, "28"},  // 100 % for 90 %: past the ceiling
+      {3, 4, 4, "30"},    // too few runs to say
+      {3, 11, 12, "30"},  // 92 %: under the ceiling, inside the tolerance
+      {8, 3, 12, "33"},   // 25 % for 40 %: under the floor
+      {8, 4, 12, "30"},   // 33 %: above it
+  };
+  for (const auto& k : cases) {
+    LevelTable t;
+    std::string error;
+    ASSERT_TRUE(ParseLevelTable("level|step|grade|goal_1\n" + std::to_string(k.level) + "|30|100|16002_5\n", t, error));
+    LabLevel lab{k.level, k.runs, k.wins};
+    TuneLevel(c, lab, t);
+    EXPECT_EQ(Cell(t, k.level, "step"), k.stepsAfter) << k.level << ": " << k.wins << "/" << k.runs;
+  }
+}
+
 TEST(LevelTable, ARedesignKeepsTheTunedStepsOnlyForTheSameGoals) {
   LevelDesign d;
   d.level = 40;
@@ -313,6 +354,44 @@ TEST(LevelTuning, HeldInIceFindsObstaclesButNotBalls) {
       "2|16009|1|12009|1,0,0|0,0,0|10003_8\n3|16009|1|12009|2,0,0|0,0,0|11002_8\n4|16002|1|12002|0,0,0|0,0,0|16012_"
       "16\n";
   EXPECT_EQ(HeldInIce(layout), (std::set<int32_t>{16002}));
+}
+
+TEST(LabJobs, TheRangeSplitsIntoConsecutiveNearlyEqualParts) {
+  using Parts = std::vector<std::pair<int, int>>;
+  const struct {
+    int first, last, jobs;
+    Parts parts;
+  } cases[] = {
+      {31, 200, 1, {{31, 200}}},
+      {31, 40, 3, {{31, 34}, {35, 37}, {38, 40}}},
+      {5, 6, 4, {{5, 5}, {6, 6}}},  // never an empty part
+      {7, 7, 0, {{7, 7}}},
+      {9, 8, 2, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitRange(c.first, c.last, c.jobs), c.parts) << c.first << "-" << c.last;
+}
+
+// Runs are seeded by level and number only: three processes give one's table.
+TEST(LabJobs, ASplitLabGivesTheTableOfOneProcess) {
+  const char* root = std::getenv("TT_SOURCE_ROOT");
+  LabCommand lab{TT_GAME_BINARY, std::string(root ? root : ".") + "/assets", 2, 1};
+  std::vector<LabLevel> one, split;
+  std::string error;
+  ASSERT_TRUE(PlayLab(lab, 2, 5, 11, one, error)) << error;
+  lab.jobs = 3;
+  ASSERT_TRUE(PlayLab(lab, 2, 5, 11, split, error)) << error;
+  ASSERT_EQ(one.size(), 4u);
+  ASSERT_EQ(split.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(split[i].level, one[i].level);
+    EXPECT_EQ(split[i].runs, 2) << one[i].level;
+    EXPECT_EQ(split[i].wins, one[i].wins) << one[i].level;
+    EXPECT_EQ(split[i].timeouts, one[i].timeouts) << one[i].level;
+    EXPECT_EQ(split[i].errors, one[i].errors) << one[i].level;
+  }
+  lab.game = "/nonexistent/tumbletown";
+  EXPECT_FALSE(PlayLab(lab, 2, 5, 11, split, error));
+  EXPECT_NE(error.find("/nonexistent/tumbletown"), std::string::npos) << error;
 }
 
 TEST(LabPlot, BarsShowTheWinRateColouredByTheTarget) {

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Files.h"
 #include "tools/synth/ClipSet.h"
+#include "tools/synth/Dsp.h"
 #include "tools/synth/Recipes.h"
 #include "tools/synth/Wav.h"
 
@@ -117,6 +118,54 @@ TEST(Synth, SeriesRiseAsTheGameExpects) {
   for (int id = 30071; id < 30074; ++id) EXPECT_LT(Render(id).size(), Render(id + 1).size()) << id;
   // Bigger rocks sound lower.
   EXPECT_GT(Crossings(Render(30110), 0, 0.1f), Crossings(Render(30117), 0, 0.1f));
+}
+
+// Effects meet at one loudness (give or take their trim) unless their peak would
+// pass the ceiling; the music stays under every effect heard above the board's
+// rattle, and the loudest effect is no more than 8 dB over the quietest.
+TEST(Synth, TheMixIsBalanced) {
+  float quietestEffect = 0, loudestEffect = -120, loudestMusic = -120;
+  for (const auto& info : Clips()) {
+    SCOPED_TRACE(info.id);
+    const Buffer b = Render(info.id);
+    const float loud = Db(Loudness(b, kRate)), peak = Peak(b);
+    EXPECT_LE(peak, kPeakCeiling + 1e-4f);
+    if (info.music) {
+      EXPECT_NEAR(loud, kMusicLoudnessDb, 0.5f);
+      loudestMusic = std::max(loudestMusic, loud);
+      continue;
+    }
+    const float want = kEffectLoudnessDb + info.trimDb;
+    EXPECT_LE(loud, want + 0.5f);
+    // Short of it only where the peak is at the ceiling.
+    if (loud < want - 0.5f) {
+      EXPECT_GT(peak, kPeakCeiling * 0.95f) << loud << " dB for " << want;
+    }
+    if (info.trimDb >= 0) quietestEffect = std::min(quietestEffect, loud);
+    loudestEffect = std::max(loudestEffect, loud);
+  }
+  EXPECT_GE(quietestEffect - loudestMusic, 8.f) << "the music sits under the effects";
+  EXPECT_LE(loudestEffect - quietestEffect, 8.f);
+}
+
+// A click and a long tone at one RMS over their sounding part measure alike;
+// the same tone twice as loud measures 6 dB more.
+TEST(Synth, LoudnessFollowsWhatIsHeardNotThePeak) {
+  const Synth S(kRate);
+  Buffer tone = S.Tone(Wave::Sine, 880.f, 880.f, {0.005f, 0.f, 1.f, 0.8f, 0.005f}, 0.5f);
+  Buffer louder = tone;
+  Gain(louder, 2.f);
+  EXPECT_NEAR(Db(Loudness(louder, kRate)) - Db(Loudness(tone, kRate)), 6.02f, 0.05f);
+  Buffer lowHum = S.Tone(Wave::Sine, 40.f, 40.f, {0.005f, 0.f, 1.f, 0.8f, 0.005f}, 0.5f);
+  EXPECT_LT(Db(Loudness(lowHum, kRate)), Db(Loudness(tone, kRate)) - 6.f) << "the lows count for little";
+  Buffer spike(kRate, 0.f);
+  spike[kRate / 2] = 0.9f;
+  EXPECT_LT(Db(Loudness(spike, kRate)), Db(Loudness(tone, kRate)) - 20.f) << "one loud sample is not loud";
+  Buffer quiet = tone;
+  EXPECT_NEAR(NormalizeLoudness(quiet, kRate, -20.f, 0.89f), -20.f, 0.05f);
+  EXPECT_NEAR(Db(Loudness(quiet, kRate)), -20.f, 0.05f);
+  EXPECT_LT(NormalizeLoudness(spike, kRate, -20.f, 0.89f), -30.f) << "held at the peak ceiling";
+  EXPECT_NEAR(Peak(spike), 0.89f, 1e-4f);
 }
 
 TEST(Synth, EveryIdTheGamePlaysHasARecipe) {
