@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Frame/app/CommonRoot.h"
+#include "Frame/time/TimeMgr.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#include "Frame/time/TimeMgr.h"
 
 namespace Utils::Address {
 
@@ -37,9 +37,7 @@ void AddressGObj::InstSuccess(tt::GameObject* go) {
   instance_ = go;
   loaded_ = true;
   switch (m_LoadState) {
-    case LoadState::Dispose:
-      Release();
-      break;
+    case LoadState::Dispose: Release(); break;
     case LoadState::Reset:
       // Given back before it arrived: park it out of sight.
       if (tt::Transform* pools = AddressMgr::PoolsRoot()) go->transform()->SetParent(pools, false);
@@ -49,8 +47,7 @@ void AddressGObj::InstSuccess(tt::GameObject* go) {
       m_LoadState = LoadState::Active;
       if (m_AddressInstSuccess) m_AddressInstSuccess(go);
       break;
-    default:
-      break;
+    default: break;
   }
   m_AddressInstSuccess = nullptr;
 }
@@ -125,6 +122,14 @@ void AddressMgr::EnsureTicking() {
 AddressGObjPtr AddressMgr::InstantiateAsync(const std::string& addressName, AddressInstSuccess loadSuccess) {
   Instance().EnsureTicking();
   return Instance().m_AllAddress[addressName].GetAddressGObj(addressName, std::move(loadSuccess));
+}
+
+void AddressMgr::Reserve(const std::string& addressName, int count) {
+  int idle = 0;
+  if (auto it = Instance().m_AllAddress.find(addressName); it != Instance().m_AllAddress.end())
+    idle = static_cast<int>(std::count_if(it->second.IdleObjs.begin(), it->second.IdleObjs.end(),
+                                          [](const AddressGObjPtr& o) { return o->Instance() != nullptr; }));
+  if (idle < count) tt::Assets::Reserve(addressName, count - idle);
 }
 
 void AddressMgr::ResetAddressGobj(const AddressGObjPtr& addressGObj) {

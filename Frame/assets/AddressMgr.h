@@ -61,6 +61,10 @@ class AddressMgr : public tt::Singleton<AddressMgr> {
   // Calls `loadSuccess` exactly once with the instance: at once when an idle one is
   // reused, else when the instantiation completes on a later frame.
   static AddressGObjPtr InstantiateAsync(const std::string& addressName, AddressInstSuccess loadSuccess);
+  // Readies `count` instances of the key to be handed out without building one
+  // (a loading screen's work): idle ones count, the rest are built now and wait
+  // asleep (tt::Assets::Reserve).
+  static void Reserve(const std::string& addressName, int count);
   static void ResetAddressGobj(const AddressGObjPtr& addressGObj);
   static void DisposeAddressGObj(const AddressGObjPtr& addressGObj);
   // The shared-tick step: ages and releases idle entries of every key.

@@ -53,21 +53,74 @@ class AssetSystem : public Singleton<AssetSystem> {
   }
 
   void Deliver() {
+    if (pending.empty()) return;
     const int64_t now = Engine::Get().frames();
-    std::vector<Request> due;
-    std::vector<Request> later;
-    for (auto& r : pending) (r.frame < now ? due : later).push_back(std::move(r));
-    pending = std::move(later);
+    // Both lists keep their room from frame to frame.
+    due_.clear();
+    later_.clear();
+    for (auto& r : pending) (r.frame < now ? due_ : later_).push_back(std::move(r));
+    pending.swap(later_);
     // Callbacks may enqueue more work; it lands in `pending` for a later frame.
-    for (auto& r : due) Complete(r);
+    for (auto& r : due_) Complete(r);
+    due_.clear();
+  }
+
+  GameObject* TakeReserved(const std::string& key) {
+    auto it = reserved.find(key);
+    if (it == reserved.end()) return nullptr;
+    while (!it->second.empty()) {
+      GameObject* go = it->second.back().get();
+      it->second.pop_back();
+      // Out of the sleeping root, at the World's root where a new one is built:
+      // its components wake now.
+      if (go) {
+        go->transform()->SetParent(nullptr, false);
+        return go;
+      }
+    }
+    return nullptr;
+  }
+
+  int Reserve(const std::string& key, int count) {
+    auto& list = reserved[key];
+    std::erase_if(list, [](const Ref<GameObject>& r) { return !r.get(); });
+    if (static_cast<int>(list.size()) >= count) return static_cast<int>(list.size());
+    std::string error;
+    auto t = Template(key, error);
+    if (!t) {
+      Logger::Error("asset reserve failed: " + error);
+      return static_cast<int>(list.size());
+    }
+    Transform* root = SleepingRoot();
+    list.reserve(static_cast<size_t>(count));
+    while (static_cast<int>(list.size()) < count) {
+      GameObject* go = t->Instantiate(root, error);
+      if (!go) {
+        Logger::Error("asset reserve failed: " + error);
+        break;
+      }
+      list.emplace_back(go);
+    }
+    return static_cast<int>(list.size());
+  }
+
+  // The inactive object the reserved instances wait under, kept across loads.
+  Transform* SleepingRoot() {
+    if (GameObject* go = sleeping_.get()) return go->transform();
+    GameObject* go = GameObject::Create("Reserved instances");
+    go->SetActive(false);
+    World::Get().DontDestroyOnLoad(go);
+    sleeping_ = go;
+    return go->transform();
   }
 
   void Complete(Request& r) {
     std::string error;
     switch (r.kind) {
       case Request::Kind::Instance: {
-        GameObject* go = nullptr;
-        if (auto t = Template(r.key, error)) go = t->Instantiate(error);
+        GameObject* go = TakeReserved(r.key);
+        if (!go)
+          if (auto t = Template(r.key, error)) go = t->Instantiate(error);
         if (!go) Logger::Error("asset instantiate failed: " + error);
         if (r.onInstance) r.onInstance(go);
         break;
@@ -129,6 +182,9 @@ class AssetSystem : public Singleton<AssetSystem> {
   }
 
   std::vector<Request> pending;
+  std::vector<Request> due_, later_;
+  std::map<std::string, std::vector<Ref<GameObject>>> reserved;
+  Ref<GameObject> sleeping_;
   std::map<std::string, AssetLoader> loaders;
   std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates;
   std::map<std::string, std::shared_ptr<const SceneFile>> scenes;
@@ -169,7 +225,8 @@ int Assets::ParseTemplates(const std::string& folder) {
   const fs::path root = Files::AssetRoot();
   std::vector<std::string> keys;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
     if (it->is_regular_file(ec) && it->path().extension() == AssetExt::Template)
       keys.push_back(AssetCatalogue::PathToKey(fs::relative(it->path(), root, ec).generic_string()));
   std::sort(keys.begin(), keys.end());
@@ -184,6 +241,16 @@ int Assets::ParseTemplates(const std::string& folder) {
       Logger::Error("template parse failed: " + error);
   }
   return parsed;
+}
+
+int Assets::Reserve(const std::string& key, int count) { return AssetSystem::Instance().Reserve(key, count); }
+
+int Assets::ReservedCount(const std::string& key) {
+  auto& reserved = AssetSystem::Instance().reserved;
+  auto it = reserved.find(key);
+  if (it == reserved.end()) return 0;
+  return static_cast<int>(
+      std::count_if(it->second.begin(), it->second.end(), [](const Ref<GameObject>& r) { return r.get() != nullptr; }));
 }
 
 size_t Assets::PendingCount() { return AssetSystem::Exists() ? AssetSystem::Instance().pending.size() : 0; }

@@ -3,15 +3,38 @@
 #include <filesystem>
 
 #include "Frame/assets/AddressAssetPath.h"
+#include "Frame/assets/AddressMgr.h"
 #include "Frame/assets/AddressReferenceMgr.h"
 #include "Frame/audio/AudioMgr.h"
+#include "Frame/pools/PoolMgr.h"
 #include "Frame/tables/TXTReadMgr.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
+#include "game/balls/BallTypes.h"
 
 namespace game {
+
+namespace {
+
+using Utils::Address::AddressAssetPath;
+using Utils::Address::AddressMgr;
+
+// Every template in the asset folder `folder` whose name starts with `prefix`,
+// readied `count` times.
+void ReserveFolder(const char* folder, std::string_view prefix, int count) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fs::path(tt::Files::AssetRoot()) / "Prefabs" / folder, ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path& file = it->path();
+    if (file.extension() != ".prefab" || !file.stem().string().starts_with(prefix)) continue;
+    AddressMgr::Reserve(std::string("Assets/AAAssets/Prefabs/") + folder + "/" + file.filename().string(), count);
+  }
+}
+
+}  // namespace
 
 void WarmLevelAssets() {
   // The town's buildings are not a level's; the views are its panels and banners.
@@ -36,6 +59,39 @@ void WarmLevelAssets() {
             Utils::Address::AddressReferenceMgr<tt::AudioClip>::GetReference(AudioMgr::ClipKey(row->AssetPath),
                                                                              nullptr);
       });
+}
+
+void WarmLevelPools() {
+  // Enough for a full board: the most balls a level holds at once, with room for
+  // the merges in flight; the rest for what a level creates a few of.
+  constexpr int32_t kBoard = 48;
+  constexpr int32_t kFew = 8;
+  constexpr int32_t kBallsOfAValue = 16;
+  constexpr int32_t kEffectsOfAKind = 12;
+  static constexpr struct {
+    PoolType type;
+    int32_t count;
+  } kPools[] = {
+      {PoolType::CommonBall, kBoard}, {PoolType::BallNumber, kBoard},     {PoolType::BallTrailRender, kBoard},
+      {PoolType::HelpBall, 2},        {PoolType::StarBall, kFew},         {PoolType::BombBall, kFew},
+      {PoolType::GoldBall, kFew},     {PoolType::MissileBall, kFew},      {PoolType::BottleBall, kFew},
+      {PoolType::TrophyBall, kFew},   {PoolType::RockObstacle, 2 * kFew}, {PoolType::ChildFlowerpotObstacle, 2 * kFew},
+  };
+  for (const auto& pool : kPools) PoolMgr::Prefill(pool.type, pool.count);
+
+  // The balls of each value with their numbers and trails; one preview each.
+  for (int32_t value = 2; value <= kMaxBallValue; value *= 2) {
+    const std::string v = std::to_string(value);
+    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::PrefabPathHead, "Balls/Ball_" + v), kBallsOfAValue);
+    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::BallNumberPath, v), kBallsOfAValue);
+    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::BallTrailRenderPath, v), kBallsOfAValue);
+    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::HelpBallHead, "Ball_" + v), 1);
+  }
+  ReserveFolder("Specials", "", kFew);
+  ReserveFolder("VFX", "eff_", kEffectsOfAKind);
+  ReserveFolder("Banners", "", 2);
+  ReserveFolder("Obstacles", "Rock", 2 * kFew);
+  ReserveFolder("Obstacles", "FlowerpotPart", 2 * kFew);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/assets/Catalogue.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Layers.h"
 #include "testkit/TestKit.h"
 
@@ -134,4 +135,50 @@ TEST_F(ScratchCatalogueTest, ParsedTemplatesAreKeptForTheirFirstUse) {
   std::filesystem::remove(root_ / "Prefabs/Balls/Deep/B.prefab");
   std::string error;
   EXPECT_TRUE(Assets::GetTemplate("Assets/AAAssets/Prefabs/Balls/Deep/B.prefab", error)) << error;
+}
+
+namespace {
+// Counts its wake-ups, to see when a reserved instance's components wake.
+struct WakeCounter : Component {
+  static inline int awakes = 0;
+  void Awake() override { ++awakes; }
+};
+}  // namespace
+
+// A reserved instance sleeps through the wait (and a scene load), then is handed
+// out exactly when a new one would be: the frame after the request, at the root,
+// woken then. Once the reserve is used up, instances are built again.
+TEST_F(ScratchCatalogueTest, ReservedInstancesWakeWhenHandedOutOnTheNextFrame) {
+  ComponentRegistry::Register("WakeCounter", [](GameObject* go, const Json&, std::string&) -> Component* {
+    return go->AddComponent<WakeCounter>();
+  });
+  WakeCounter::awakes = 0;
+  WriteAsset("Prefabs/R.prefab", R"({"name": "R", "components": [{"type": "WakeCounter"}], "children": [{"name": "c"}]})");
+  WriteAsset("Scenes/Empty.scene", R"({"objects": []})");
+  const std::string key = "Assets/AAAssets/Prefabs/R.prefab";
+  EXPECT_EQ(Assets::Reserve(key, 2), 2);
+  EXPECT_EQ(Assets::Reserve(key, 1), 2);  // enough wait already
+  EXPECT_EQ(Assets::ReservedCount(key), 2);
+  EXPECT_EQ(WakeCounter::awakes, 0);
+  std::string sceneName;
+  Assets::LoadSceneAsync("Assets/AAAssets/Scenes/Empty.scene", [&](const std::string& name) { sceneName = name; });
+  RunFrames(1);
+  ASSERT_EQ(sceneName, "Empty");
+  EXPECT_EQ(Assets::ReservedCount(key), 2);
+
+  std::vector<GameObject*> got;
+  for (int i = 0; i < 3; ++i) Assets::InstantiateAsync(key, [&](GameObject* go) { got.push_back(go); });
+  EXPECT_TRUE(got.empty());
+  RunFrames(1);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(Assets::ReservedCount(key), 0);
+  EXPECT_EQ(WakeCounter::awakes, 3);  // two woken from the reserve, one built
+  for (GameObject* go : got) {
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->transform()->parent(), nullptr);
+    EXPECT_TRUE(go->activeInHierarchy());
+    EXPECT_EQ(go->transform()->childCount(), 1);
+  }
+  EXPECT_EQ(Assets::Reserve("Assets/AAAssets/Prefabs/Missing.prefab", 3), 0);
+  EXPECT_TRUE(log.Contains("Missing.prefab", LogLevel::Error));
 }
