@@ -18,12 +18,13 @@ namespace tt {
 namespace {
 
 struct Request {
-  enum class Kind { Instance, Asset, Scene } kind;
+  enum class Kind { Instance, Wake, Asset, Scene } kind;
   std::string key;
   int64_t frame;
   Assets::InstanceDone onInstance;
   Assets::AssetDone onAsset;
   Assets::SceneDone onScene;
+  Ref<GameObject> asleep;  // Wake
 };
 
 // Data files (atlases, materials) nest a few levels; templates have their own limit.
@@ -55,59 +56,33 @@ class AssetSystem : public Singleton<AssetSystem> {
   void Deliver() {
     if (pending.empty()) return;
     const int64_t now = Engine::Get().frames();
-    // Both lists keep their room from frame to frame.
+    // The due ones move out, the rest close up in place: both lists keep their room.
     due_.clear();
-    later_.clear();
-    for (auto& r : pending) (r.frame < now ? due_ : later_).push_back(std::move(r));
-    pending.swap(later_);
+    size_t kept = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (pending[i].frame < now)
+        due_.push_back(std::move(pending[i]));
+      else if (kept++ != i)
+        pending[kept - 1] = std::move(pending[i]);
+    }
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(kept), pending.end());
     // Callbacks may enqueue more work; it lands in `pending` for a later frame.
     for (auto& r : due_) Complete(r);
     due_.clear();
   }
 
-  GameObject* TakeReserved(const std::string& key) {
-    auto it = reserved.find(key);
-    if (it == reserved.end()) return nullptr;
-    while (!it->second.empty()) {
-      GameObject* go = it->second.back().get();
-      it->second.pop_back();
-      // Out of the sleeping root, at the World's root where a new one is built:
-      // its components wake now.
-      if (go) {
-        go->transform()->SetParent(nullptr, false);
-        return go;
-      }
-    }
-    return nullptr;
-  }
-
-  int Reserve(const std::string& key, int count) {
-    auto& list = reserved[key];
-    std::erase_if(list, [](const Ref<GameObject>& r) { return !r.get(); });
-    if (static_cast<int>(list.size()) >= count) return static_cast<int>(list.size());
+  GameObject* BuildAsleep(const std::string& key) {
     std::string error;
     auto t = Template(key, error);
-    if (!t) {
-      Logger::Error("asset reserve failed: " + error);
-      return static_cast<int>(list.size());
-    }
-    Transform* root = SleepingRoot();
-    list.reserve(static_cast<size_t>(count));
-    while (static_cast<int>(list.size()) < count) {
-      GameObject* go = t->Instantiate(root, error);
-      if (!go) {
-        Logger::Error("asset reserve failed: " + error);
-        break;
-      }
-      list.emplace_back(go);
-    }
-    return static_cast<int>(list.size());
+    GameObject* go = t ? t->Instantiate(SleepingRoot(), error) : nullptr;
+    if (!go) Logger::Error("asset instantiate failed: " + error);
+    return go;
   }
 
-  // The inactive object the reserved instances wait under, kept across loads.
+  // The inactive object sleeping instances wait under, kept across loads.
   Transform* SleepingRoot() {
     if (GameObject* go = sleeping_.get()) return go->transform();
-    GameObject* go = GameObject::Create("Reserved instances");
+    GameObject* go = GameObject::Create("Sleeping instances");
     go->SetActive(false);
     World::Get().DontDestroyOnLoad(go);
     sleeping_ = go;
@@ -118,10 +93,17 @@ class AssetSystem : public Singleton<AssetSystem> {
     std::string error;
     switch (r.kind) {
       case Request::Kind::Instance: {
-        GameObject* go = TakeReserved(r.key);
-        if (!go)
-          if (auto t = Template(r.key, error)) go = t->Instantiate(error);
+        GameObject* go = nullptr;
+        if (auto t = Template(r.key, error)) go = t->Instantiate(error);
         if (!go) Logger::Error("asset instantiate failed: " + error);
+        if (r.onInstance) r.onInstance(go);
+        break;
+      }
+      case Request::Kind::Wake: {
+        // Out of the sleeping root, to the World's root where a new one is built:
+        // its components wake now.
+        GameObject* go = r.asleep.get();
+        if (go) go->transform()->SetParent(nullptr, false);
         if (r.onInstance) r.onInstance(go);
         break;
       }
@@ -182,8 +164,7 @@ class AssetSystem : public Singleton<AssetSystem> {
   }
 
   std::vector<Request> pending;
-  std::vector<Request> due_, later_;
-  std::map<std::string, std::vector<Ref<GameObject>>> reserved;
+  std::vector<Request> due_;
   Ref<GameObject> sleeping_;
   std::map<std::string, AssetLoader> loaders;
   std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates;
@@ -197,15 +178,15 @@ void Assets::RegisterLoader(const std::string& extension, AssetLoader loader) {
 }
 
 void Assets::InstantiateAsync(const std::string& key, InstanceDone done) {
-  AssetSystem::Instance().Enqueue({Request::Kind::Instance, key, 0, std::move(done), {}, {}});
+  AssetSystem::Instance().Enqueue({Request::Kind::Instance, key, 0, std::move(done), {}, {}, {}});
 }
 
 void Assets::LoadAsync(const std::string& key, AssetDone done) {
-  AssetSystem::Instance().Enqueue({Request::Kind::Asset, key, 0, {}, std::move(done), {}});
+  AssetSystem::Instance().Enqueue({Request::Kind::Asset, key, 0, {}, std::move(done), {}, {}});
 }
 
 void Assets::LoadSceneAsync(const std::string& key, SceneDone done) {
-  AssetSystem::Instance().Enqueue({Request::Kind::Scene, key, 0, {}, {}, std::move(done)});
+  AssetSystem::Instance().Enqueue({Request::Kind::Scene, key, 0, {}, {}, std::move(done), {}});
 }
 
 std::shared_ptr<const ObjectTemplate> Assets::GetTemplate(const std::string& key, std::string& error) {
@@ -243,14 +224,10 @@ int Assets::ParseTemplates(const std::string& folder) {
   return parsed;
 }
 
-int Assets::Reserve(const std::string& key, int count) { return AssetSystem::Instance().Reserve(key, count); }
+GameObject* Assets::InstantiateAsleep(const std::string& key) { return AssetSystem::Instance().BuildAsleep(key); }
 
-int Assets::ReservedCount(const std::string& key) {
-  auto& reserved = AssetSystem::Instance().reserved;
-  auto it = reserved.find(key);
-  if (it == reserved.end()) return 0;
-  return static_cast<int>(
-      std::count_if(it->second.begin(), it->second.end(), [](const Ref<GameObject>& r) { return r.get() != nullptr; }));
+void Assets::WakeAsync(GameObject* asleep, InstanceDone done) {
+  AssetSystem::Instance().Enqueue({Request::Kind::Wake, {}, 0, std::move(done), {}, {}, asleep});
 }
 
 size_t Assets::PendingCount() { return AssetSystem::Exists() ? AssetSystem::Instance().pending.size() : 0; }

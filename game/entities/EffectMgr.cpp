@@ -153,8 +153,8 @@ void EffectMgr::EnsureTicking() {
   });
 }
 
-std::string EffectMgr::EffectKey(EffectType type) {
-  return Utils::Address::AddressAssetPath::Format(Utils::Address::AddressAssetPath::EffectPath, EffectTypeName(type));
+const std::string& EffectMgr::EffectKey(EffectType type) {
+  return Utils::Address::AddressAssetPath::Key(Utils::Address::AddressAssetPath::EffectPath, EffectTypeName(type));
 }
 
 void EffectMgr::PlayEffect(EffectType type, EffectDimensionality is2Dor3D, tt::Vector3 pos, tt::Quaternion rotation,

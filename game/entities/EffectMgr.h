@@ -98,7 +98,7 @@ class EffectMgr : public tt::Singleton<EffectMgr> {
   void UpdateState(int32_t i, float milisecond);
 
   // The effect template's asset key ("Assets/AAAssets/Prefabs/VFX/eff_heqiu.prefab").
-  static std::string EffectKey(EffectType type);
+  static const std::string& EffectKey(EffectType type);
 
  private:
   friend class tt::Singleton<EffectMgr>;

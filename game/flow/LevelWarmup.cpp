@@ -13,6 +13,7 @@
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
 #include "game/balls/BallTypes.h"
+#include "game/entities/EffectMgr.h"
 
 namespace game {
 
@@ -81,12 +82,13 @@ void WarmLevelPools() {
 
   // The balls of each value with their numbers and trails; one preview each.
   for (int32_t value = 2; value <= kMaxBallValue; value *= 2) {
-    const std::string v = std::to_string(value);
-    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::PrefabPathHead, "Balls/Ball_" + v), kBallsOfAValue);
-    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::BallNumberPath, v), kBallsOfAValue);
-    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::BallTrailRenderPath, v), kBallsOfAValue);
-    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::HelpBallHead, "Ball_" + v), 1);
+    AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::PrefabPathHead, "Balls/Ball_" + std::to_string(value)),
+                        kBallsOfAValue);
+    AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallNumberPath, value), kBallsOfAValue);
+    AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, value), kBallsOfAValue);
+    AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, value), 1);
   }
+  for (int32_t type = 1; type < kEffectTypeCount; ++type) EffectMgr::EffectKey(static_cast<EffectType>(type));
   ReserveFolder("Specials", "", kFew);
   ReserveFolder("VFX", "eff_", kEffectsOfAKind);
   ReserveFolder("Banners", "", 2);

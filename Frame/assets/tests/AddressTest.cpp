@@ -91,6 +91,49 @@ TEST_F(AddressTest, FreshInstanceArrivesOnALaterFrameThenReuseIsSynchronous) {
   EXPECT_EQ(calls, 1);  // exactly once
 }
 
+// Readied instances are handed out like new ones (the frame after the request),
+// without building or allocating; idle ones count towards the reserve; one given
+// back before it arrived is parked; past the reserve, instances are built again.
+TEST_F(AddressTest, ReservedInstancesArriveLikeNewOnesWithoutBeingBuilt) {
+  auto idleA = AddressMgr::InstantiateAsync(kBox, nullptr);
+  auto idleB = AddressMgr::InstantiateAsync(kBox, nullptr);
+  RunFrames(1);
+  AddressMgr::ResetAddressGobj(idleA);
+  AddressMgr::ResetAddressGobj(idleB);
+  AddressMgr::Reserve(kBox, 4);
+  EXPECT_EQ(Idle().ReservedObjs.size(), 2u);
+  AddressMgr::Reserve(kBox, 4);
+  EXPECT_EQ(Idle().ReservedObjs.size(), 2u);
+  for (int i = 0; i < 2; ++i) AddressMgr::InstantiateAsync(kBox, nullptr);  // the idle ones, at once
+  EXPECT_TRUE(Idle().IdleObjs.empty());
+
+  std::vector<tt::GameObject*> got;
+  got.reserve(4);
+  AddressGObjPtr first, second;
+  {
+    tt::test::AllocationCounter counter;
+    first = AddressMgr::InstantiateAsync(kBox, [&](tt::GameObject* g) { got.push_back(g); });
+    second = AddressMgr::InstantiateAsync(kBox, [&](tt::GameObject* g) { got.push_back(g); });
+    EXPECT_EQ(counter.count(), 0);
+  }
+  EXPECT_EQ(first->m_LoadState, State::Loading);
+  EXPECT_FALSE(first->Instance());
+  AddressMgr::ResetAddressGobj(second);  // given back before it arrived
+  auto built = AddressMgr::InstantiateAsync(kBox, [&](tt::GameObject* g) { got.push_back(g); });
+  EXPECT_TRUE(got.empty());
+  RunFrames(1);
+  ASSERT_EQ(got.size(), 2u);  // the first reserved one, then the built one
+  EXPECT_EQ(first->m_LoadState, State::Active);
+  EXPECT_EQ(got[0], first->Instance());
+  EXPECT_TRUE(got[0]->activeInHierarchy());
+  EXPECT_NE(got[0]->transform()->Find("Lid"), nullptr);
+  EXPECT_EQ(got[1], built->Instance());
+  ASSERT_TRUE(second->Instance());
+  EXPECT_EQ(second->Instance()->transform()->parent(), pools_->transform());
+  EXPECT_TRUE(Idle().ReservedObjs.empty());
+  EXPECT_TRUE(Idle().WakingObjs.empty());
+}
+
 TEST_F(AddressTest, IdleEntriesAreReusedNewestFirst) {
   tt::GameObject *a = nullptr, *b = nullptr;
   auto ea = Loaded(&a);

@@ -145,10 +145,10 @@ struct WakeCounter : Component {
 };
 }  // namespace
 
-// A reserved instance sleeps through the wait (and a scene load), then is handed
-// out exactly when a new one would be: the frame after the request, at the root,
-// woken then. Once the reserve is used up, instances are built again.
-TEST_F(ScratchCatalogueTest, ReservedInstancesWakeWhenHandedOutOnTheNextFrame) {
+// An instance built asleep sleeps through the wait (and a scene load), then is
+// handed out as a new one would be: the frame after the request, in turn with the
+// others, at the root, woken then.
+TEST_F(ScratchCatalogueTest, SleepingInstancesWakeWhenDeliveredOnTheNextFrame) {
   ComponentRegistry::Register("WakeCounter", [](GameObject* go, const Json&, std::string&) -> Component* {
     return go->AddComponent<WakeCounter>();
   });
@@ -156,29 +156,35 @@ TEST_F(ScratchCatalogueTest, ReservedInstancesWakeWhenHandedOutOnTheNextFrame) {
   WriteAsset("Prefabs/R.prefab", R"({"name": "R", "components": [{"type": "WakeCounter"}], "children": [{"name": "c"}]})");
   WriteAsset("Scenes/Empty.scene", R"({"objects": []})");
   const std::string key = "Assets/AAAssets/Prefabs/R.prefab";
-  EXPECT_EQ(Assets::Reserve(key, 2), 2);
-  EXPECT_EQ(Assets::Reserve(key, 1), 2);  // enough wait already
-  EXPECT_EQ(Assets::ReservedCount(key), 2);
+  Ref<GameObject> asleep = Assets::InstantiateAsleep(key);
+  Ref<GameObject> destroyed = Assets::InstantiateAsleep(key);
+  ASSERT_TRUE(asleep.get() && destroyed.get());
+  EXPECT_FALSE(asleep->activeInHierarchy());
   EXPECT_EQ(WakeCounter::awakes, 0);
   std::string sceneName;
   Assets::LoadSceneAsync("Assets/AAAssets/Scenes/Empty.scene", [&](const std::string& name) { sceneName = name; });
   RunFrames(1);
   ASSERT_EQ(sceneName, "Empty");
-  EXPECT_EQ(Assets::ReservedCount(key), 2);
+  ASSERT_TRUE(asleep.get());  // kept across the load
+  GameObject::DestroyImmediate(destroyed.get());
 
-  std::vector<GameObject*> got;
-  for (int i = 0; i < 3; ++i) Assets::InstantiateAsync(key, [&](GameObject* go) { got.push_back(go); });
-  EXPECT_TRUE(got.empty());
+  std::vector<std::string> order;
+  GameObject* woken = nullptr;
+  Assets::InstantiateAsync(key, [&](GameObject* go) { order.push_back(go ? "new" : "failed"); });
+  Assets::WakeAsync(asleep.get(), [&](GameObject* go) {
+    woken = go;
+    order.push_back("woken");
+  });
+  Assets::WakeAsync(destroyed.get(), [&](GameObject* go) { order.push_back(go ? "?" : "gone"); });
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(WakeCounter::awakes, 0);
   RunFrames(1);
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(Assets::ReservedCount(key), 0);
-  EXPECT_EQ(WakeCounter::awakes, 3);  // two woken from the reserve, one built
-  for (GameObject* go : got) {
-    ASSERT_TRUE(go);
-    EXPECT_EQ(go->transform()->parent(), nullptr);
-    EXPECT_TRUE(go->activeInHierarchy());
-    EXPECT_EQ(go->transform()->childCount(), 1);
-  }
-  EXPECT_EQ(Assets::Reserve("Assets/AAAssets/Prefabs/Missing.prefab", 3), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"new", "woken", "gone"}));
+  ASSERT_EQ(woken, asleep.get());
+  EXPECT_EQ(WakeCounter::awakes, 2);
+  EXPECT_EQ(woken->transform()->parent(), nullptr);
+  EXPECT_TRUE(woken->activeInHierarchy());
+  EXPECT_EQ(woken->transform()->childCount(), 1);
+  EXPECT_FALSE(Assets::InstantiateAsleep("Assets/AAAssets/Prefabs/Missing.prefab"));
   EXPECT_TRUE(log.Contains("Missing.prefab", LogLevel::Error));
 }
