@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
+#include "game/balls/Ball.h"
 #include "game/balls/BallTypes.h"
 #include "game/entities/EffectMgr.h"
 
@@ -87,6 +88,7 @@ void WarmLevelPools() {
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallNumberPath, value), kBallsOfAValue);
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, value), kBallsOfAValue);
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, value), 1);
+    CommonBall::LoadMaterial(value);
   }
   for (int32_t type = 1; type < kEffectTypeCount; ++type) EffectMgr::EffectKey(static_cast<EffectType>(type));
   ReserveFolder("Specials", "", kFew);

@@ -75,9 +75,10 @@ void Obstacle::InstantiateSuccess(tt::GameObject* _obj) {
 void Obstacle::InitUnit() {
   EntityPhysic::InitUnit();
   if (UnitBehaviour* unit = unitBehaviour()) {
-    PoolHandle<Obstacle> self(this);
-    unit->AddCollisonEnterCallBack([self](const tt::Collision& c) {
-      if (Obstacle* o = self.get()) o->CollisonBack(c);
+    // The unit's entity handle (set just above, to this obstacle) reads null once
+    // it is given back; capturing only the unit keeps the callback inline.
+    unit->AddCollisonEnterCallBack([unit](const tt::Collision& c) {
+      if (auto* o = dynamic_cast<Obstacle*>(unit->Entity())) o->CollisonBack(c);
     });
     if (tt::GameObject* effect = unit->m_Effect.get()) effect->SetActive(false);
   }
