@@ -90,9 +90,12 @@ void WarmLevelPools() {
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, value), 1);
     CommonBall::LoadMaterial(value);
   }
-  for (int32_t type = 1; type < kEffectTypeCount; ++type) EffectMgr::EffectKey(static_cast<EffectType>(type));
+  // The town's effect plays outside levels.
+  for (int32_t type = 1; type < kEffectTypeCount; ++type)
+    if (static_cast<EffectType>(type) != EffectType::vfx_GenerateBuilding)
+      EffectMgr::Prepare(static_cast<EffectType>(type), kEffectsOfAKind);
   ReserveFolder("Specials", "", kFew);
-  ReserveFolder("VFX", "eff_", kEffectsOfAKind);
+  AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::GetEnergyPath, {}), kFew);
   ReserveFolder("Banners", "", 2);
   ReserveFolder("Obstacles", "Rock", 2 * kFew);
   ReserveFolder("Obstacles", "FlowerpotPart", 2 * kFew);
