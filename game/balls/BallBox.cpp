@@ -120,10 +120,8 @@ bool BallBox::CheckStability() const {
     if (b.IsOutMap()) continue;
     const BallState s = b.State();
     if (std::fabs(b.m_RealYVelocity) >= kStableSpeed || s == BallState::Compounding || s == BallState::Activite ||
-        s == BallState::BallWaitReset) {
-      Log::Debug(std::to_string(b.m_RealYVelocity) + "  " + std::string(BallStateName(s)));
-      return false;
-    }
+        s == BallState::BallWaitReset)
+      return false;  // asked every frame of a wait: no line (the wait's watch tells a stall)
   }
   return true;
 }

@@ -291,11 +291,7 @@ bool ObstacleBox::CheckStability() const {
   for (size_t i = m_Obstacles.size(); i-- > 0;) {
     const Obstacle* o = m_Obstacles[i].get();
     if (o->EntityBase::IsOutMap()) continue;
-    if (o->m_ObstacleFSMState != ObstacleState::Idle) {
-      Log::Debug("obstacle " + std::to_string(o->m_ID) + " state " +
-                       std::to_string(static_cast<int32_t>(o->m_ObstacleFSMState)));
-      return false;
-    }
+    if (o->m_ObstacleFSMState != ObstacleState::Idle) return false;  // as the balls': no line per frame
   }
   return true;
 }
