@@ -152,7 +152,7 @@ AddressGObjPtr AddressMgr::InstantiateAsync(const std::string& addressName, Addr
   return Instance().m_AllAddress[addressName].GetAddressGObj(addressName, std::move(loadSuccess));
 }
 
-void AddressMgr::Reserve(const std::string& addressName, int count) {
+void AddressMgr::Reserve(const std::string& addressName, int count, const std::function<void(tt::GameObject*)>& fit) {
   AddressGObjs& objs = Instance().m_AllAddress[addressName];
   std::erase_if(objs.ReservedObjs, [](const AddressGObjPtr& o) { return !o->m_Asleep.get(); });
   const auto idle = std::count_if(objs.IdleObjs.begin(), objs.IdleObjs.end(),
@@ -163,6 +163,7 @@ void AddressMgr::Reserve(const std::string& addressName, int count) {
   for (auto ready = idle + static_cast<std::ptrdiff_t>(objs.ReservedObjs.size()); ready < count; ++ready) {
     tt::GameObject* go = tt::Assets::InstantiateAsleep(addressName);
     if (!go) return;  // logged
+    if (fit) fit(go);
     auto obj = std::make_shared<AddressGObj>();
     obj->m_AddressName = addressName;
     obj->m_Asleep = go;

@@ -71,7 +71,9 @@ class AddressMgr : public tt::Singleton<AddressMgr> {
   // Readies `count` instances of the key to be handed out without building one
   // (a loading screen's work): idle ones count, the rest are built now and sleep.
   // A readied one is delivered as a new one would be: on the next frame.
-  static void Reserve(const std::string& addressName, int count);
+  // `fit`, when given, readies each instance built (room for what is attached to it).
+  static void Reserve(const std::string& addressName, int count,
+                      const std::function<void(tt::GameObject*)>& fit = nullptr);
   static void ResetAddressGobj(const AddressGObjPtr& addressGObj);
   static void DisposeAddressGObj(const AddressGObjPtr& addressGObj);
   // The shared-tick step: ages and releases idle entries of every key.

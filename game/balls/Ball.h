@@ -176,6 +176,8 @@ class CommonBall : public Ball {
   // Starts loading the material of the numbers of `value`, so that the first ball
   // of that value takes it ready (a loading screen's work).
   static void LoadMaterial(int32_t value);
+  // Room on a ball model readied ahead for the number and trail attached to it.
+  static void FitModel(tt::GameObject* model);
   ::PoolType PoolType() const override { return ::PoolType::CommonBall; }
   void InstantiateSuccess(tt::GameObject* _obj) override;
   void Reset() override;

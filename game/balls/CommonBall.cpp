@@ -54,6 +54,15 @@ void CommonBall::InstantiateSuccess(tt::GameObject* _obj) {
 
 void CommonBall::LoadMaterial(int32_t value) { LoadMaterial(value, nullptr); }
 
+void CommonBall::FitModel(tt::GameObject* model) {
+  auto* unit = model ? model->GetComponentInChildren<UnitBehaviour>(true) : nullptr;
+  if (!unit) return;
+  unit->ResolveReferences();
+  if (tt::Transform* number = unit->m_NumberParent.get()) number->ReserveChildren(number->childCount() + 1);
+  // The trail rides on the unit's body.
+  unit->transform()->ReserveChildren(unit->transform()->childCount() + 1);
+}
+
 void CommonBall::LoadMaterial(int32_t value, std::function<void(const std::shared_ptr<tt::Material>&)> done) {
   const std::string& key = Utils::Address::AddressAssetPath::Key(Utils::Address::AddressAssetPath::NumberMat, value);
   Utils::Address::AddressReferenceMgr<tt::Json>::GetReference(

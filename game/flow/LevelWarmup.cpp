@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Frame/assets/AddressAssetPath.h"
+#include "Frame/app/CommonRoot.h"
 #include "Frame/assets/AddressMgr.h"
 #include "Frame/assets/AddressReferenceMgr.h"
 #include "Frame/audio/AudioMgr.h"
@@ -12,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
+#include "engine/scene/World.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallTypes.h"
 #include "game/entities/EffectMgr.h"
@@ -80,11 +82,16 @@ void WarmLevelPools() {
       {PoolType::TrophyBall, kFew},   {PoolType::RockObstacle, 2 * kFew}, {PoolType::ChildFlowerpotObstacle, 2 * kFew},
   };
   for (const auto& pool : kPools) PoolMgr::Prefill(pool.type, pool.count);
+  // The roots the entities are parked under and woken instances pass through.
+  for (tt::Transform* root : {CommonRoot::Balls.get(), CommonRoot::BallNumber.get(), CommonRoot::BallTrailRender.get(),
+                              CommonRoot::Obstacles.get(), CommonRoot::EffectRoot3D.get(), CommonRoot::Pools.get()})
+    if (root) root->ReserveChildren(root->childCount() + 2 * kBoard);
+  tt::World::Get().ReserveRoots(kBoard);
 
   // The balls of each value with their numbers and trails; one preview each.
   for (int32_t value = 2; value <= kMaxBallValue; value *= 2) {
     AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::PrefabPathHead, "Balls/Ball_" + std::to_string(value)),
-                        kBallsOfAValue);
+                        kBallsOfAValue, &CommonBall::FitModel);
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallNumberPath, value), kBallsOfAValue);
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, value), kBallsOfAValue);
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, value), 1);
