@@ -14,6 +14,7 @@
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
 #include "engine/scene/World.h"
+#include "engine/tween/Tween.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallTypes.h"
 #include "game/entities/EffectMgr.h"
@@ -72,6 +73,7 @@ void WarmLevelPools() {
   constexpr int32_t kFew = 8;
   constexpr int32_t kBallsOfAValue = 16;
   constexpr int32_t kEffectsOfAKind = 12;
+  constexpr int kTweens = 256;  // merges, flights, the HUD's bars and banners at once
   static constexpr struct {
     PoolType type;
     int32_t count;
@@ -87,6 +89,7 @@ void WarmLevelPools() {
                               CommonRoot::Obstacles.get(), CommonRoot::EffectRoot3D.get(), CommonRoot::Pools.get()})
     if (root) root->ReserveChildren(root->childCount() + 2 * kBoard);
   tt::World::Get().ReserveRoots(kBoard);
+  tt::Tween::Reserve(kTweens);
 
   // The balls of each value with their numbers and trails; one preview each.
   for (int32_t value = 2; value <= kMaxBallValue; value *= 2) {
