@@ -69,6 +69,23 @@ TEST(AddressAssetPathTest, KeyPatterns) {
   EXPECT_EQ(AddressAssetPath::Format(AddressAssetPath::LevelPosHead, 12), "MapDataTables/DLevel_12");
 }
 
+// An interned key reads as the formatted one, is the same string on every use, and
+// a use once it is formatted allocates nothing.
+TEST(AddressAssetPathTest, InternedKeysAreFormattedOnce) {
+  const std::string& number = AddressAssetPath::Key(AddressAssetPath::BallNumberPath, 64);
+  EXPECT_EQ(number, AddressAssetPath::Format(AddressAssetPath::BallNumberPath, 64));
+  EXPECT_EQ(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, 8), "Assets/AAAssets/Prefabs/HelpBall/Ball_8.prefab");
+  EXPECT_EQ(AddressAssetPath::Key(AddressAssetPath::GetEnergyPath, {}), AddressAssetPath::GetEnergyPath);
+  const std::string& sound = AddressAssetPath::Key(AddressAssetPath::SoundAssetPath, "drop_1");
+  const std::string& trail = AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, 64);  // same name, other pattern
+  EXPECT_NE(&trail, &number);
+  tt::test::AllocationCounter counter;
+  EXPECT_EQ(&AddressAssetPath::Key(AddressAssetPath::BallNumberPath, 64), &number);
+  EXPECT_EQ(&AddressAssetPath::Key(AddressAssetPath::SoundAssetPath, std::string_view("drop_1")), &sound);
+  EXPECT_EQ(&AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, 64), &trail);
+  EXPECT_EQ(counter.count(), 0);
+}
+
 TEST_F(AddressTest, FreshInstanceArrivesOnALaterFrameThenReuseIsSynchronous) {
   tt::GameObject* got = nullptr;
   int calls = 0;
