@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 #include "Frame/app/AppConstant.h"
@@ -291,7 +292,14 @@ bool ObstacleBox::CheckStability() const {
   for (size_t i = m_Obstacles.size(); i-- > 0;) {
     const Obstacle* o = m_Obstacles[i].get();
     if (o->EntityBase::IsOutMap()) continue;
-    if (o->m_ObstacleFSMState != ObstacleState::Idle) return false;  // as the balls': no line per frame
+    if (o->m_ObstacleFSMState != ObstacleState::Idle) {
+      // Asked every frame of a wait: the line is built in place, not in new strings.
+      char line[64];
+      std::snprintf(line, sizeof line, "obstacle %d state %d", static_cast<int>(o->m_ID),
+                    static_cast<int>(o->m_ObstacleFSMState));
+      Log::Debug(line);
+      return false;
+    }
   }
   return true;
 }
