@@ -206,8 +206,7 @@ int Assets::ParseTemplates(const std::string& folder) {
   const fs::path root = Files::AssetRoot();
   std::vector<std::string> keys;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file(ec) && it->path().extension() == AssetExt::Template)
       keys.push_back(AssetCatalogue::PathToKey(fs::relative(it->path(), root, ec).generic_string()));
   std::sort(keys.begin(), keys.end());

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "Frame/assets/AddressAssetPath.h"
 #include "Frame/app/CommonRoot.h"
+#include "Frame/assets/AddressAssetPath.h"
 #include "Frame/assets/AddressMgr.h"
 #include "Frame/assets/AddressReferenceMgr.h"
 #include "Frame/audio/AudioMgr.h"
@@ -91,7 +91,8 @@ void WarmLevelPools() {
   tt::World::Get().ReserveRoots(kBoard);
   tt::Tween::Reserve(kTweens);
 
-  // The balls of each value with their numbers and trails; one preview each.
+  // The balls of each value with their numbers, trails and materials; one helper
+  // ball head of each.
   for (int32_t value = 2; value <= kMaxBallValue; value *= 2) {
     AddressMgr::Reserve(AddressAssetPath::Format(AddressAssetPath::PrefabPathHead, "Balls/Ball_" + std::to_string(value)),
                         kBallsOfAValue, &CommonBall::FitModel);
