@@ -1,40 +1,10 @@
 #include "app/FrameStats.h"
 
+#include "engine/alloc/AllocationCount.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <numeric>
-
-namespace {
-thread_local int64_t t_allocations = 0;
-}
-
-// Counting allocation for the whole program: one thread-local increment.
-void* operator new(std::size_t n) {
-  ++t_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  ++t_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  ++t_allocations;
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  ++t_allocations;
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace app {
 
@@ -44,10 +14,8 @@ int64_t NowNs() {
 }
 }  // namespace
 
-int64_t FrameStats::AllocationCount() { return t_allocations; }
-
 void FrameStats::Begin() {
-  startAllocs_ = t_allocations;
+  startAllocs_ = tt::AllocationCount();
   startNs_ = NowNs();
   intervalMs_ = lastStartNs_ ? static_cast<double>(startNs_ - lastStartNs_) / 1e6 : 0;
   lastStartNs_ = startNs_;
@@ -55,7 +23,7 @@ void FrameStats::Begin() {
 
 void FrameStats::End(double gameSeconds, bool levelInPlay) {
   int64_t ns = NowNs() - startNs_;
-  int64_t allocs = t_allocations - startAllocs_;
+  int64_t allocs = tt::AllocationCount() - startAllocs_;
   if (levelInPlay) {
     ++playFrames_;
     playFramesWithAllocs_ += allocs > 0;

@@ -28,9 +28,6 @@ class FrameStats {
   int64_t playAllocationsMax() const { return playAllocsMax_; }
   int64_t playAllocations() const { return playAllocs_; }
 
-  // Heap allocations made by this thread so far (counted by the app's operator new).
-  static int64_t AllocationCount();
-
  private:
   double warmup_;
   int64_t startAllocs_ = 0;

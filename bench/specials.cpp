@@ -10,18 +10,13 @@
 // Each repetition builds a fresh board; the median over repetitions is reported.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "bench/kit/FullBoard.h"
+#include "engine/alloc/AllocationCount.h"
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "game/balls/SpecialBall.h"
 
 namespace {
-
-std::atomic<int64_t> g_news{0};
 
 using bench::FullBoard;
 
@@ -88,13 +83,13 @@ void BM_SpecialsFrame(benchmark::State& state) {
     int bombAt = 0, starAt = 0, bottleAt = 0;
     Three t = PlaceAndArm(board, bombAt, starAt, bottleAt);
     UpTo(t, bombAt, starAt, bottleAt);
-    const int64_t before = g_news.load();
+    const int64_t before = tt::AllocationCount();
     const int64_t warningsBefore = tt::Logger::WarningCount();
     state.ResumeTiming();
     tt::Engine::Get().RunFrame(FullBoard::kFrameSeconds);
     state.PauseTiming();
     if (warm) {
-      allocs = g_news.load() - before;
+      allocs = tt::AllocationCount() - before;
       warnings = tt::Logger::WarningCount() - warningsBefore;
     }
     warm = true;
@@ -110,24 +105,3 @@ void BM_SpecialsFrame(benchmark::State& state) {
 BENCHMARK(BM_SpecialsFrame)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Every allocation of the process counted (the frame measured is single-threaded).
-// GCC pairs the inlined replacements with the library's own and warns wrongly.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -2,55 +2,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
-#include <new>
 #include <thread>
 
+#include "engine/alloc/AllocationCount.h"
 #include "engine/app/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/scene/Scene.h"
-
-namespace {
-thread_local int64_t t_allocs = 0;
-thread_local int t_counting = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (t_counting) ++t_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (t_counting) ++t_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (t_counting) ++t_allocs;
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  if (t_counting) ++t_allocs;
-  return std::malloc(n ? n : 1);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-  if (t_counting) ++t_allocs;
-  if (void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) / static_cast<std::size_t>(a) * static_cast<std::size_t>(a))) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tt::test {
 
@@ -137,11 +99,7 @@ void ScratchAssetsTest::WriteAsset(const std::string& relativePath, const std::s
   std::ofstream(p, std::ios::binary) << text;
 }
 
-AllocationCounter::AllocationCounter() {
-  t_allocs = 0;
-  ++t_counting;
-}
-AllocationCounter::~AllocationCounter() { --t_counting; }
-int64_t AllocationCounter::count() const { return t_allocs; }
+AllocationCounter::AllocationCounter() : start_(AllocationCount()) {}
+int64_t AllocationCounter::count() const { return AllocationCount() - start_; }
 
 }  // namespace tt::test

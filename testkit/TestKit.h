@@ -48,8 +48,10 @@ class ScratchAssetsTest : public EngineTest {
 class AllocationCounter {
  public:
   AllocationCounter();
-  ~AllocationCounter();
   int64_t count() const;
+
+ private:
+  int64_t start_;
 };
 
 }  // namespace tt::test

@@ -16,6 +16,7 @@ struct AddressAssetPath {
   static constexpr std::string_view NumberMat = "Assets/AAAssets/Materials/{0}.mat";
   static constexpr std::string_view NumberTexture = "Assets/AAAssets/Pngs/Numbers/{0}.png";
   static constexpr std::string_view HelpBallHead = "Assets/AAAssets/Prefabs/HelpBall/{0}.prefab";
+  static constexpr std::string_view HelpBallOfValue = "Assets/AAAssets/Prefabs/HelpBall/Ball_{0}.prefab";
   static constexpr std::string_view BallPath = "Assets/AAAssets/Prefabs/Balls/Ball.prefab";
   static constexpr std::string_view SpecialBallPath = "Assets/AAAssets/Prefabs/Specials/{0}.prefab";
   static constexpr std::string_view BallTrailRenderPath = "Assets/AAAssets/Prefabs/Balls/eff_balltrail{0}.prefab";
@@ -47,6 +48,10 @@ struct AddressAssetPath {
   // `pattern` with every "{0}" replaced by `name`.
   static std::string Format(std::string_view pattern, std::string_view name);
   static std::string Format(std::string_view pattern, long long number) { return Format(pattern, std::to_string(number)); }
+  // The same key, formatted on its first use and kept for the process (main
+  // thread), so the per-ball and per-sound paths build no string once warm.
+  static const std::string& Key(std::string_view pattern, std::string_view name);
+  static const std::string& Key(std::string_view pattern, long long number);
 };
 
 }  // namespace Utils::Address

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Frame/app/CommonRoot.h"
+#include "Frame/time/TimeMgr.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#include "Frame/time/TimeMgr.h"
 
 namespace Utils::Address {
 
@@ -37,9 +37,7 @@ void AddressGObj::InstSuccess(tt::GameObject* go) {
   instance_ = go;
   loaded_ = true;
   switch (m_LoadState) {
-    case LoadState::Dispose:
-      Release();
-      break;
+    case LoadState::Dispose: Release(); break;
     case LoadState::Reset:
       // Given back before it arrived: park it out of sight.
       if (tt::Transform* pools = AddressMgr::PoolsRoot()) go->transform()->SetParent(pools, false);
@@ -49,8 +47,7 @@ void AddressGObj::InstSuccess(tt::GameObject* go) {
       m_LoadState = LoadState::Active;
       if (m_AddressInstSuccess) m_AddressInstSuccess(go);
       break;
-    default:
-      break;
+    default: break;
   }
   m_AddressInstSuccess = nullptr;
 }
@@ -71,7 +68,35 @@ AddressGObjPtr AddressGObjs::GetAddressGObj(const std::string& addressName, Addr
     if (loadSuccess) loadSuccess(obj->Instance());
     return obj;
   }
+  while (!ReservedObjs.empty()) {
+    AddressGObjPtr obj = std::move(ReservedObjs.back());
+    ReservedObjs.pop_back();
+    tt::GameObject* asleep = obj->m_Asleep.get();
+    if (!asleep) continue;  // destroyed while it slept
+    obj->m_LoadState = AddressGObj::LoadState::Loading;
+    obj->m_AddressInstSuccess = std::move(loadSuccess);
+    WakingObjs.push_back(obj);
+    // The entry stays in WakingObjs until then; the capture fits the callback inline.
+    AddressGObj* raw = obj.get();
+    const int gen = tt::ProcessState::Generation();
+    tt::Assets::WakeAsync(asleep, [raw, gen](tt::GameObject* go) {
+      if (gen == tt::ProcessState::Generation()) AddressMgr::Instance().m_AllAddress[raw->m_AddressName].Woken(raw, go);
+    });
+    return obj;
+  }
   return AddressGObj::Create(addressName, std::move(loadSuccess));
+}
+
+void AddressGObjs::Woken(AddressGObj* raw, tt::GameObject* go) {
+  auto it = std::find_if(WakingObjs.begin(), WakingObjs.end(), [raw](const AddressGObjPtr& o) { return o.get() == raw; });
+  if (it == WakingObjs.end()) return;
+  AddressGObjPtr obj = std::move(*it);
+  WakingObjs.erase(it);
+  obj->m_Asleep.reset();
+  if (go)
+    obj->InstSuccess(go);
+  else
+    obj->m_AddressInstSuccess = nullptr;
 }
 
 void AddressGObjs::ResetAddressGObj(const AddressGObjPtr& obj) {
@@ -125,6 +150,25 @@ void AddressMgr::EnsureTicking() {
 AddressGObjPtr AddressMgr::InstantiateAsync(const std::string& addressName, AddressInstSuccess loadSuccess) {
   Instance().EnsureTicking();
   return Instance().m_AllAddress[addressName].GetAddressGObj(addressName, std::move(loadSuccess));
+}
+
+void AddressMgr::Reserve(const std::string& addressName, int count, const std::function<void(tt::GameObject*)>& fit) {
+  AddressGObjs& objs = Instance().m_AllAddress[addressName];
+  std::erase_if(objs.ReservedObjs, [](const AddressGObjPtr& o) { return !o->m_Asleep.get(); });
+  const auto idle = std::count_if(objs.IdleObjs.begin(), objs.IdleObjs.end(),
+                                  [](const AddressGObjPtr& o) { return o->Instance() != nullptr; });
+  // Room to take every one back, and to wake them all at once, without growing a list.
+  objs.IdleObjs.reserve(static_cast<size_t>(idle + count));
+  objs.WakingObjs.reserve(static_cast<size_t>(count));
+  for (auto ready = idle + static_cast<std::ptrdiff_t>(objs.ReservedObjs.size()); ready < count; ++ready) {
+    tt::GameObject* go = tt::Assets::InstantiateAsleep(addressName);
+    if (!go) return;  // logged
+    if (fit) fit(go);
+    auto obj = std::make_shared<AddressGObj>();
+    obj->m_AddressName = addressName;
+    obj->m_Asleep = go;
+    objs.ReservedObjs.push_back(std::move(obj));
+  }
 }
 
 void AddressMgr::ResetAddressGobj(const AddressGObjPtr& addressGObj) {

@@ -27,6 +27,9 @@ class AddressGObj {
   AddressInstSuccess m_AddressInstSuccess;
   tt::Vector3 m_ResetPos{-5000, -5000, 0};
   float timer = 0;
+  // An instance readied ahead (AddressMgr::Reserve), asleep until this entry is
+  // handed out and delivered.
+  tt::Ref<tt::GameObject> m_Asleep;
 
   tt::GameObject* Instance() const { return instance_.get(); }
   // The load has completed; the instance may since have been destroyed by others.
@@ -46,11 +49,15 @@ using AddressGObjPtr = std::shared_ptr<AddressGObj>;
 class AddressGObjs {
  public:
   std::vector<AddressGObjPtr> IdleObjs;  // last in, first out
+  std::vector<AddressGObjPtr> ReservedObjs;  // readied ahead, handed out when none is idle
+  std::vector<AddressGObjPtr> WakingObjs;    // handed out from the reserve, not delivered yet
 
   AddressGObjPtr GetAddressGObj(const std::string& addressName, AddressInstSuccess loadSuccess);
   void ResetAddressGObj(const AddressGObjPtr& obj);
   void DisposeAddressGObj(const AddressGObjPtr& obj);
   void UpdateState(float milisecond);
+  // A reserved entry's instance has been delivered (null: it was destroyed asleep).
+  void Woken(AddressGObj* entry, tt::GameObject* instance);
 };
 
 class AddressMgr : public tt::Singleton<AddressMgr> {
@@ -61,6 +68,12 @@ class AddressMgr : public tt::Singleton<AddressMgr> {
   // Calls `loadSuccess` exactly once with the instance: at once when an idle one is
   // reused, else when the instantiation completes on a later frame.
   static AddressGObjPtr InstantiateAsync(const std::string& addressName, AddressInstSuccess loadSuccess);
+  // Readies `count` instances of the key to be handed out without building one
+  // (a loading screen's work): idle ones count, the rest are built now and sleep.
+  // A readied one is delivered as a new one would be: on the next frame.
+  // `fit`, when given, readies each instance built (room for what is attached to it).
+  static void Reserve(const std::string& addressName, int count,
+                      const std::function<void(tt::GameObject*)>& fit = nullptr);
   static void ResetAddressGobj(const AddressGObjPtr& addressGObj);
   static void DisposeAddressGObj(const AddressGObjPtr& addressGObj);
   // The shared-tick step: ages and releases idle entries of every key.

@@ -56,8 +56,8 @@ class SoundMgr : public tt::Singleton<T> {
         });
   }
 
-  static std::string ClipKey(const std::string& assetPath) {
-    return Utils::Address::AddressAssetPath::Format(Utils::Address::AddressAssetPath::SoundAssetPath, assetPath);
+  static const std::string& ClipKey(const std::string& assetPath) {
+    return Utils::Address::AddressAssetPath::Key(Utils::Address::AddressAssetPath::SoundAssetPath, assetPath);
   }
 
   // The shared audio player: the AudioSource on the start scene's "Audio Source"

@@ -71,6 +71,18 @@ std::shared_ptr<IPool> PoolMgr::Get(PoolType _type) {
   return obj;
 }
 
+void PoolMgr::Prefill(PoolType _type, int32_t count) {
+  auto it = Factories().find(_type);
+  if (it == Factories().end() || !it->second) return;
+  Pools& pools = Instance().poolsDic[_type];
+  while (pools.QueuedCount() < count) {
+    std::shared_ptr<IPool> obj = it->second();
+    if (!obj) return;
+    ++pools.allCreate;
+    pools.Enqueue(std::move(obj));
+  }
+}
+
 Pools* PoolMgr::Find(PoolType _type) {
   auto it = poolsDic.find(_type);
   return it == poolsDic.end() ? nullptr : &it->second;

@@ -134,6 +134,10 @@ class PoolMgr : public tt::Singleton<PoolMgr> {
   static void Dispose(IPool* pool);
   static void Dispose(const std::shared_ptr<IPool>& pool) { Dispose(pool.get()); }
 
+  // Makes new objects of the type until `count` wait in its queue, so the next
+  // `count` Gets take one without constructing; for loading screens.
+  static void Prefill(PoolType _type, int32_t count);
+
   // The pool of a type, or null before its first Get.
   Pools* Find(PoolType _type);
 

@@ -18,12 +18,13 @@ namespace tt {
 namespace {
 
 struct Request {
-  enum class Kind { Instance, Asset, Scene } kind;
+  enum class Kind { Instance, Wake, Asset, Scene } kind;
   std::string key;
   int64_t frame;
   Assets::InstanceDone onInstance;
   Assets::AssetDone onAsset;
   Assets::SceneDone onScene;
+  Ref<GameObject> asleep;  // Wake
 };
 
 // Data files (atlases, materials) nest a few levels; templates have their own limit.
@@ -53,13 +54,39 @@ class AssetSystem : public Singleton<AssetSystem> {
   }
 
   void Deliver() {
+    if (pending.empty()) return;
     const int64_t now = Engine::Get().frames();
-    std::vector<Request> due;
-    std::vector<Request> later;
-    for (auto& r : pending) (r.frame < now ? due : later).push_back(std::move(r));
-    pending = std::move(later);
+    // The due ones move out, the rest close up in place: both lists keep their room.
+    due_.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (pending[i].frame < now)
+        due_.push_back(std::move(pending[i]));
+      else if (kept++ != i)
+        pending[kept - 1] = std::move(pending[i]);
+    }
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(kept), pending.end());
     // Callbacks may enqueue more work; it lands in `pending` for a later frame.
-    for (auto& r : due) Complete(r);
+    for (auto& r : due_) Complete(r);
+    due_.clear();
+  }
+
+  GameObject* BuildAsleep(const std::string& key) {
+    std::string error;
+    auto t = Template(key, error);
+    GameObject* go = t ? t->Instantiate(SleepingRoot(), error) : nullptr;
+    if (!go) Logger::Error("asset instantiate failed: " + error);
+    return go;
+  }
+
+  // The inactive object sleeping instances wait under, kept across loads.
+  Transform* SleepingRoot() {
+    if (GameObject* go = sleeping_.get()) return go->transform();
+    GameObject* go = GameObject::Create("Sleeping instances");
+    go->SetActive(false);
+    World::Get().DontDestroyOnLoad(go);
+    sleeping_ = go;
+    return go->transform();
   }
 
   void Complete(Request& r) {
@@ -69,6 +96,14 @@ class AssetSystem : public Singleton<AssetSystem> {
         GameObject* go = nullptr;
         if (auto t = Template(r.key, error)) go = t->Instantiate(error);
         if (!go) Logger::Error("asset instantiate failed: " + error);
+        if (r.onInstance) r.onInstance(go);
+        break;
+      }
+      case Request::Kind::Wake: {
+        // Out of the sleeping root, to the World's root where a new one is built:
+        // its components wake now.
+        GameObject* go = r.asleep.get();
+        if (go) go->transform()->SetParent(nullptr, false);
         if (r.onInstance) r.onInstance(go);
         break;
       }
@@ -129,6 +164,8 @@ class AssetSystem : public Singleton<AssetSystem> {
   }
 
   std::vector<Request> pending;
+  std::vector<Request> due_;
+  Ref<GameObject> sleeping_;
   std::map<std::string, AssetLoader> loaders;
   std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates;
   std::map<std::string, std::shared_ptr<const SceneFile>> scenes;
@@ -141,15 +178,15 @@ void Assets::RegisterLoader(const std::string& extension, AssetLoader loader) {
 }
 
 void Assets::InstantiateAsync(const std::string& key, InstanceDone done) {
-  AssetSystem::Instance().Enqueue({Request::Kind::Instance, key, 0, std::move(done), {}, {}});
+  AssetSystem::Instance().Enqueue({Request::Kind::Instance, key, 0, std::move(done), {}, {}, {}});
 }
 
 void Assets::LoadAsync(const std::string& key, AssetDone done) {
-  AssetSystem::Instance().Enqueue({Request::Kind::Asset, key, 0, {}, std::move(done), {}});
+  AssetSystem::Instance().Enqueue({Request::Kind::Asset, key, 0, {}, std::move(done), {}, {}});
 }
 
 void Assets::LoadSceneAsync(const std::string& key, SceneDone done) {
-  AssetSystem::Instance().Enqueue({Request::Kind::Scene, key, 0, {}, {}, std::move(done)});
+  AssetSystem::Instance().Enqueue({Request::Kind::Scene, key, 0, {}, {}, std::move(done), {}});
 }
 
 std::shared_ptr<const ObjectTemplate> Assets::GetTemplate(const std::string& key, std::string& error) {
@@ -184,6 +221,12 @@ int Assets::ParseTemplates(const std::string& folder) {
       Logger::Error("template parse failed: " + error);
   }
   return parsed;
+}
+
+GameObject* Assets::InstantiateAsleep(const std::string& key) { return AssetSystem::Instance().BuildAsleep(key); }
+
+void Assets::WakeAsync(GameObject* asleep, InstanceDone done) {
+  AssetSystem::Instance().Enqueue({Request::Kind::Wake, {}, 0, std::move(done), {}, {}, asleep});
 }
 
 size_t Assets::PendingCount() { return AssetSystem::Exists() ? AssetSystem::Instance().pending.size() : 0; }

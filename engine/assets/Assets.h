@@ -60,6 +60,15 @@ class Assets {
   // Synchronous load, for tools and the content checker.
   static std::shared_ptr<const LoadedAsset> LoadNow(const std::string& key, std::string& error);
 
+  // For instances readied ahead of need (a loading screen's work): builds one now,
+  // asleep (no component woken, nothing drawn or stepped) under a root kept across
+  // scene loads; null (and an error line) when the template fails.
+  static GameObject* InstantiateAsleep(const std::string& key);
+  // Hands a sleeping instance out as InstantiateAsync hands out a new one: in the
+  // Deliver phase of the next frame, in turn with the other requests, at the
+  // World's root, its components woken then. Null to `done` when it was destroyed.
+  static void WakeAsync(GameObject* asleep, InstanceDone done);
+
   static size_t PendingCount();
 };
 

@@ -194,9 +194,9 @@ std::shared_ptr<const ObjectTemplate> ObjectTemplate::FromJson(Json node, const 
   return t;
 }
 
-GameObject* ObjectTemplate::Instantiate(std::string& error) const {
+GameObject* ObjectTemplate::Instantiate(Transform* parent, std::string& error) const {
   std::string why;
-  GameObject* go = Build(root_, nullptr, why);
+  GameObject* go = Build(root_, parent, why);
   if (!why.empty()) {
     GameObject::DestroyImmediate(go);
     error = file_ + ": " + why;

@@ -32,7 +32,10 @@ class ObjectTemplate {
 
   // Builds the tree at the World's root. On a component that refuses its
   // properties the partial tree is destroyed and null returned with `error` set.
-  GameObject* Instantiate(std::string& error) const;
+  GameObject* Instantiate(std::string& error) const { return Instantiate(nullptr, error); }
+  // The same, built under `parent` (an inactive parent keeps every component
+  // asleep until the instance is moved out).
+  GameObject* Instantiate(Transform* parent, std::string& error) const;
 
   const std::string& file() const { return file_; }
   const nlohmann::json& json() const { return root_; }

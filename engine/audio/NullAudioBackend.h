@@ -26,6 +26,11 @@ class NullAudioBackend final : public AudioBackend {
     double length;
   };
 
+  // Room for a long session's log and a full mix, so that playing allocates nothing.
+  NullAudioBackend() {
+    played_.reserve(4096);
+    voices_.reserve(64);
+  }
   const char* name() const override { return "null"; }
   VoiceId Play(const std::shared_ptr<const AudioClip>& clip, float gain, bool loop) override;
   void Stop(VoiceId voice) override;

@@ -4,7 +4,6 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <deque>
 
 namespace tt {
 
@@ -14,7 +13,10 @@ struct State {
   bool console = true;
   int64_t errors = 0, warnings = 0;
   Logger::Sink sink;
-  std::deque<LogLine> recent;
+  // The recent lines as a ring whose slots keep their room: a line once warm is
+  // kept without allocating.
+  std::vector<LogLine> recent;
+  size_t oldest = 0, kept = 0;
   std::shared_ptr<spdlog::logger> consoleLog;
   std::shared_ptr<spdlog::logger> fileLog;
 };
@@ -45,8 +47,19 @@ void Logger::Write(LogLevel level, std::string_view text) {
   if (level == LogLevel::Warning) ++s.warnings;
   if (s.sink) s.sink(LogLine{level, std::string(text)});
   if (!s.enabled) return;
-  if (s.recent.size() == kRecentLines) s.recent.pop_front();
-  s.recent.push_back(LogLine{level, std::string(text)});
+  if (s.recent.empty()) {
+    s.recent.resize(kRecentLines);
+    for (LogLine& line : s.recent) line.text.reserve(kRecentLineRoom);
+  }
+  LogLine* slot = nullptr;
+  if (s.kept < kRecentLines) {
+    slot = &s.recent[(s.oldest + s.kept++) % kRecentLines];
+  } else {
+    slot = &s.recent[s.oldest];
+    s.oldest = (s.oldest + 1) % kRecentLines;
+  }
+  slot->level = level;
+  slot->text.assign(text);
   if (s.console) Console().log(ToSpd(level), "{}", text);
   if (s.fileLog) s.fileLog->log(ToSpd(level), "{}", text);
 }
@@ -73,7 +86,13 @@ void Logger::SetFile(const std::string& path) {
 int64_t Logger::ErrorCount() { return S().errors; }
 int64_t Logger::WarningCount() { return S().warnings; }
 void Logger::ResetCounts() { S().errors = S().warnings = 0; }
-std::vector<LogLine> Logger::Recent() { return {S().recent.begin(), S().recent.end()}; }
+std::vector<LogLine> Logger::Recent() {
+  const State& s = S();
+  std::vector<LogLine> out;
+  out.reserve(s.kept);
+  for (size_t i = 0; i < s.kept; ++i) out.push_back(s.recent[(s.oldest + i) % kRecentLines]);
+  return out;
+}
 void Logger::SetSink(Sink sink) { S().sink = std::move(sink); }
 
 LogCapture::LogCapture() {

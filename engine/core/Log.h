@@ -37,6 +37,7 @@ class Logger {
 
   // The last lines written while enabled, oldest first (the in-game log viewer).
   static constexpr size_t kRecentLines = 400;
+  static constexpr size_t kRecentLineRoom = 128;  // characters each kept line has room for
   static std::vector<LogLine> Recent();
 
   // Every line, enabled or not, is passed to the sink if one is set.

@@ -33,6 +33,11 @@ struct Shape {
 
 class Collider : public Component {
  public:
+  // Room for a shape or two, so that entering the world allocates nothing.
+  Collider() {
+    fixtures_.reserve(2);
+    built_.reserve(2);
+  }
   ~Collider() override;
 
   bool isTrigger() const { return isTrigger_; }

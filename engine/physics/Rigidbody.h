@@ -20,6 +20,7 @@ class PhysicsWorld;
 
 class Rigidbody : public Component {
  public:
+  Rigidbody() { colliders_.reserve(2); }  // taking its colliders allocates nothing
   ~Rigidbody() override;
 
   // Mass in kilograms, independent of collider size; inertia follows the colliders

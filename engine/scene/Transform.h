@@ -51,6 +51,8 @@ class Transform : public Component {
   // Keeps the world pose when `worldPositionStays`, else keeps the local values.
   void SetParent(Transform* parent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
+  // Room for `count` children in all, so that parenting them allocates nothing.
+  void ReserveChildren(int count) { children_.reserve(static_cast<size_t>(count)); }
   Transform* GetChild(int i) const;
   // A direct child by name, or a "/" path of names below this transform.
   Transform* Find(std::string_view path) const;

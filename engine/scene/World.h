@@ -19,6 +19,8 @@ class World {
   static void Shutdown();
 
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // Room for `extra` roots more than there are, so that making them allocates nothing.
+  void ReserveRoots(size_t extra) { roots_.reserve(roots_.size() + extra); }
   void DontDestroyOnLoad(GameObject* obj);
   bool IsKeptAcrossLoads(const GameObject* obj) const;
   // Single-mode scene switch: every root not kept across loads is destroyed now.

@@ -89,6 +89,8 @@ class Manager : public Singleton<Manager> {
   }
   Node& At(uint32_t index) { return *nodes_[index]; }
 
+  static constexpr size_t kReservedParts = 4;
+
   uint32_t Allocate() {
     uint32_t idx;
     if (!free_.empty()) {
@@ -110,6 +112,8 @@ class Manager : public Singleton<Manager> {
     while (nodes_.size() < static_cast<size_t>(count)) {
       free_.push_back(static_cast<uint32_t>(nodes_.size()));
       nodes_.push_back(std::make_unique<Node>());
+      // Room for a sequence's usual parts; released nodes keep what they grew to.
+      nodes_.back()->entries.reserve(kReservedParts);
     }
     free_.reserve(nodes_.size());
     active_.reserve(nodes_.size());

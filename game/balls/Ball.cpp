@@ -151,9 +151,10 @@ void Ball::InstantiateSuccess(tt::GameObject* _obj) {
 void Ball::InitUnit() {
   EntityPhysic::InitUnit();
   if (auto* ub = unitBehaviour()) {
-    PoolHandle<Ball> self(this);
-    ub->AddCollisonEnterCallBack([self](const tt::Collision& c) {
-      if (Ball* b = self.get()) b->CollisonBack(c);
+    // The unit's entity handle (set just above, to this ball) reads null once the
+    // ball is given back; capturing only the unit keeps the callback inline.
+    ub->AddCollisonEnterCallBack([ub](const tt::Collision& c) {
+      if (auto* b = dynamic_cast<Ball*>(ub->Entity())) b->CollisonBack(c);
     });
     m_MeshRenderer = ub->m_MeshRenderer;
     m_NumberParentRef = ub->m_NumberParent;

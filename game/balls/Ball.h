@@ -12,6 +12,7 @@
 // "leaving" at once, so no pair search, value change or area attack takes it again
 // before the box hands it back.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -172,6 +173,11 @@ class Ball : public EntityPhysic {
 
 class CommonBall : public Ball {
  public:
+  // Starts loading the material of the numbers of `value`, so that the first ball
+  // of that value takes it ready (a loading screen's work).
+  static void LoadMaterial(int32_t value);
+  // Room on a ball model readied ahead for the number and trail attached to it.
+  static void FitModel(tt::GameObject* model);
   ::PoolType PoolType() const override { return ::PoolType::CommonBall; }
   void InstantiateSuccess(tt::GameObject* _obj) override;
   void Reset() override;
@@ -182,6 +188,7 @@ class CommonBall : public Ball {
   std::shared_ptr<BallTrailRender> m_TrailRenderer;
 
  private:
+  static void LoadMaterial(int32_t value, std::function<void(const std::shared_ptr<tt::Material>&)> done);
   void ApplyMaterial(const std::shared_ptr<tt::Material>& material, int32_t forValue);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "Frame/pools/PoolMgr.h"
@@ -121,7 +122,12 @@ bool BallBox::CheckStability() const {
     const BallState s = b.State();
     if (std::fabs(b.m_RealYVelocity) >= kStableSpeed || s == BallState::Compounding || s == BallState::Activite ||
         s == BallState::BallWaitReset) {
-      Log::Debug(std::to_string(b.m_RealYVelocity) + "  " + std::string(BallStateName(s)));
+      // Asked every frame of a wait: the line is built in place, not in new strings.
+      char line[96];
+      const std::string_view state = BallStateName(s);
+      std::snprintf(line, sizeof line, "%f  %.*s", static_cast<double>(b.m_RealYVelocity), static_cast<int>(state.size()),
+                    state.data());
+      Log::Debug(line);
       return false;
     }
   }

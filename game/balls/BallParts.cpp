@@ -21,7 +21,7 @@ void BallNumber::InitModel(tt::Transform* parent, int32_t value) {
   m_Value = value;
   m_NeedFly = EntityPhysic::Fly::None;
   Relayer();
-  InstantiateModel(AddressAssetPath::Format(AddressAssetPath::BallNumberPath, value));
+  InstantiateModel(AddressAssetPath::Key(AddressAssetPath::BallNumberPath, value));
 }
 
 void BallNumber::InstantiateSuccess(tt::GameObject* _obj) {
@@ -67,7 +67,7 @@ tt::Transform* BallTrailRender::Root() const { return CommonRoot::BallTrailRende
 void BallTrailRender::InitModel(CommonBall* ball) {
   m_Parent = PoolHandle<CommonBall>(ball);
   if (!ball) return;
-  InstantiateModel(AddressAssetPath::Format(AddressAssetPath::BallTrailRenderPath, ball->m_Value));
+  InstantiateModel(AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, ball->m_Value));
 }
 
 void BallTrailRender::InstantiateSuccess(tt::GameObject* _obj) {

@@ -29,28 +29,15 @@ void CommonBall::InstantiateSuccess(tt::GameObject* _obj) {
   SetRotation(tt::Vector3{0, 0, 0});
 
   const int32_t value = m_Value;
-  const std::string key = Utils::Address::AddressAssetPath::Format(Utils::Address::AddressAssetPath::NumberMat, value);
+  const std::string& key = Utils::Address::AddressAssetPath::Key(Utils::Address::AddressAssetPath::NumberMat, value);
   auto& cache = BallMaterials::Instance().byKey;
   if (auto it = cache.find(key); it != cache.end()) {
     ApplyMaterial(it->second, value);
   } else {
     PoolHandle<CommonBall> self(this);
-    Utils::Address::AddressReferenceMgr<tt::Json>::GetReference(
-        key, [self, key, value](const std::shared_ptr<Utils::Address::AddressReference<tt::Json>>& ref) {
-          if (!ref || !ref->m_Reference) return;
-          auto& mats = BallMaterials::Instance().byKey;
-          auto found = mats.find(key);
-          if (found == mats.end()) {
-            std::string error;
-            auto m = tt::Material::FromJson(*ref->m_Reference, error);
-            if (!m) {
-              Log::DebugError(key + ": " + error);
-              return;
-            }
-            found = mats.emplace(key, std::move(m)).first;
-          }
-          if (CommonBall* b = self.get()) b->ApplyMaterial(found->second, value);
-        });
+    LoadMaterial(value, [self, value](const std::shared_ptr<tt::Material>& material) {
+      if (CommonBall* b = self.get()) b->ApplyMaterial(material, value);
+    });
   }
 
   if (m_TrailRenderer) PoolMgr::Reset(m_TrailRenderer);
@@ -63,6 +50,37 @@ void CommonBall::InstantiateSuccess(tt::GameObject* _obj) {
   else
     Log::Warning("no ball mass for value " + std::to_string(m_Value) + ": the template's mass is kept");
   if (m_TrailRenderer) m_TrailRenderer->SetWidth(m_BallRadiu());
+}
+
+void CommonBall::LoadMaterial(int32_t value) { LoadMaterial(value, nullptr); }
+
+void CommonBall::FitModel(tt::GameObject* model) {
+  auto* unit = model ? model->GetComponentInChildren<UnitBehaviour>(true) : nullptr;
+  if (!unit) return;
+  unit->ResolveReferences();
+  if (tt::Transform* number = unit->m_NumberParent.get()) number->ReserveChildren(number->childCount() + 1);
+  // The trail rides on the unit's body.
+  unit->transform()->ReserveChildren(unit->transform()->childCount() + 1);
+}
+
+void CommonBall::LoadMaterial(int32_t value, std::function<void(const std::shared_ptr<tt::Material>&)> done) {
+  const std::string& key = Utils::Address::AddressAssetPath::Key(Utils::Address::AddressAssetPath::NumberMat, value);
+  Utils::Address::AddressReferenceMgr<tt::Json>::GetReference(
+      key, [&key, done = std::move(done)](const std::shared_ptr<Utils::Address::AddressReference<tt::Json>>& ref) {
+        if (!ref || !ref->m_Reference) return;
+        auto& mats = BallMaterials::Instance().byKey;
+        auto found = mats.find(key);
+        if (found == mats.end()) {
+          std::string error;
+          auto m = tt::Material::FromJson(*ref->m_Reference, error);
+          if (!m) {
+            Log::DebugError(key + ": " + error);
+            return;
+          }
+          found = mats.emplace(key, std::move(m)).first;
+        }
+        if (done) done(found->second);
+      });
 }
 
 void CommonBall::ApplyMaterial(const std::shared_ptr<tt::Material>& material, int32_t forValue) {

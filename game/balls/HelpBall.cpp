@@ -35,7 +35,7 @@ void HelpBall::InitModel(int32_t id, int32_t value) {
         });
     return;
   }
-  InstantiateModel(AddressAssetPath::Format(AddressAssetPath::HelpBallHead, "Ball_" + std::to_string(value)));
+  InstantiateModel(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, value));
 }
 
 void HelpBall::InstantiateSuccess(tt::GameObject* _obj) {

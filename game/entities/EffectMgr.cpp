@@ -118,6 +118,21 @@ void Effects::PlayEffect(EffectDimensionality is2Dor3D, tt::Vector3 pos, tt::Qua
   ActivateParteicles.push_back(owned_.back().get());
 }
 
+void Effects::Prepare(int count) {
+  const auto n = static_cast<size_t>(count);
+  owned_.reserve(n);
+  Parteicles.reserve(n);
+  ActivateParteicles.reserve(n);
+  while (owned_.size() < n) {
+    // Every in-game effect is drawn under the 3-D root.
+    owned_.push_back(
+        std::make_unique<Particle>(effectType, EffectDimensionality::_3D, kParked, tt::Quaternion::identity(), 0.0f));
+    Particle* p = owned_.back().get();
+    p->Reset();
+    Parteicles.push_back(p);
+  }
+}
+
 void Effects::UpdateEffect(float t) {
   for (size_t k = ActivateParteicles.size(); k-- > 0;) {
     Particle* p = ActivateParteicles[k];
@@ -153,8 +168,8 @@ void EffectMgr::EnsureTicking() {
   });
 }
 
-std::string EffectMgr::EffectKey(EffectType type) {
-  return Utils::Address::AddressAssetPath::Format(Utils::Address::AddressAssetPath::EffectPath, EffectTypeName(type));
+const std::string& EffectMgr::EffectKey(EffectType type) {
+  return Utils::Address::AddressAssetPath::Key(Utils::Address::AddressAssetPath::EffectPath, EffectTypeName(type));
 }
 
 void EffectMgr::PlayEffect(EffectType type, EffectDimensionality is2Dor3D, tt::Vector3 pos, tt::Quaternion rotation,
@@ -174,6 +189,15 @@ void EffectMgr::PlayEffect(EffectType type, EffectDimensionality is2Dor3D, tt::V
 void EffectMgr::PlayEffect(EffectType type, EffectDimensionality is2Dor3D, tt::Vector3 pos, tt::Vector3 eulerAngles,
                            float seconds) {
   PlayEffect(type, is2Dor3D, pos, tt::Quaternion::Euler(eulerAngles), seconds);
+}
+
+void EffectMgr::Prepare(EffectType type, int count) {
+  if (type == EffectType::None || EffectTypeName(type).empty()) return;
+  EffectMgr& mgr = Instance();
+  mgr.EnsureTicking();
+  std::unique_ptr<Effects>& slot = mgr.allEffects[type];
+  if (!slot) slot = std::make_unique<Effects>(type);
+  slot->Prepare(count);
 }
 
 void EffectMgr::HideEffect(EffectType type) {

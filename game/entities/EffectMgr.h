@@ -78,6 +78,9 @@ class Effects {
   void UpdateEffect(float t);  // t in seconds
   // Stops every playing particle of the type, first runs included.
   void HideEffect();
+  // Makes particles until `count` exist, each waiting idle with its instance on
+  // the way, and room in the lists for all of them to play at once.
+  void Prepare(int count);
   int InstanceCount() const { return static_cast<int>(owned_.size()); }
 
  private:
@@ -94,11 +97,14 @@ class EffectMgr : public tt::Singleton<EffectMgr> {
   static void PlayEffect(EffectType type, EffectDimensionality is2Dor3D, tt::Vector3 pos, tt::Vector3 eulerAngles,
                          float seconds);
   static void HideEffect(EffectType type);
+  // Readies `count` particles of the type (a loading screen's work), so that
+  // playing that many at once makes none.
+  static void Prepare(EffectType type, int count);
   // The Share-chain step: elapsed milliseconds.
   void UpdateState(int32_t i, float milisecond);
 
   // The effect template's asset key ("Assets/AAAssets/Prefabs/VFX/eff_heqiu.prefab").
-  static std::string EffectKey(EffectType type);
+  static const std::string& EffectKey(EffectType type);
 
  private:
   friend class tt::Singleton<EffectMgr>;

@@ -60,7 +60,9 @@ std::string EntityBase::ItemAssetKey(std::string_view assetPath) {
   return Utils::Address::AddressAssetPath::Format(Utils::Address::AddressAssetPath::PrefabPathHead, assetPath);
 }
 
-EntityBase::EntityBase() = default;
+// Room for the longest model key ("Assets/AAAssets/Prefabs/Obstacles/....prefab"),
+// taken when the pool makes the entity rather than on its first load.
+EntityBase::EntityBase() { modelKey_.reserve(96); }
 EntityBase::~EntityBase() {
   if (m_AddressGObj) m_AddressGObj->m_AddressInstSuccess = nullptr;
 }

@@ -246,6 +246,7 @@ void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
 
 void GameStateLoading::OnEnter(const tt::Objects&) {
   WarmLevelAssets();
+  WarmLevelPools();
   Log::Debug("FSM Loading");
   sceneReady_ = false;
   watch_.Reset();

@@ -8,4 +8,11 @@ namespace game {
 
 void WarmLevelAssets();
 
+// Tops up the entity pools a level draws on while it is played (balls with their
+// numbers and trails, special balls, the obstacles that appear mid-level), so
+// that no entity is constructed in a played frame; and readies the instances
+// their models take (balls of every value, numbers, trails, specials, effects,
+// banners, the obstacles that appear mid-level), so that none is built then.
+void WarmLevelPools();
+
 }  // namespace game

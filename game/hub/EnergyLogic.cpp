@@ -97,7 +97,7 @@ tt::Transform* GetEnergy::Root() const {
 void GetEnergy::InitModel(EnergyGoSate state, tt::Vector3 startPos, Ball* targetBall, EnergyLogic& owner) {
   NeedReset = false;
   owner_ = &owner;
-  InstantiateModel(std::string(Utils::Address::AddressAssetPath::GetEnergyPath));
+  InstantiateModel(Utils::Address::AddressAssetPath::Key(Utils::Address::AddressAssetPath::GetEnergyPath, {}));
   m_EnergyGoSate = state;
   if (state == EnergyGoSate::GoEnergySphere) AudioMgr::Play(kPickupSound);
   SetPos(startPos);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 #include "Frame/app/AppConstant.h"
@@ -75,9 +76,10 @@ void Obstacle::InstantiateSuccess(tt::GameObject* _obj) {
 void Obstacle::InitUnit() {
   EntityPhysic::InitUnit();
   if (UnitBehaviour* unit = unitBehaviour()) {
-    PoolHandle<Obstacle> self(this);
-    unit->AddCollisonEnterCallBack([self](const tt::Collision& c) {
-      if (Obstacle* o = self.get()) o->CollisonBack(c);
+    // The unit's entity handle (set just above, to this obstacle) reads null once
+    // it is given back; capturing only the unit keeps the callback inline.
+    unit->AddCollisonEnterCallBack([unit](const tt::Collision& c) {
+      if (auto* o = dynamic_cast<Obstacle*>(unit->Entity())) o->CollisonBack(c);
     });
     if (tt::GameObject* effect = unit->m_Effect.get()) effect->SetActive(false);
   }
@@ -291,8 +293,11 @@ bool ObstacleBox::CheckStability() const {
     const Obstacle* o = m_Obstacles[i].get();
     if (o->EntityBase::IsOutMap()) continue;
     if (o->m_ObstacleFSMState != ObstacleState::Idle) {
-      Log::Debug("obstacle " + std::to_string(o->m_ID) + " state " +
-                       std::to_string(static_cast<int32_t>(o->m_ObstacleFSMState)));
+      // Asked every frame of a wait: the line is built in place, not in new strings.
+      char line[64];
+      std::snprintf(line, sizeof line, "obstacle %d state %d", static_cast<int>(o->m_ID),
+                    static_cast<int>(o->m_ObstacleFSMState));
+      Log::Debug(line);
       return false;
     }
   }

@@ -69,6 +69,23 @@ TEST(AddressAssetPathTest, KeyPatterns) {
   EXPECT_EQ(AddressAssetPath::Format(AddressAssetPath::LevelPosHead, 12), "MapDataTables/DLevel_12");
 }
 
+// An interned key reads as the formatted one, is the same string on every use, and
+// a use once it is formatted allocates nothing.
+TEST(AddressAssetPathTest, InternedKeysAreFormattedOnce) {
+  const std::string& number = AddressAssetPath::Key(AddressAssetPath::BallNumberPath, 64);
+  EXPECT_EQ(number, AddressAssetPath::Format(AddressAssetPath::BallNumberPath, 64));
+  EXPECT_EQ(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, 8), "Assets/AAAssets/Prefabs/HelpBall/Ball_8.prefab");
+  EXPECT_EQ(AddressAssetPath::Key(AddressAssetPath::GetEnergyPath, {}), AddressAssetPath::GetEnergyPath);
+  const std::string& sound = AddressAssetPath::Key(AddressAssetPath::SoundAssetPath, "drop_1");
+  const std::string& trail = AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, 64);  // same name, other pattern
+  EXPECT_NE(&trail, &number);
+  tt::test::AllocationCounter counter;
+  EXPECT_EQ(&AddressAssetPath::Key(AddressAssetPath::BallNumberPath, 64), &number);
+  EXPECT_EQ(&AddressAssetPath::Key(AddressAssetPath::SoundAssetPath, std::string_view("drop_1")), &sound);
+  EXPECT_EQ(&AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, 64), &trail);
+  EXPECT_EQ(counter.count(), 0);
+}
+
 TEST_F(AddressTest, FreshInstanceArrivesOnALaterFrameThenReuseIsSynchronous) {
   tt::GameObject* got = nullptr;
   int calls = 0;
@@ -89,6 +106,49 @@ TEST_F(AddressTest, FreshInstanceArrivesOnALaterFrameThenReuseIsSynchronous) {
   EXPECT_TRUE(Idle().IdleObjs.empty());
   RunFrames(2);
   EXPECT_EQ(calls, 1);  // exactly once
+}
+
+// Readied instances are handed out like new ones (the frame after the request),
+// without building or allocating; idle ones count towards the reserve; one given
+// back before it arrived is parked; past the reserve, instances are built again.
+TEST_F(AddressTest, ReservedInstancesArriveLikeNewOnesWithoutBeingBuilt) {
+  auto idleA = AddressMgr::InstantiateAsync(kBox, nullptr);
+  auto idleB = AddressMgr::InstantiateAsync(kBox, nullptr);
+  RunFrames(1);
+  AddressMgr::ResetAddressGobj(idleA);
+  AddressMgr::ResetAddressGobj(idleB);
+  AddressMgr::Reserve(kBox, 4);
+  EXPECT_EQ(Idle().ReservedObjs.size(), 2u);
+  AddressMgr::Reserve(kBox, 4);
+  EXPECT_EQ(Idle().ReservedObjs.size(), 2u);
+  for (int i = 0; i < 2; ++i) AddressMgr::InstantiateAsync(kBox, nullptr);  // the idle ones, at once
+  EXPECT_TRUE(Idle().IdleObjs.empty());
+
+  std::vector<tt::GameObject*> got;
+  got.reserve(4);
+  AddressGObjPtr first, second;
+  {
+    tt::test::AllocationCounter counter;
+    first = AddressMgr::InstantiateAsync(kBox, [&](tt::GameObject* g) { got.push_back(g); });
+    second = AddressMgr::InstantiateAsync(kBox, [&](tt::GameObject* g) { got.push_back(g); });
+    EXPECT_EQ(counter.count(), 0);
+  }
+  EXPECT_EQ(first->m_LoadState, State::Loading);
+  EXPECT_FALSE(first->Instance());
+  AddressMgr::ResetAddressGobj(second);  // given back before it arrived
+  auto built = AddressMgr::InstantiateAsync(kBox, [&](tt::GameObject* g) { got.push_back(g); });
+  EXPECT_TRUE(got.empty());
+  RunFrames(1);
+  ASSERT_EQ(got.size(), 2u);  // the first reserved one, then the built one
+  EXPECT_EQ(first->m_LoadState, State::Active);
+  EXPECT_EQ(got[0], first->Instance());
+  EXPECT_TRUE(got[0]->activeInHierarchy());
+  EXPECT_NE(got[0]->transform()->Find("Lid"), nullptr);
+  EXPECT_EQ(got[1], built->Instance());
+  ASSERT_TRUE(second->Instance());
+  EXPECT_EQ(second->Instance()->transform()->parent(), pools_->transform());
+  EXPECT_TRUE(Idle().ReservedObjs.empty());
+  EXPECT_TRUE(Idle().WakingObjs.empty());
 }
 
 TEST_F(AddressTest, IdleEntriesAreReusedNewestFirst) {

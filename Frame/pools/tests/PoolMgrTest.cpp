@@ -190,6 +190,24 @@ TEST_F(PoolsTest, GetAndResetAllocateNothingOnceWarm) {
   EXPECT_EQ(allocs, 0);
 }
 
+TEST_F(PoolsTest, PrefilledObjectsAreHandedOutWithoutConstructing) {
+  auto early = Ball();  // in use across the prefill: not counted as waiting
+  PoolMgr::Prefill(PoolType::CommonBall, 6);
+  EXPECT_EQ(pool().QueuedCount(), 6);
+  EXPECT_EQ(pool().allCreate, 7);
+  PoolMgr::Prefill(PoolType::CommonBall, 4);  // enough wait already
+  EXPECT_EQ(pool().allCreate, 7);
+  std::vector<std::shared_ptr<CommonBall>> live;
+  live.reserve(6);
+  tt::test::AllocationCounter counter;
+  for (int i = 0; i < 6; ++i) live.push_back(Ball());
+  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(pool().allCreate, 7);
+  EXPECT_TRUE(std::all_of(live.begin(), live.end(), [](const auto& b) { return b && b->IsActive(); }));
+  PoolMgr::Prefill(PoolType::Builds, 3);  // no class registered here: nothing made, nothing logged
+  EXPECT_EQ(PoolMgr::Instance().Find(PoolType::Builds), nullptr);
+}
+
 TEST(CustomArrayTest, SparseCells) {
   CustomArray<int> grid;
   int v = 7;

@@ -7,6 +7,7 @@
 #include "engine/assets/Catalogue.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Layers.h"
 #include "testkit/TestKit.h"
 
@@ -134,4 +135,56 @@ TEST_F(ScratchCatalogueTest, ParsedTemplatesAreKeptForTheirFirstUse) {
   std::filesystem::remove(root_ / "Prefabs/Balls/Deep/B.prefab");
   std::string error;
   EXPECT_TRUE(Assets::GetTemplate("Assets/AAAssets/Prefabs/Balls/Deep/B.prefab", error)) << error;
+}
+
+namespace {
+// Counts its wake-ups, to see when a reserved instance's components wake.
+struct WakeCounter : Component {
+  static inline int awakes = 0;
+  void Awake() override { ++awakes; }
+};
+}  // namespace
+
+// An instance built asleep sleeps through the wait (and a scene load), then is
+// handed out as a new one would be: the frame after the request, in turn with the
+// others, at the root, woken then.
+TEST_F(ScratchCatalogueTest, SleepingInstancesWakeWhenDeliveredOnTheNextFrame) {
+  ComponentRegistry::Register("WakeCounter", [](GameObject* go, const Json&, std::string&) -> Component* {
+    return go->AddComponent<WakeCounter>();
+  });
+  WakeCounter::awakes = 0;
+  WriteAsset("Prefabs/R.prefab", R"({"name": "R", "components": [{"type": "WakeCounter"}], "children": [{"name": "c"}]})");
+  WriteAsset("Scenes/Empty.scene", R"({"objects": []})");
+  const std::string key = "Assets/AAAssets/Prefabs/R.prefab";
+  Ref<GameObject> asleep = Assets::InstantiateAsleep(key);
+  Ref<GameObject> destroyed = Assets::InstantiateAsleep(key);
+  ASSERT_TRUE(asleep.get() && destroyed.get());
+  EXPECT_FALSE(asleep->activeInHierarchy());
+  EXPECT_EQ(WakeCounter::awakes, 0);
+  std::string sceneName;
+  Assets::LoadSceneAsync("Assets/AAAssets/Scenes/Empty.scene", [&](const std::string& name) { sceneName = name; });
+  RunFrames(1);
+  ASSERT_EQ(sceneName, "Empty");
+  ASSERT_TRUE(asleep.get());  // kept across the load
+  GameObject::DestroyImmediate(destroyed.get());
+
+  std::vector<std::string> order;
+  GameObject* woken = nullptr;
+  Assets::InstantiateAsync(key, [&](GameObject* go) { order.push_back(go ? "new" : "failed"); });
+  Assets::WakeAsync(asleep.get(), [&](GameObject* go) {
+    woken = go;
+    order.push_back("woken");
+  });
+  Assets::WakeAsync(destroyed.get(), [&](GameObject* go) { order.push_back(go ? "?" : "gone"); });
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(WakeCounter::awakes, 0);
+  RunFrames(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"new", "woken", "gone"}));
+  ASSERT_EQ(woken, asleep.get());
+  EXPECT_EQ(WakeCounter::awakes, 2);
+  EXPECT_EQ(woken->transform()->parent(), nullptr);
+  EXPECT_TRUE(woken->activeInHierarchy());
+  EXPECT_EQ(woken->transform()->childCount(), 1);
+  EXPECT_FALSE(Assets::InstantiateAsleep("Assets/AAAssets/Prefabs/Missing.prefab"));
+  EXPECT_TRUE(log.Contains("Missing.prefab", LogLevel::Error));
 }

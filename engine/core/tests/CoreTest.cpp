@@ -214,6 +214,13 @@ TEST(LogTest, TheRecentLinesKeepTheNewestOfWhatWasShown) {
   EXPECT_EQ(recent.front().text, "line 5");
   EXPECT_EQ(recent.back().text, "line " + std::to_string(Logger::kRecentLines + 4));
   EXPECT_EQ(recent.back().level, LogLevel::Warning);
+  // Once the ring is warm, keeping a line allocates nothing (a played frame logs).
+  {
+    test::AllocationCounter allocs;
+    Log::Debug("FSM LastStep: a line of the usual length, well within a slot's room");
+    EXPECT_EQ(allocs.count(), 0);
+  }
+  EXPECT_EQ(Logger::Recent().back().text, "FSM LastStep: a line of the usual length, well within a slot's room");
   Logger::SetConsole(true);
 }
 
