@@ -156,7 +156,7 @@ std::set<int32_t> HeldInIce(const std::string& layoutText) {
 }
 
 Tuned TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, const std::set<int32_t>& fixed,
-                      const Tuning& tuning) {
+                const Tuning& tuning, const std::map<int32_t, int32_t>& countable) {
   int steps = 0;
   if (lab.runs <= 0 || !Int(Cell(table, lab.level, "step"), steps)) return {};
   const double target = curve.Target(lab.level), error = target - lab.WinRate();
@@ -181,12 +181,14 @@ Tuned TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, cons
     SetCell(table, lab.level, "grade", std::to_string(GradeFor(lab.level, next)));
     return {who + "steps " + std::to_string(steps) + " -> " + std::to_string(next)};
   }
-  if (error < 0) return {};
-  // Out of steps to give: ask less of the largest goal.
+  // Out of steps to move: a level too hard asks less of its largest goal; one too
+  // easy asks more of the goal with the most left on the board.
+  const bool easier = error > 0;
+  if (!easier && countable.empty()) return {};
   std::string bestColumn;
   std::vector<std::string> bestItems;
   size_t bestIndex = 0;
-  int bestCount = 1;
+  int bestCount = 0, bestScore = easier ? 1 : 0;
   for (const char* column : {"goal_1", "goal_2"}) {
     const std::string text = Cell(table, lab.level, column);
     std::vector<std::string> items;
@@ -198,18 +200,26 @@ Tuned TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, cons
       const size_t us = items[i].find('_');
       int item = 0;
       if (us == std::string::npos || !Int(items[i].substr(0, us), item) || fixed.count(item)) continue;
-      if (Int(items[i].substr(us + 1), count) && count > bestCount) {
+      if (!Int(items[i].substr(us + 1), count)) continue;
+      int score = count;
+      if (!easier) {
+        const auto on = countable.find(item);
+        score = on == countable.end() ? 0 : on->second - count;
+      }
+      if (score > bestScore) {
         bestColumn = column;
         bestItems = items;
         bestIndex = i;
         bestCount = count;
+        bestScore = score;
       }
     }
   }
-  if (bestColumn.empty()) return {who + "nothing left to ease", true};
+  if (bestColumn.empty()) return easier ? Tuned{who + "nothing left to ease", true} : Tuned{};
+  const int share = std::max(1, int(std::lround(bestCount * std::abs(error) * 0.5)));
+  const int count = easier ? std::max(1, bestCount - share) : bestCount + std::min(share, bestScore);
   std::string& item = bestItems[bestIndex];
-  const int fewer = std::max(1, int(std::lround(bestCount * error * 0.5)));
-  item = item.substr(0, item.find('_') + 1) + std::to_string(std::max(1, bestCount - fewer));
+  item = item.substr(0, item.find('_') + 1) + std::to_string(count);
   std::string text;
   for (const std::string& i : bestItems) text += (text.empty() ? "" : ";") + i;
   SetCell(table, lab.level, bestColumn, text);

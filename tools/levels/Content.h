@@ -48,15 +48,18 @@ struct Tuning {
 // it is within the curve's tolerance or the runs' standard error of it (and,
 // over eight runs or more, within its ceiling and floor); when the
 // steps are at their limit and the level is still too hard, its largest goal asks
-// less (a share of it as large as half the miss, at least one), never of an item
-// in `fixed` (obstacles freed from ice must all count). `change` says what changed;
-// `stuck` when the level is too hard and nothing is left to ease.
+// less (a share of it as large as half the miss, at least one); still too easy, the
+// goal with the most left on the board (`countable`: item -> targets the layout
+// yields; empty for a hand-made board) asks more by such a share, never beyond the
+// board. Never a goal of an item in `fixed` (obstacles freed from ice must all
+// count). `change` says what changed; `stuck` when the level is too hard and
+// nothing is left to ease.
 struct Tuned {
   std::string change;
   bool stuck = false;
 };
 Tuned TuneLevel(const Curve& curve, const LabLevel& lab, LevelTable& table, const std::set<int32_t>& fixed = {},
-                const Tuning& tuning = {});
+                const Tuning& tuning = {}, const std::map<int32_t, int32_t>& countable = {});
 // Items held in ice in a layout's text: their goals must stay whole.
 std::set<int32_t> HeldInIce(const std::string& layoutText);
 

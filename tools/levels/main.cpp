@@ -118,6 +118,8 @@ bool Tune(const Paths& p) {
   // A level's runs add up across rounds until its row changes.
   std::map<int, LabLevel> pooled;
   std::vector<LabLevel> lastRound;
+  // What each designed board can yield, so a level too easy may ask more of it.
+  auto designs = DesignAll(curve, true, LoadRedraws(p));
   for (int round = 1; round <= p.rounds; ++round) {
     // Each round plays other seeds, so the tuning does not fit one sample.
     std::vector<LabLevel> lab;
@@ -133,7 +135,12 @@ bool Tune(const Paths& p) {
       sum.timeouts += l.timeouts;
       sum.errors += l.errors;
       const auto layout = tt::Files::ReadFile(LayoutPath(p, l.level));
-      const Tuned tuned = TuneLevel(curve, sum, table, HeldInIce(layout.value_or("")));
+      // The design's yield holds only for the board it drew (not a hand-made one,
+      // nor one written before the curve changed).
+      const auto design = designs.find(l.level);
+      const bool drawn = design != designs.end() && layout && LayoutText(design->second) == *layout;
+      const Tuned tuned = TuneLevel(curve, sum, table, HeldInIce(layout.value_or("")), Tuning{},
+                                    drawn ? design->second.countable : std::map<int32_t, int32_t>{});
       if (tuned.change.empty()) continue;
       ++changed;
       sum = LabLevel{};
@@ -147,6 +154,7 @@ bool Tune(const Paths& p) {
       if (!tt::Files::WriteFileAtomic(RedrawsPath(p), RedrawsText(redraws))) return Fail("cannot write " + RedrawsPath(p));
       int kept = 0;
       if (!WriteDesigns(p, curve, table, std::max(first, curve.first), last, stuck, true, kept)) return false;
+      designs = DesignAll(curve, true, redraws);
     } else if (!tt::Files::WriteFileAtomic(TablePath(p), LevelTableText(table))) {
       return Fail("cannot write " + TablePath(p));
     }

@@ -227,7 +227,7 @@ TEST(LevelTable, RowsTheToolDoesNotDesignStayAsTheyAre) {
   EXPECT_NE(error.find("repeated"), std::string::npos);
 }
 
-TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
+TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsMoveOnlyAtTheLimit) {
   Curve c;
   std::vector<std::string> errors;
   ASSERT_TRUE(ParseCurve(std::string("first = 1\nlast = 10\nhard_every = 0\ntolerance = 0.1\n") + kHeader +
@@ -239,12 +239,21 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
     std::set<int32_t> fixed;
     std::string stepsAfter, goal1After, goal2After;
     bool stuck = false;
+    std::map<int32_t, int32_t> countable = {};  // what the board yields
   } cases[] = {
       {"on target", 8, 10, 30, {}, "30", "16002_5", "16010_3;16008_4"},
       {"too hard", 4, 10, 30, {}, "37", "16002_5", "16010_3;16008_4"},
       {"far too hard: capped", 0, 10, 30, {}, "42", "16002_5", "16010_3;16008_4"},
       {"too easy", 10, 10, 30, {}, "26", "16002_5", "16010_3;16008_4"},
       {"too easy at the floor", 10, 10, 8, {}, "8", "16002_5", "16010_3;16008_4"},
+      {"too easy at the floor: the goal with most left on the board asks more", 10, 10, 8, {}, "8", "16002_5",
+       "16010_3;16008_5", false, {{16002, 6}, {16010, 3}, {16008, 8}}},
+      {"too easy at the floor, never beyond the board", 10, 10, 8, {}, "8", "16002_6", "16010_3;16008_4", false,
+       {{16002, 6}, {16010, 3}, {16008, 4}}},
+      {"too easy at the floor, the board all asked", 10, 10, 8, {}, "8", "16002_5", "16010_3;16008_4", false,
+       {{16002, 5}, {16010, 3}, {16008, 4}}},
+      {"too easy at the floor, only ice left to ask", 10, 10, 8, {16002}, "8", "16002_5", "16010_3;16008_4", false,
+       {{16002, 9}, {16010, 3}, {16008, 4}}},
       {"all won, but in four runs only", 4, 4, 30, {}, "30", "16002_5", "16010_3;16008_4"},
       {"too hard at the ceiling", 2, 10, 90, {}, "90", "16002_3", "16010_3;16008_4"},
       {"the largest goal is held in ice", 2, 10, 90, {16002}, "90", "16002_5", "16010_3;16008_3"},
@@ -259,7 +268,7 @@ TEST(LevelTuning, StepsMoveTowardTheCurveAndGoalsGiveWayOnlyAtTheLimit) {
     lab.level = 3;
     lab.runs = k.runs;
     lab.wins = k.wins;
-    const Tuned tuned = TuneLevel(c, lab, t, k.fixed);
+    const Tuned tuned = TuneLevel(c, lab, t, k.fixed, Tuning{}, k.countable);
     const std::string& line = tuned.change;
     EXPECT_EQ(tuned.stuck, k.stuck) << k.what;
     EXPECT_EQ(Cell(t, 3, "step"), k.stepsAfter) << k.what;
