@@ -18,6 +18,7 @@
 #include "Frame/fsm/FSMMachine.h"
 #include "Frame/tables/TXTData.h"
 #include "engine/core/Assert.h"
+#include "engine/tween/Tween.h"
 #include "game/context/LevelContext.h"
 #include "game/entities/EntityBase.h"
 #include "game/obstacles/ObstacleTypes.h"
@@ -92,6 +93,7 @@ class Obstacle : public EntityPhysic {
   tt::Vector3 m_StartPos;
   tt::Vector3 m_StartEuler;
   tt::Vector3 m_TargetFlyPos;
+  tt::Tween m_Flight;  // the flight to the HUD
 
  protected:
   // The layer the obstacle lives on while on the board.
