@@ -170,7 +170,11 @@ using ObstaclePtr = std::shared_ptr<Obstacle>;
 class ObstacleBox {
  public:
   // Its obstacles get `context`.
-  explicit ObstacleBox(const LevelContext& context) : context_(context) {}
+  explicit ObstacleBox(const LevelContext& context) : context_(context) {
+    // Room for a full board's removals: clearing obstacles allocates nothing.
+    m_NeedResetObstacle.reserve(kRemovalsReserved);
+    resetScratch_.reserve(kRemovalsReserved);
+  }
 
   // From the pool of `row.ObstacleType`, frozen, model loading; null for kinds
   // without a pool.
@@ -193,6 +197,7 @@ class ObstacleBox {
   bool Contains(const Obstacle* obs) const;
 
   std::vector<ObstaclePtr> m_Obstacles;
+  static constexpr size_t kRemovalsReserved = 64;
   std::vector<ObstaclePtr> m_NeedResetObstacle;
 
  private:
