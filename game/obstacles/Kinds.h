@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Frame/tables/TXTReadMgr.h"
 #include "game/obstacles/Obstacle.h"
 #include "game/obstacles/ObstacleRelevance.h"
 
@@ -228,6 +229,8 @@ class RockObstacle : public Obstacle {
   void BeAttack(EntityPhysic* _attacker, int32_t _attackValue) override;
   void UpdateActive(float _millisecond) override;
   void UpdateWaitReset(float _millisecond) override;
+  // Mass and size by the rock's hit points.
+  void ApplyRockData(const std::vector<Utils::Tables::RowPtr<TXTData::TRockData>>& rows);
   void SetHp(int32_t hp) {
     m_HP = hp;
     m_ISDied = false;

@@ -171,7 +171,8 @@ class ObstacleBox {
  public:
   // Its obstacles get `context`.
   explicit ObstacleBox(const LevelContext& context) : context_(context) {
-    // Room for a full board's removals: clearing obstacles allocates nothing.
+    // Room for a full board: fragments arriving and obstacles cleared allocate nothing.
+    m_Obstacles.reserve(kRemovalsReserved);
     m_NeedResetObstacle.reserve(kRemovalsReserved);
     resetScratch_.reserve(kRemovalsReserved);
   }
