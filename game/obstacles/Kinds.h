@@ -273,6 +273,11 @@ class BombObstacle : public Obstacle {
   static constexpr float kRadius = 2.0f;
   static constexpr float kPushRadius = 4.0f;
   static constexpr float kForce = 1500.0f;
+  // Room for what a blast reaches on a full board: it allocates nothing.
+  BombObstacle() {
+    hits_.reserve(kReach);
+    targets_.reserve(kReach);
+  }
   ::PoolType PoolType() const override { return ::PoolType::BombObstacle; }
   float waitTimes() const override { return 1000.0f; }
   using Obstacle::InitModel;
@@ -284,7 +289,13 @@ class BombObstacle : public Obstacle {
 
  private:
   void ShowParticles(bool on);
+  static constexpr size_t kReach = 64;
+  struct Target {
+    PoolHandle<EntityPhysic> entity;
+    bool ball = false;
+  };
   std::vector<tt::Collider*> hits_;
+  std::vector<Target> targets_;
 };
 
 // --- blocker cannon ---
