@@ -474,7 +474,8 @@ Tween Tween::Create(const Object* target, tween_detail::Reader read, tween_detai
 Tween Tween::CreatePath(const Object* target, tween_detail::Reader read, tween_detail::Writer write,
                         const Vector3* path, int count, float duration) {
   using Tr = TweenTraits<Vector3>;
-  Tween t = Create(target, std::move(read), std::move(write), Tr::Pack(Vector3::zero()), Tr::kDims, Blend::Path, duration);
+  Tween t =
+      Create(target, std::move(read), std::move(write), Tr::Pack(Vector3::zero()), Tr::kDims, Blend::Path, duration);
   Node& n = Manager::Get().At(t.index_);
   n.path.assign(path, path + std::max(0, count));
   return t;
