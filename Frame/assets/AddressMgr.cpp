@@ -57,7 +57,12 @@ void AddressGObj::Release() {
   instance_.reset();
 }
 
+void AddressGObjs::RoomToTakeBack(int32_t more) {
+  IdleObjs.reserve(IdleObjs.size() + static_cast<size_t>(std::max(0, HandedOut) + more));
+}
+
 AddressGObjPtr AddressGObjs::GetAddressGObj(const std::string& addressName, AddressInstSuccess loadSuccess) {
+  ++HandedOut;
   // Entries whose instance was destroyed behind our back (a scene load took an
   // unparked instance) can never be handed out; drop them.
   while (!IdleObjs.empty() && IdleObjs.back()->Loaded() && !IdleObjs.back()->Instance()) IdleObjs.pop_back();
@@ -84,6 +89,7 @@ AddressGObjPtr AddressGObjs::GetAddressGObj(const std::string& addressName, Addr
     });
     return obj;
   }
+  RoomToTakeBack(0);
   return AddressGObj::Create(addressName, std::move(loadSuccess));
 }
 
@@ -106,6 +112,7 @@ void AddressGObjs::ResetAddressGObj(const AddressGObjPtr& obj) {
     return;
   }
   if (obj->m_LoadState == AddressGObj::LoadState::Dispose) return;  // released; nothing to recycle
+  --HandedOut;
   obj->timer = 0;
   obj->m_LoadState = AddressGObj::LoadState::Reset;
   if (tt::GameObject* go = obj->Instance()) go->transform()->setPosition(obj->m_ResetPos);
@@ -114,7 +121,7 @@ void AddressGObjs::ResetAddressGObj(const AddressGObjPtr& obj) {
 
 void AddressGObjs::DisposeAddressGObj(const AddressGObjPtr& obj) {
   if (!obj) return;
-  std::erase(IdleObjs, obj);
+  if (std::erase(IdleObjs, obj) == 0 && obj->m_LoadState != AddressGObj::LoadState::Dispose) --HandedOut;
   // Still loading: the completion releases it.
   obj->m_LoadState = AddressGObj::LoadState::Dispose;
   obj->Release();
@@ -158,7 +165,7 @@ void AddressMgr::Reserve(const std::string& addressName, int count, const std::f
   const auto idle = std::count_if(objs.IdleObjs.begin(), objs.IdleObjs.end(),
                                   [](const AddressGObjPtr& o) { return o->Instance() != nullptr; });
   // Room to take every one back, and to wake them all at once, without growing a list.
-  objs.IdleObjs.reserve(static_cast<size_t>(idle + count));
+  objs.RoomToTakeBack(count);
   objs.WakingObjs.reserve(static_cast<size_t>(count));
   for (auto ready = idle + static_cast<std::ptrdiff_t>(objs.ReservedObjs.size()); ready < count; ++ready) {
     tt::GameObject* go = tt::Assets::InstantiateAsleep(addressName);

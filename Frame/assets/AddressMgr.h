@@ -51,6 +51,7 @@ class AddressGObjs {
   std::vector<AddressGObjPtr> IdleObjs;  // last in, first out
   std::vector<AddressGObjPtr> ReservedObjs;  // readied ahead, handed out when none is idle
   std::vector<AddressGObjPtr> WakingObjs;    // handed out from the reserve, not delivered yet
+  int32_t HandedOut = 0;                     // out with their users, not yet taken back
 
   AddressGObjPtr GetAddressGObj(const std::string& addressName, AddressInstSuccess loadSuccess);
   void ResetAddressGObj(const AddressGObjPtr& obj);
@@ -58,6 +59,8 @@ class AddressGObjs {
   void UpdateState(float milisecond);
   // A reserved entry's instance has been delivered (null: it was destroyed asleep).
   void Woken(AddressGObj* entry, tt::GameObject* instance);
+  // Room in the idle list for every entry out: taking them back allocates nothing.
+  void RoomToTakeBack(int32_t more);
 };
 
 class AddressMgr : public tt::Singleton<AddressMgr> {

@@ -1,5 +1,7 @@
 #include "Frame/pools/PoolMgr.h"
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 
@@ -18,14 +20,17 @@ std::string TypeText(PoolType t) {
 }
 }  // namespace
 
+void Pools::Reserve(size_t count) {
+  if (count <= poolsQue.size()) return;
+  // Grow: lay the queue out again from the front.
+  std::vector<std::shared_ptr<IPool>> grown(std::max({count, poolsQue.size() * 2, size_t{8}}));
+  for (size_t i = 0; i < size_; ++i) grown[i] = std::move(poolsQue[(head_ + i) % poolsQue.size()]);
+  poolsQue = std::move(grown);
+  head_ = 0;
+}
+
 void Pools::Enqueue(std::shared_ptr<IPool> obj) {
-  if (size_ == poolsQue.size()) {
-    // Grow: lay the queue out again from the front.
-    std::vector<std::shared_ptr<IPool>> grown(poolsQue.empty() ? 8 : poolsQue.size() * 2);
-    for (size_t i = 0; i < size_; ++i) grown[i] = std::move(poolsQue[(head_ + i) % poolsQue.size()]);
-    poolsQue = std::move(grown);
-    head_ = 0;
-  }
+  if (size_ == poolsQue.size()) Reserve(size_ + 1);
   poolsQue[(head_ + size_) % poolsQue.size()] = std::move(obj);
   ++size_;
 }
@@ -66,6 +71,8 @@ std::shared_ptr<IPool> PoolMgr::Get(PoolType _type) {
       return nullptr;
     }
     ++pools.allCreate;
+    // Room for every object out to come back: giving one back allocates nothing.
+    pools.Reserve(static_cast<size_t>(pools.allCreate - pools.disposed));
   }
   obj->isActive_ = true;
   return obj;
@@ -81,6 +88,7 @@ void PoolMgr::Prefill(PoolType _type, int32_t count) {
     ++pools.allCreate;
     pools.Enqueue(std::move(obj));
   }
+  pools.Reserve(static_cast<size_t>(pools.allCreate - pools.disposed));
 }
 
 Pools* PoolMgr::Find(PoolType _type) {

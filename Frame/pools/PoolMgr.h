@@ -104,6 +104,8 @@ class Pools {
   int32_t ActiveCount() const { return allCreate - static_cast<int32_t>(size_) - disposed; }
   int32_t QueuedCount() const { return static_cast<int32_t>(size_); }
 
+  // Room for `count` queued objects.
+  void Reserve(size_t count);
   void Enqueue(std::shared_ptr<IPool> obj);
   std::shared_ptr<IPool> Dequeue();
   bool Remove(const IPool* obj);

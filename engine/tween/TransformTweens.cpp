@@ -64,11 +64,23 @@ Tween Euler(Transform* t, bool local, Vector3 euler, float duration, RotateMode 
                        mode == RotateMode::Fast ? Blend::ShortestEuler : Blend::Lerp, duration);
 }
 
+// The offsets are copied into the tween: one buffer serves every shake and punch.
+std::vector<Vector3>& PathScratch() {
+  thread_local std::vector<Vector3> path;
+  return path;
+}
+
 Tween Path(Transform* t, bool scale, const std::vector<Vector3>& path, float duration) {
   if (!t) return {};
-  auto get = [t, scale] { return scale ? t->localScale() : t->localPosition(); };
-  auto set = [t, scale](Vector3 v) { scale ? t->setLocalScale(v) : t->setLocalPosition(v); };
-  return Tween::CreatePath(t, get, set, path.data(), static_cast<int>(path.size()), duration);
+  // Small enough to be held inline: a shake or punch allocates nothing.
+  tween_detail::Reader read = [t, scale] {
+    return TweenTraits<Vector3>::Pack(scale ? t->localScale() : t->localPosition());
+  };
+  tween_detail::Writer write = [t, scale](const TweenValue& v) {
+    const Vector3 p = TweenTraits<Vector3>::Unpack(v);
+    scale ? t->setLocalScale(p) : t->setLocalPosition(p);
+  };
+  return Tween::CreatePath(t, std::move(read), std::move(write), path.data(), static_cast<int>(path.size()), duration);
 }
 
 int Moves(float duration, int vibrato) {
@@ -131,7 +143,7 @@ Tween DOLocalRotateQuaternion(Transform* t, Quaternion q, float d) { return Quat
 
 Tween DOShakePosition(Transform* t, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
   if (!t) return {};
-  std::vector<Vector3> path;
+  std::vector<Vector3>& path = PathScratch();
   tween_detail::ShakePath(path, duration, strength, vibrato, randomness, fadeOut);
   return Path(t, false, path, duration);
 }
@@ -140,13 +152,13 @@ Tween DOShakePosition(Transform* t, float duration, float strength, int vibrato,
 }
 Tween DOPunchScale(Transform* t, Vector3 punch, float duration, int vibrato, float elasticity) {
   if (!t) return {};
-  std::vector<Vector3> path;
+  std::vector<Vector3>& path = PathScratch();
   tween_detail::PunchPath(path, duration, punch, vibrato, elasticity);
   return Path(t, true, path, duration);
 }
 Tween DOPunchPosition(Transform* t, Vector3 punch, float duration, int vibrato, float elasticity) {
   if (!t) return {};
-  std::vector<Vector3> path;
+  std::vector<Vector3>& path = PathScratch();
   tween_detail::PunchPath(path, duration, punch, vibrato, elasticity);
   return Path(t, false, path, duration);
 }

@@ -90,6 +90,16 @@ class Manager : public Singleton<Manager> {
   Node& At(uint32_t index) { return *nodes_[index]; }
 
   static constexpr size_t kReservedParts = 4;
+  static constexpr size_t kReservedPathPoints = 16;  // a one-second shake at the usual vibrato
+
+  // Room for a sequence's usual parts and a shake's path; released nodes keep
+  // what they grew to.
+  static std::unique_ptr<Node> NewNode() {
+    auto n = std::make_unique<Node>();
+    n->entries.reserve(kReservedParts);
+    n->path.reserve(kReservedPathPoints);
+    return n;
+  }
 
   uint32_t Allocate() {
     uint32_t idx;
@@ -98,7 +108,7 @@ class Manager : public Singleton<Manager> {
       free_.pop_back();
     } else {
       idx = static_cast<uint32_t>(nodes_.size());
-      nodes_.push_back(std::make_unique<Node>());
+      nodes_.push_back(NewNode());
       free_.reserve(nodes_.size());
     }
     Node& n = *nodes_[idx];
@@ -111,9 +121,7 @@ class Manager : public Singleton<Manager> {
   void Reserve(int count) {
     while (nodes_.size() < static_cast<size_t>(count)) {
       free_.push_back(static_cast<uint32_t>(nodes_.size()));
-      nodes_.push_back(std::make_unique<Node>());
-      // Room for a sequence's usual parts; released nodes keep what they grew to.
-      nodes_.back()->entries.reserve(kReservedParts);
+      nodes_.push_back(NewNode());
     }
     free_.reserve(nodes_.size());
     active_.reserve(nodes_.size());
@@ -463,11 +471,12 @@ Tween Tween::Create(const Object* target, tween_detail::Reader read, tween_detai
   return Tween(idx, n.generation);
 }
 
-Tween Tween::CreatePath(const Object* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+Tween Tween::CreatePath(const Object* target, tween_detail::Reader read, tween_detail::Writer write,
                         const Vector3* path, int count, float duration) {
-  Tween t = To<Vector3>(target, std::move(getter), std::move(setter), Vector3::zero(), duration);
+  using Tr = TweenTraits<Vector3>;
+  Tween t =
+      Create(target, std::move(read), std::move(write), Tr::Pack(Vector3::zero()), Tr::kDims, Blend::Path, duration);
   Node& n = Manager::Get().At(t.index_);
-  n.blend = Blend::Path;
   n.path.assign(path, path + std::max(0, count));
   return t;
 }

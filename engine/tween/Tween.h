@@ -145,7 +145,8 @@ class Tween {
                       int dims, tween_detail::Blend blend, float duration);
   // A tween whose value is `base` + the offset along `path` (shakes and punches):
   // the offsets are visited at equal time steps, starting and ending at zero offset.
-  static Tween CreatePath(const Object* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+  // `read` and `write` carry the base as a Vector3 (TweenTraits<Vector3>).
+  static Tween CreatePath(const Object* target, tween_detail::Reader read, tween_detail::Writer write,
                           const Vector3* path, int count, float duration);
 
   // ---- by target -------------------------------------------------------------

@@ -162,6 +162,8 @@ size_t Utf8ByteOffset(std::string_view s, size_t codepoints);
 
 class Text : public Graphic {
  public:
+  // Room for a few lines: a text's first layout, often mid-game, allocates nothing.
+  Text() { lines_.reserve(4); }
   const std::string& text() const { return text_; }
   void setText(std::string t);
   float fontSize() const { return fontSize_; }

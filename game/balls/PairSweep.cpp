@@ -17,6 +17,8 @@ PairSweep::PairSweep() {
   reach_.reserve(kBalls);
   byX_.reserve(kBalls);
   first_.reserve(kBalls + 1);
+  pairs_.reserve(kPairsPerBall * kBalls);
+  others_.reserve(kPairsPerBall * kBalls);
 }
 
 void PairSweep::Clear() {

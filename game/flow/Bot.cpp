@@ -368,6 +368,8 @@ void Bot::ReportTown() const {
 }
 
 Bot::Bot(GameLogic& hub) : hub_(hub) {
+  // Room for a full board (balls and obstacles): a drop's look at it allocates nothing.
+  bodies_.reserve(160);
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {
       // A guide over the board (it takes the touches): read it and go on.

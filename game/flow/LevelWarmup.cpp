@@ -82,6 +82,7 @@ void WarmLevelPools() {
       {PoolType::HelpBall, 2},        {PoolType::StarBall, kFew},         {PoolType::BombBall, kFew},
       {PoolType::GoldBall, kFew},     {PoolType::MissileBall, kFew},      {PoolType::BottleBall, kFew},
       {PoolType::TrophyBall, kFew},   {PoolType::RockObstacle, 2 * kFew}, {PoolType::ChildFlowerpotObstacle, 2 * kFew},
+      {PoolType::MomentEntity, kFew},
   };
   for (const auto& pool : kPools) PoolMgr::Prefill(pool.type, pool.count);
   // The roots the entities are parked under and woken instances pass through.

@@ -59,8 +59,7 @@ void BombObstacle::Bomb() {
     const tt::Vector3 centre = m_MeshPos();
     tt::Physics::OverlapSphere(centre, kRadius, hits_, AppLayers::RayEntity);
     // Hits can move bodies and free contents; work on a copy of the entities.
-    std::vector<PoolHandle<EntityPhysic>> targets;
-    std::vector<bool> isBall;
+    targets_.clear();
     for (tt::Collider* c : hits_) {
       tt::GameObject* obj = c->gameObject();
       if (obj->CompareTag(AppTag::Obstacle)) {
@@ -70,22 +69,20 @@ void BombObstacle::Bomb() {
           continue;
         }
         if (o == this || !Hittable(o)) continue;
-        targets.emplace_back(o);
-        isBall.push_back(false);
+        targets_.push_back({PoolHandle<EntityPhysic>(o), false});
       } else if (obj->CompareTag(AppTag::Ball)) {
         auto* b = dynamic_cast<EntityPhysic*>(UnitBehaviour::EntityOf(c));
         if (!b || !b->IsBall()) {
           Log::Warning("_Ball == null");
           continue;
         }
-        targets.emplace_back(b);
-        isBall.push_back(true);
+        targets_.push_back({PoolHandle<EntityPhysic>(b), true});
       }
     }
-    for (size_t i = 0; i < targets.size(); ++i) {
-      EntityPhysic* e = targets[i].get();
+    for (const Target& t : targets_) {
+      EntityPhysic* e = t.entity.get();
       if (!e) continue;
-      if (isBall[i]) {
+      if (t.ball) {
         e->BeAttack(this, 0);
         e->AddExplosionForce(centre, kRadius, kForce);
       } else {
@@ -93,6 +90,7 @@ void BombObstacle::Bomb() {
         e->AddExplosionForce(centre, kPushRadius, kForce);
       }
     }
+    targets_.clear();
   } catch (const std::exception& e) {
     Log::DebugError(e.what());
   }

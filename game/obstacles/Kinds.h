@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Frame/tables/TXTReadMgr.h"
 #include "game/obstacles/Obstacle.h"
 #include "game/obstacles/ObstacleRelevance.h"
 
@@ -228,6 +229,8 @@ class RockObstacle : public Obstacle {
   void BeAttack(EntityPhysic* _attacker, int32_t _attackValue) override;
   void UpdateActive(float _millisecond) override;
   void UpdateWaitReset(float _millisecond) override;
+  // Mass and size by the rock's hit points.
+  void ApplyRockData(const std::vector<Utils::Tables::RowPtr<TXTData::TRockData>>& rows);
   void SetHp(int32_t hp) {
     m_HP = hp;
     m_ISDied = false;
@@ -270,6 +273,11 @@ class BombObstacle : public Obstacle {
   static constexpr float kRadius = 2.0f;
   static constexpr float kPushRadius = 4.0f;
   static constexpr float kForce = 1500.0f;
+  // Room for what a blast reaches on a full board: it allocates nothing.
+  BombObstacle() {
+    hits_.reserve(kReach);
+    targets_.reserve(kReach);
+  }
   ::PoolType PoolType() const override { return ::PoolType::BombObstacle; }
   float waitTimes() const override { return 1000.0f; }
   using Obstacle::InitModel;
@@ -281,7 +289,13 @@ class BombObstacle : public Obstacle {
 
  private:
   void ShowParticles(bool on);
+  static constexpr size_t kReach = 64;
+  struct Target {
+    PoolHandle<EntityPhysic> entity;
+    bool ball = false;
+  };
   std::vector<tt::Collider*> hits_;
+  std::vector<Target> targets_;
 };
 
 // --- blocker cannon ---

@@ -35,7 +35,10 @@ Obstacle::Obstacle() {
   m_Fsm.AddState(static_cast<int32_t>(ObstacleState::Reset), std::make_unique<ObstacleReset>(this));
 }
 
-Obstacle::~Obstacle() = default;
+Obstacle::~Obstacle() {
+  // The flight's completion calls back into this obstacle: it ends with it.
+  m_Flight.Kill();
+}
 
 tt::Transform* Obstacle::Root() const { return CommonRoot::Obstacles.get(); }
 
@@ -193,9 +196,12 @@ void ObstacleNeedFly::OnUpdate(float) {
   o->ChangeLayer();
   o->RemovePhysics();
   tt::Tween::Kill(o->transform());
-  PoolHandle<Obstacle> self(o);
-  tt::DOMove(o->transform(), o->m_TargetFlyPos, kFlightSeconds).SetEase(tt::Ease::OutCubic).OnComplete([self] {
-    if (Obstacle* flown = self.get()) flown->Complet();
+  // A pointer and the pool generation: small enough to be held inline. The
+  // obstacle's end kills the flight; a reuse from the pool changes the generation.
+  const uint32_t gen = o->PoolGeneration();
+  o->m_Flight = tt::DOMove(o->transform(), o->m_TargetFlyPos, kFlightSeconds).SetEase(tt::Ease::OutCubic);
+  o->m_Flight.OnComplete([o, gen] {
+    if (o->PoolGeneration() == gen && !o->IsDisposed()) o->Complet();
   });
   NeedFly = false;
 }

@@ -18,6 +18,7 @@
 #include "Frame/fsm/FSMMachine.h"
 #include "Frame/tables/TXTData.h"
 #include "engine/core/Assert.h"
+#include "engine/tween/Tween.h"
 #include "game/context/LevelContext.h"
 #include "game/entities/EntityBase.h"
 #include "game/obstacles/ObstacleTypes.h"
@@ -92,6 +93,7 @@ class Obstacle : public EntityPhysic {
   tt::Vector3 m_StartPos;
   tt::Vector3 m_StartEuler;
   tt::Vector3 m_TargetFlyPos;
+  tt::Tween m_Flight;  // the flight to the HUD
 
  protected:
   // The layer the obstacle lives on while on the board.
@@ -168,7 +170,12 @@ using ObstaclePtr = std::shared_ptr<Obstacle>;
 class ObstacleBox {
  public:
   // Its obstacles get `context`.
-  explicit ObstacleBox(const LevelContext& context) : context_(context) {}
+  explicit ObstacleBox(const LevelContext& context) : context_(context) {
+    // Room for a full board: fragments arriving and obstacles cleared allocate nothing.
+    m_Obstacles.reserve(kRemovalsReserved);
+    m_NeedResetObstacle.reserve(kRemovalsReserved);
+    resetScratch_.reserve(kRemovalsReserved);
+  }
 
   // From the pool of `row.ObstacleType`, frozen, model loading; null for kinds
   // without a pool.
@@ -191,6 +198,7 @@ class ObstacleBox {
   bool Contains(const Obstacle* obs) const;
 
   std::vector<ObstaclePtr> m_Obstacles;
+  static constexpr size_t kRemovalsReserved = 64;
   std::vector<ObstaclePtr> m_NeedResetObstacle;
 
  private:

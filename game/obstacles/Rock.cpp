@@ -9,22 +9,30 @@ namespace game {
 void RockObstacle::InstantiateSuccess(tt::GameObject* _obj) {
   Obstacle::InstantiateSuccess(_obj);
   InitAnimatorHash();
+  using Rocks = Utils::Tables::TXTReadMgr<TXTData::TRockData>;
+  static const std::string key{TXTData::TRockData::TableKey};
+  // Loaded with the level: applied at once, with no callback to hold.
+  if (auto table = Rocks::Cached(key)) {
+    if (ModelReady) ApplyRockData(table->rows);
+    return;
+  }
   PoolHandle<RockObstacle> self(this);
-  Utils::Tables::TXTReadMgr<TXTData::TRockData>::GetData(
-      std::string(TXTData::TRockData::TableKey),
-      [self](const std::vector<Utils::Tables::RowPtr<TXTData::TRockData>>& rows) {
-        RockObstacle* rock = self.get();
-        if (!rock || !rock->ModelReady) return;
-        float m = 1, scale = 1;
-        for (auto& r : rows)
-          if (r && r->HP == rock->m_HP) {
-            m = r->Mass;
-            scale = r->Scale;
-            break;
-          }
-        rock->SetMass(m);
-        rock->SetLocalScale({scale, scale, scale});
-      });
+  Rocks::GetData(key, [self](const std::vector<Utils::Tables::RowPtr<TXTData::TRockData>>& rows) {
+    RockObstacle* rock = self.get();
+    if (rock && rock->ModelReady) rock->ApplyRockData(rows);
+  });
+}
+
+void RockObstacle::ApplyRockData(const std::vector<Utils::Tables::RowPtr<TXTData::TRockData>>& rows) {
+  float m = 1, scale = 1;
+  for (auto& r : rows)
+    if (r && r->HP == m_HP) {
+      m = r->Mass;
+      scale = r->Scale;
+      break;
+    }
+  SetMass(m);
+  SetLocalScale({scale, scale, scale});
 }
 
 void RockObstacle::BeAttack(EntityPhysic*, int32_t) {

@@ -150,6 +150,7 @@ void GameRunView::InitCommponent() {
   if (progland) progressivePos = progland->anchoredPosition();
   if (setbarland) setbarPos = setbarland->anchoredPosition();
   if (targetland) targetPos = targetland->anchoredPosition();
+  MakePointsTexts();
 }
 
 void GameRunView::SetBarButtonsHittable(bool on) {
@@ -262,41 +263,44 @@ void GameRunView::InitProgValue() {
   m_Score.Reset(0, m_ScoreText);
 }
 
+GameRunView::~GameRunView() {
+  // The fill's steps call back into this view: they end with it.
+  fillTween_.Kill();
+}
+
 void GameRunView::ProgressBar(float value) {
   if (value == 0 || !fillImg) return;
   progValue = value;
-  std::weak_ptr<ViewBase> weak = weak_from_this();
   tt::Tween::Kill(fillImg);
-  tt::Tween t = views::FillTo(fillImg, value, stepTime);
-  t.OnUpdate([weak] {
-    auto v = weak.lock();
-    if (!v) return;
-    auto* self = static_cast<GameRunView*>(v.get());
-    if (!self->fillImg) return;
-    self->fillValue = self->fillImg->fillAmount();
-    auto row = TScoreStarMgr::Exists() ? TScoreStarMgr::Instance().m_TScoreStar : nullptr;
-    if (!row) return;
-    struct Step {
-      StartCount from;
-      float at;
-      int32_t sound;
-    };
-    const Step steps[3] = {{StartCount::None, row->OneStar, 30118},
-                           {StartCount::One, row->TwoStar, 30118},
-                           {StartCount::Second, row->ThreeStar, 30120}};
-    for (int k = 0; k < 3; ++k) {
-      if (self->m_StartCount != steps[k].from || self->fillValue < steps[k].at) continue;
-      if (k < static_cast<int>(self->starFill.size())) views::SetActive(self->starFill[k], true);
-      views::PlaySound(steps[k].sound);
-      self->m_StartCount = static_cast<StartCount>(k + 1);
-    }
-  });
+  fillTween_ = views::FillTo(fillImg, value, stepTime);
+  fillTween_.OnUpdate([this] { FillStep(); });
   if (hightlightfillImg) {
     tt::Tween::Kill(hightlightfillImg);
     hightlightfillImg->setColor({1, 1, 1, hightlightfillImg->color().a});
     tt::Sequence s = tt::Sequence::Create();
     s.Append(FadeTo(hightlightfillImg, 0.8f, 0.2f)).Append(FadeTo(hightlightfillImg, 0, 0.2f));
     s.SetTarget(hightlightfillImg);
+  }
+}
+
+void GameRunView::FillStep() {
+  if (!fillImg) return;
+  fillValue = fillImg->fillAmount();
+  auto row = TScoreStarMgr::Exists() ? TScoreStarMgr::Instance().m_TScoreStar : nullptr;
+  if (!row) return;
+  struct Step {
+    StartCount from;
+    float at;
+    int32_t sound;
+  };
+  const Step steps[3] = {{StartCount::None, row->OneStar, 30118},
+                         {StartCount::One, row->TwoStar, 30118},
+                         {StartCount::Second, row->ThreeStar, 30120}};
+  for (int k = 0; k < 3; ++k) {
+    if (m_StartCount != steps[k].from || fillValue < steps[k].at) continue;
+    if (k < static_cast<int>(starFill.size())) views::SetActive(starFill[k], true);
+    views::PlaySound(steps[k].sound);
+    m_StartCount = static_cast<StartCount>(k + 1);
   }
 }
 
@@ -688,11 +692,9 @@ void GameRunViewCtrl::RefeshEliminateTarget(int index, int count) {
   if (GameRunView* v = _View()) v->RefeshEliminateTarget(index, count);
 }
 
-GameRunView::PointsText& GameRunView::NextPoints() {
-  PointsText& p = m_Points[static_cast<size_t>(m_NextPoints)];
-  m_NextPoints = (m_NextPoints + 1) % kPointsTexts;
-  if (p.node || !_ui) return p;
-  // Made on first use, on the view's present layer (closing the view hides them too).
+void GameRunView::MakePointsTexts() {
+  if (!_ui) return;
+  // On the view's layer: the view's showing and hiding moves them too.
   const int layer = _ui->gameObject()->layer();
   auto make = [&](const char* name, tt::Transform* parent, tt::Vector2 at) {
     tt::GameObject* go = tt::CreateUINode(name);
@@ -703,16 +705,25 @@ GameRunView::PointsText& GameRunView::NextPoints() {
     rt->setAnchoredPosition(at);
     return go;
   };
-  tt::GameObject* root = make("Points", _ui.get(), {0, 0});
-  p.node = static_cast<tt::RectTransform*>(root->transform());
-  for (bool shadow : {true, false}) {
-    tt::Text* t = make(shadow ? "Shadow" : "Text", p.node, shadow ? tt::Vector2{4, -5} : tt::Vector2{0, 0})
-                      ->AddComponent<tt::Text>();
-    t->setAlignment(tt::TextAnchor::MiddleCenter);
-    t->setWrap(false);
-    t->raycastTarget = false;
-    (shadow ? p.shadow : p.text) = t;
+  for (PointsText& p : m_Points) {
+    if (p.node) continue;
+    tt::GameObject* root = make("Points", _ui.get(), {0, 0});
+    p.node = static_cast<tt::RectTransform*>(root->transform());
+    for (bool shadow : {true, false}) {
+      tt::Text* t = make(shadow ? "Shadow" : "Text", p.node, shadow ? tt::Vector2{4, -5} : tt::Vector2{0, 0})
+                        ->AddComponent<tt::Text>();
+      t->setAlignment(tt::TextAnchor::MiddleCenter);
+      t->setWrap(false);
+      t->raycastTarget = false;
+      (shadow ? p.shadow : p.text) = t;
+    }
+    root->SetActive(false);
   }
+}
+
+GameRunView::PointsText& GameRunView::NextPoints() {
+  PointsText& p = m_Points[static_cast<size_t>(m_NextPoints)];
+  m_NextPoints = (m_NextPoints + 1) % kPointsTexts;
   return p;
 }
 

@@ -25,6 +25,7 @@ class GameRunView : public ViewBase {
   static constexpr float stepTime = 0.5f;
   static constexpr float kBandSeconds = 0.5f;
 
+  ~GameRunView() override;
   std::string _path() const override { return "GameRunView"; }
   tt::Transform* _root() const override;
   UIView _UIType() const override { return UIView::GameRunView; }
@@ -55,6 +56,7 @@ class GameRunView : public ViewBase {
   bool isPlay = false;
   int index = 0;
   StartCount m_StartCount = StartCount::None;
+  tt::Tween fillTween_;
 
   // Prop bar (lock 4 is the energy sphere's).
   std::array<tt::Image*, kPropSlots + 1> propLockIcon{};
@@ -98,6 +100,8 @@ class GameRunView : public ViewBase {
   void SetQuakeOverlay(bool on);
   void InitProgValue();
   void ProgressBar(float value);
+  // One step of the fill: lights the stars it passes.
+  void FillStep();
   void ProgressiveBarClear();
   void RefeshEliminateTarget(int index, int count);
   void UpdateCelebration(float ms);
@@ -123,6 +127,8 @@ class GameRunView : public ViewBase {
     tt::Text* shadow = nullptr;
   };
   static constexpr int kPointsTexts = 8;
+  // The labels are made with the view, so showing one allocates nothing.
+  void MakePointsTexts();
   PointsText& NextPoints();
   std::array<PointsText, kPointsTexts> m_Points{};
   int m_NextPoints = 0;

@@ -9,7 +9,9 @@
 namespace {
 tt::ResettableStatic<std::optional<bool>> g_debugModel;
 
-std::string Base(const char* key) {
+// The keys are strings made once: the link asks for its base on every send, in
+// play too, and a key built per call would allocate.
+std::string Base(const std::string& key) {
   std::string url = tt::Settings::GetString(key);
   if (!url.empty() && url.back() != '/') url += '/';
   return url;
@@ -19,13 +21,20 @@ std::string Base(const char* key) {
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
 }  // namespace
 
-std::string NetUrl::UrlRelease() { return Base(kReleaseKey); }
-std::string NetUrl::UrlDebug() { return Base(kDebugKey); }
+std::string NetUrl::UrlRelease() {
+  static const std::string key{kReleaseKey};
+  return Base(key);
+}
+std::string NetUrl::UrlDebug() {
+  static const std::string key{kDebugKey};
+  return Base(key);
+}
 std::string NetUrl::Url() { return DebugModel() ? UrlDebug() : UrlRelease(); }
 
 bool NetUrl::DebugModel() {
   auto& on = g_debugModel.get();
-  return on ? *on : tt::Settings::GetBool("server.debugModel", false);
+  static const std::string key{"server.debugModel"};
+  return on ? *on : tt::Settings::GetBool(key, false);
 }
 
 void NetUrl::SetDebugModel(bool on) { g_debugModel = on; }

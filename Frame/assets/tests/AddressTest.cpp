@@ -151,6 +151,22 @@ TEST_F(AddressTest, ReservedInstancesArriveLikeNewOnesWithoutBeingBuilt) {
   EXPECT_TRUE(Idle().WakingObjs.empty());
 }
 
+// A level lays out built instances and hands out readied ones; it takes them all
+// back mid-level: the idle list has room for every one out.
+TEST_F(AddressTest, TakingBackEveryInstanceOutAllocatesNothing) {
+  std::vector<AddressGObjPtr> out;
+  out.reserve(22);
+  for (int i = 0; i < 20; ++i) out.push_back(Loaded());
+  AddressMgr::Reserve(kBox, 2);
+  for (int i = 0; i < 2; ++i) out.push_back(AddressMgr::InstantiateAsync(kBox, nullptr));
+  RunFrames(1);
+  tt::test::AllocationCounter counter;
+  for (const auto& e : out) AddressMgr::ResetAddressGobj(e);
+  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(Idle().IdleObjs.size(), 22u);
+  EXPECT_EQ(Idle().HandedOut, 0);
+}
+
 TEST_F(AddressTest, IdleEntriesAreReusedNewestFirst) {
   tt::GameObject *a = nullptr, *b = nullptr;
   auto ea = Loaded(&a);

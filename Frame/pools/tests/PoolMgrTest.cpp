@@ -190,6 +190,17 @@ TEST_F(PoolsTest, GetAndResetAllocateNothingOnceWarm) {
   EXPECT_EQ(allocs, 0);
 }
 
+TEST_F(PoolsTest, GivingBackEverythingMadeAllocatesNothing) {
+  // Made cold (the queue never held them): the pool still has room to take them all back.
+  std::vector<std::shared_ptr<IPool>> live;
+  live.reserve(40);
+  for (int i = 0; i < 40; ++i) live.push_back(PoolMgr::Get(PoolType::CommonBall));
+  tt::test::AllocationCounter counter;
+  for (auto& p : live) PoolMgr::Reset(p);
+  EXPECT_EQ(counter.count(), 0);
+  EXPECT_EQ(pool().QueuedCount(), 40);
+}
+
 TEST_F(PoolsTest, PrefilledObjectsAreHandedOutWithoutConstructing) {
   auto early = Ball();  // in use across the prefill: not counted as waiting
   PoolMgr::Prefill(PoolType::CommonBall, 6);

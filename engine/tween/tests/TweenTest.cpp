@@ -424,14 +424,18 @@ TEST_F(TweenTest, RunningTweensAllocateNothingOnceWarm) {
 
 // A view fading, filling or sliding something on every drop starts its tween
 // without the heap once the pool has grown: small getters and setters stay in
-// the tween's own function objects.
+// the tween's own function objects. So do a bomb's camera shake and a button's punch.
 TEST_F(TweenTest, StartingFadesFillsAndMovesAllocatesNothingOnceWarm) {
   Widget w;
   Widget* p = &w;
-  auto start = [p] {
+  Transform* camera = NewTransform("camera");
+  Transform* button = NewTransform("button");
+  auto start = [p, camera, button] {
     Tween::ToAlpha(p, [p] { return p->color; }, [p](Color c) { p->color = c; }, 0.0f, 0.2f);
     Tween::To<Vector2>(p, [p] { return p->anchored; }, [p](Vector2 v) { p->anchored = v; }, {0, -150}, 0.2f);
     Tween::To<float>(p, [p] { return p->fill; }, [p](float f) { p->fill = f; }, 1.0f, 0.2f);
+    DOShakePosition(camera, 0.3f, 0.5f);
+    DOPunchScale(button, {0, -0.7f, 0}, 0.3f);
   };
   start();
   RunFrames(20);

@@ -133,6 +133,19 @@ TEST_F(KindsTest, FlightCompletionFailureIsLoggedAndStops) {
   EXPECT_EQ(tt::Tween::PlayingCount(), 0);
 }
 
+TEST_F(KindsTest, AnObstacleGivenBackMidFlightIsNeverCounted) {
+  level.targets = {{kCrate, 1}};
+  Lay({Row(1, kCrate, 1, ObstacleType::WoodenCase, {0, 0, 0})});
+  Obstacle* o = Get(ObstacleType::WoodenCase);
+  o->BeAttack(nullptr, 1);
+  Run(300);
+  ASSERT_TRUE(o->m_Flight.IsActive());
+  logic->RemoveObstacle(o);
+  Run(1300);
+  EXPECT_TRUE(level.cut.empty());
+  EXPECT_EQ(tt::Tween::PlayingCount(), 0);
+}
+
 TEST_F(KindsTest, AFlightRequestedBeforeTheModelStartsWhenItArrives) {
   level.targets = {{kCrate, 1}};
   TXTData::TLevelPos r = Row(1, kCrate, 1, ObstacleType::WoodenCase, {0, 0, 0});

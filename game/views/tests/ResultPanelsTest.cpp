@@ -68,6 +68,18 @@ TEST_F(ResultPanelsTest, ScoreBarLightsEachStarOnceWithItsSound) {
   }
 }
 
+// The fill's steps call back into the view: a HUD that goes mid-fill takes them
+// with it (no star, no sound, nothing touched after it).
+TEST_F(ResultPanelsTest, TheScoreBarsFillEndsWithTheHud) {
+  hud->_View()->InitProgValue();
+  tt::Audio::Null()->ClearPlayed();
+  hud->ProgressBar(1.0f);
+  RunFrames(2);
+  UIManager<GameRunViewCtrl>::DisposeFrom();
+  RunFor(700);
+  EXPECT_EQ(Played(30120), 0);
+}
+
 TEST_F(ResultPanelsTest, LevelCompleteOffersTheSkipOnlyWithMoreThanOneStepLeft) {
   int& bonus = stand.winBonuses;
   for (int32_t steps : {0, 1, 2, 9}) {
