@@ -72,6 +72,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
   std::string window;
   cli.add_option("--window", window, "Window size WxH (default 540x960)");
   cli.add_option("--log-file", o.logFile, "Also append the log to FILE");
+  cli.add_option("--alloc-trace", o.allocTraceFile,
+                 "Write the call stack of every heap allocation made in a frame to FILE (scripts/alloc-trace.py names them)");
   cli.add_flag("--quiet", o.quiet, "Print no log lines to the console");
   cli.add_option("--record", o.recordFile, "Write the run down as a replay to FILE (seed, content, settings, save, every input)");
   cli.add_option("--replay", o.replayFile, "Play the replay FILE back frame for frame; exit 1 when it ends otherwise than recorded")

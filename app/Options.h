@@ -28,6 +28,7 @@ struct Options {
   std::string plotFile;    // --lab: a PNG of the win rates and the curve's target
   int windowWidth = 540, windowHeight = 960;
   std::string logFile;
+  std::string allocTraceFile;  // the call stack of every allocation made in a frame
   bool quiet = false;
   std::string recordFile;  // write the run down as a replay
   std::string replayFile;  // play a replay back

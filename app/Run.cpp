@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/Replay.h"
 #include "app/Report.h"
 #include "app/SettingsSchema.h"
+#include "engine/alloc/AllocationCount.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Launch.h"
 #include "engine/app/RunStats.h"
@@ -235,6 +237,9 @@ int RunGame(const Options& o) {
   std::string result = "quit";
   bool shotTaken = false;
   FrameStats frameStats;
+  const bool tracing = !o.allocTraceFile.empty();
+  if (tracing && !tt::StartAllocationTrace(o.allocTraceFile.c_str()))
+    std::cerr << "tumbletown: cannot write the allocation trace " << o.allocTraceFile << "\n";
   while (!engine.quitRequested()) {
     if (!headless) tt::Platform::PumpEvents();
     if (tt::Engine::StopSignalled()) {
@@ -245,6 +250,7 @@ int RunGame(const Options& o) {
     // runs (in a window it paces the replay to the recorded speed).
     const double clockDelta = clock.NextDelta();
     const double delta = replaying ? replay.FrameSeconds(engine.frames() + 1) : clockDelta;
+    tt::TraceAllocations(tracing);
     frameStats.Begin();
     engine.RunFrame(delta);
     if (recorder) recorder->FrameDone(delta, PoseHash());
@@ -266,6 +272,12 @@ int RunGame(const Options& o) {
     // The frame's cost ends when it is on screen: the swap is part of it.
     if (!headless) tt::Platform::Present();
     frameStats.End(tt::Time::time(), game::FlowStats::InPlay());
+    if (tracing) {
+      tt::TraceAllocations(false);
+      char mark[48];
+      std::snprintf(mark, sizeof mark, "F %lld %d\n", static_cast<long long>(engine.frames()), game::FlowStats::InPlay() ? 1 : 0);
+      tt::MarkAllocationTrace(mark);
+    }
     if (engine.quitRequested()) break;  // the window closed, or the game ended the run
     if (o.maxSeconds > 0 && tt::Time::time() >= o.maxSeconds) {
       result = "timeout";

@@ -9,4 +9,12 @@ namespace tt {
 // Calls to operator new made by this thread so far.
 int64_t AllocationCount();
 
+// Finding what allocates: while tracing is on, every operator new of the thread
+// that started the trace writes "A <bytes> <addr> ..." to the trace file (its
+// call stack as offsets into the executable), and marks add lines of their own.
+// scripts/alloc-trace.py names the stacks. False if the file cannot be made.
+bool StartAllocationTrace(const char* path);
+void TraceAllocations(bool on);
+void MarkAllocationTrace(const char* line);
+
 }  // namespace tt
