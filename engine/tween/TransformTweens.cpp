@@ -65,8 +65,15 @@ Tween Euler(Transform* t, bool local, Vector3 euler, float duration, RotateMode 
 }
 
 // The offsets are copied into the tween: one buffer serves every shake and punch.
+constexpr int kMostMoves = 1000;
+
+// Room for the longest path from the start: a shake allocates nothing.
 std::vector<Vector3>& PathScratch() {
-  thread_local std::vector<Vector3> path;
+  thread_local std::vector<Vector3> path = [] {
+    std::vector<Vector3> room;
+    room.reserve(kMostMoves);
+    return room;
+  }();
   return path;
 }
 
@@ -85,11 +92,13 @@ Tween Path(Transform* t, bool scale, const std::vector<Vector3>& path, float dur
 
 int Moves(float duration, int vibrato) {
   float n = std::max(0.0f, duration) * static_cast<float>(std::max(0, vibrato));
-  return std::clamp(static_cast<int>(n), 2, 1000);
+  return std::clamp(static_cast<int>(n), 2, kMostMoves);
 }
 }  // namespace
 
 namespace tween_detail {
+
+void ReservePaths() { PathScratch(); }
 
 void ShakePath(std::vector<Vector3>& out, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
   int count = Moves(duration, vibrato);
