@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
+#include "engine/routines/Routine.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/World.h"
@@ -99,12 +100,15 @@ void WarmLevelPools() {
                               CommonRoot::Pools.get()})
     if (root) root->ReserveChildren(root->childCount() + 2 * kBoard);
   tt::World::Get().ReserveRoots(kBoard);
+  tt::World::Get().ReserveDestroys(kBoard);
   tt::Tween::Reserve(kTweens);
   // Bodies and colliders of a full board with its obstacles, parts and effects.
   tt::PhysicsWorld::Get().Reserve(1024, 2048);
   // The banners' manager ticks from its first banner on.
   MomentEntityMgr::Instance();
   SpecialBall::ReadyScratch();
+  // Delayed calls (a cannon's shot) run as routines.
+  tt::Routines::Reserve(64, 4);
 
   // The balls of each value with their numbers, trails and materials; one helper
   // ball head of each.
