@@ -271,13 +271,14 @@ int RunGame(const Options& o) {
     }
     // The frame's cost ends when it is on screen: the swap is part of it.
     if (!headless) tt::Platform::Present();
-    frameStats.End(tt::Time::time(), game::FlowStats::InPlay());
+    const bool inPlay = game::FlowStats::InPlay();
     if (tracing) {
       tt::TraceAllocations(false);
       char mark[48];
-      std::snprintf(mark, sizeof mark, "F %lld %d\n", static_cast<long long>(engine.frames()), game::FlowStats::InPlay() ? 1 : 0);
+      std::snprintf(mark, sizeof mark, "F %lld %d\n", static_cast<long long>(engine.frames()), inPlay ? 1 : 0);
       tt::MarkAllocationTrace(mark);
     }
+    frameStats.End(tt::Time::time(), inPlay);
     if (engine.quitRequested()) break;  // the window closed, or the game ended the run
     if (o.maxSeconds > 0 && tt::Time::time() >= o.maxSeconds) {
       result = "timeout";

@@ -1,5 +1,6 @@
 #pragma once
 // The routine runner on the main object: short delayed calls in scaled game time.
+#include <concepts>
 #include <functional>
 
 #include "engine/routines/Routine.h"
@@ -18,4 +19,17 @@ class IEnumeratorMgr : public tt::Component {
   // Calls `cb` (if any) after `secondes` of scaled time. The call is dropped if this
   // component is disabled or destroyed first.
   tt::RoutineId InvokeCall(float secondes, InvokeCB cb);
+  // The same for any callable, kept in the routine's own (recycled) frame rather
+  // than in a std::function that may need the heap.
+  template <std::invocable F>
+  tt::RoutineId InvokeCall(float secondes, F cb) {
+    return tt::Routines::Start(this, CallAfter(secondes, std::move(cb)));
+  }
+
+ private:
+  template <class F>
+  static tt::Routine CallAfter(float secondes, F cb) {
+    co_await tt::WaitForSeconds{secondes};
+    cb();
+  }
 };

@@ -324,7 +324,11 @@ void DesktopPinch::ModifierReleased() {
 
 // ---- ScriptedInput ----
 
-ScriptedInput::ScriptedInput() { Input::AddSource(this); }
+ScriptedInput::ScriptedInput() {
+  // Room for the longest gestures queued at once.
+  steps_.reserve(128);
+  Input::AddSource(this);
+}
 ScriptedInput::~ScriptedInput() { Input::RemoveSource(this); }
 
 void ScriptedInput::Press(Vector2 p, int id) {

@@ -33,10 +33,11 @@ struct Shape {
 
 class Collider : public Component {
  public:
-  // Room for a shape or two, so that entering the world allocates nothing.
-  Collider() {
-    fixtures_.reserve(2);
-    built_.reserve(2);
+  // Room for `shapes` shapes (most kinds build one or two), so that entering the
+  // world allocates nothing.
+  explicit Collider(size_t shapes = 2) {
+    fixtures_.reserve(shapes);
+    built_.reserve(shapes);
   }
   ~Collider() override;
 
@@ -119,6 +120,7 @@ class BoxCollider : public Collider {
 // plane as a circle.
 class CapsuleCollider : public Collider {
  public:
+  CapsuleCollider() : Collider(3) {}  // its straight part and two ends
   float radius() const { return radius_; }
   void setRadius(float r);
   float height() const { return height_; }

@@ -108,6 +108,9 @@ class PhysicsWorld : public Singleton<PhysicsWorld> {
 
   b2World& box2d() { return *world_; }
 
+  // Room for this many bodies and colliders, so registering them in play allocates nothing.
+  void Reserve(size_t bodies, size_t colliders);
+
  private:
   // Swap-removes `item` from its slot in `list` (bodies, colliders, joints).
   template <class T>

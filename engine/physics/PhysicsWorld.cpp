@@ -244,6 +244,11 @@ uint64_t PhysicsWorld::PoseHash() const {
 
 // ---------------------------------------------------------------- registration
 
+void PhysicsWorld::Reserve(size_t bodies, size_t colliders) {
+  bodies_.reserve(bodies);
+  colliders_.reserve(colliders);
+}
+
 void PhysicsWorld::Register(Rigidbody* rb) {
   if (rb->slot_ >= 0) return;
   rb->slot_ = static_cast<int>(bodies_.size());

@@ -1,5 +1,7 @@
 #include "engine/routines/Routine.h"
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -24,6 +26,48 @@ struct State : Singleton<State> {
   }
 };
 State& S() { return State::Instance(); }
+
+// Given-back coroutine frames by size class. Never destroyed: frames may come
+// back from other statics' destructors at exit.
+class FrameRecycler {
+ public:
+  static constexpr size_t kGrain = 64;
+  static constexpr size_t kClasses = 16;  // frames up to 1 KiB are kept
+  static constexpr size_t kKeep = 64;     // per class
+
+  static FrameRecycler& Get() {
+    static auto* recycler = new FrameRecycler;
+    return *recycler;
+  }
+  void* Take(size_t bytes) {
+    const size_t c = Class(bytes);
+    if (c < kClasses && !free_[c].empty()) {
+      void* frame = free_[c].back();
+      free_[c].pop_back();
+      return frame;
+    }
+    return ::operator new(c < kClasses ? (c + 1) * kGrain : bytes);
+  }
+  void Give(void* frame, size_t bytes) {
+    const size_t c = Class(bytes);
+    if (c < kClasses && free_[c].size() < kKeep) {
+      free_[c].push_back(frame);
+      return;
+    }
+    ::operator delete(frame);
+  }
+  void Reserve(int frames) {
+    for (size_t c = 0; c < kClasses; ++c) {
+      free_[c].reserve(kKeep);
+      while (free_[c].size() < std::min(kKeep, static_cast<size_t>(std::max(frames, 0))))
+        free_[c].push_back(::operator new((c + 1) * kGrain));
+    }
+  }
+
+ private:
+  static size_t Class(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
+  std::vector<void*> free_[kClasses];
+};
 
 // Resumes once; false when the routine has finished (or failed).
 bool Resume(Running& r) {
@@ -61,6 +105,16 @@ bool Due(Routine::promise_type& p) {
       p.wait);
 }
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t bytes) { return FrameRecycler::Get().Take(bytes); }
+void Routine::promise_type::operator delete(void* frame, std::size_t bytes) noexcept {
+  FrameRecycler::Get().Give(frame, bytes);
+}
+
+void Routines::Reserve(size_t routines, int frames) {
+  S().running.reserve(routines);
+  FrameRecycler::Get().Reserve(frames);
+}
 
 RoutineId Routines::Start(Component* owner, Routine routine) {
   Routine::Handle h = routine.release();

@@ -11,6 +11,7 @@
 // of later frames. It ends when its owner component is destroyed or disabled
 // (a routine started without an owner runs until it finishes).
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -49,6 +50,10 @@ class Routine {
       waited = 0;
       return {};
     }
+    // Frames come from a recycler (see Routines::Reserve): a routine started in
+    // play allocates nothing once one of its size has run.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* frame, std::size_t bytes) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -91,6 +96,9 @@ class Routines {
   static size_t RunningCount();
   // Main loop: resume every routine whose wait is over.
   static void Tick();
+  // Room for `routines` running at once, and `frames` recycled frames of each
+  // size up to the largest the recycler keeps.
+  static void Reserve(size_t routines, int frames);
 };
 
 }  // namespace tt

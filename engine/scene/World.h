@@ -21,6 +21,11 @@ class World {
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
   // Room for `extra` roots more than there are, so that making them allocates nothing.
   void ReserveRoots(size_t extra) { roots_.reserve(roots_.size() + extra); }
+  // Room for this many objects and components destroyed in one frame.
+  void ReserveDestroys(size_t count) {
+    pendingDestroy_.reserve(count);
+    pendingComponentDestroy_.reserve(count);
+  }
   void DontDestroyOnLoad(GameObject* obj);
   bool IsKeptAcrossLoads(const GameObject* obj) const;
   // Single-mode scene switch: every root not kept across loads is destroyed now.

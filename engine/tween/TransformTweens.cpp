@@ -19,24 +19,26 @@ Tween Vec3(Transform* t, Get get, Set set, Vector3 to, float duration, Blend ble
   return Tween::Create(t, std::move(read), std::move(write), TweenTraits<Vector3>::Pack(to), 3, blend, duration);
 }
 
-template <class Get, class Set>
-Tween Axis(Transform* t, Get get, Set set, int axis, float to, float duration) {
-  if (!t) return {};
-  tween_detail::Reader read = [t, get, axis] { return TweenValue{{get(t)[axis], 0, 0, 0}}; };
-  tween_detail::Writer write = [t, get, set, axis](const TweenValue& v) {
-    Vector3 p = get(t);
-    p[axis] = v.v[0];
-    set(t, p);
-  };
-  return Tween::Create(t, std::move(read), std::move(write), TweenValue{{to, 0, 0, 0}}, 1, Blend::Lerp, duration);
-}
-
 Vector3 WorldPos(Transform* t) { return t->position(); }
 void SetWorldPos(Transform* t, Vector3 p) { t->setPosition(p); }
 Vector3 LocalPos(Transform* t) { return t->localPosition(); }
 void SetLocalPos(Transform* t, Vector3 p) { t->setLocalPosition(p); }
 Vector3 LocalScale(Transform* t) { return t->localScale(); }
 void SetLocalScale(Transform* t, Vector3 s) { t->setLocalScale(s); }
+
+// The accessors are template arguments, so both callbacks hold only the target
+// and the axis: small enough for std::function to keep inline.
+template <Vector3 (*Get)(Transform*), void (*Set)(Transform*, Vector3)>
+Tween Axis(Transform* t, int axis, float to, float duration) {
+  if (!t) return {};
+  tween_detail::Reader read = [t, axis] { return TweenValue{{Get(t)[axis], 0, 0, 0}}; };
+  tween_detail::Writer write = [t, axis](const TweenValue& v) {
+    Vector3 p = Get(t);
+    p[axis] = v.v[0];
+    Set(t, p);
+  };
+  return Tween::Create(t, std::move(read), std::move(write), TweenValue{{to, 0, 0, 0}}, 1, Blend::Lerp, duration);
+}
 
 Tween Quat(Transform* t, bool local, Quaternion to, float duration) {
   if (!t) return {};
@@ -65,8 +67,15 @@ Tween Euler(Transform* t, bool local, Vector3 euler, float duration, RotateMode 
 }
 
 // The offsets are copied into the tween: one buffer serves every shake and punch.
+constexpr int kMostMoves = 1000;
+
+// Room for the longest path from the start: a shake allocates nothing.
 std::vector<Vector3>& PathScratch() {
-  thread_local std::vector<Vector3> path;
+  thread_local std::vector<Vector3> path = [] {
+    std::vector<Vector3> room;
+    room.reserve(kMostMoves);
+    return room;
+  }();
   return path;
 }
 
@@ -85,11 +94,13 @@ Tween Path(Transform* t, bool scale, const std::vector<Vector3>& path, float dur
 
 int Moves(float duration, int vibrato) {
   float n = std::max(0.0f, duration) * static_cast<float>(std::max(0, vibrato));
-  return std::clamp(static_cast<int>(n), 2, 1000);
+  return std::clamp(static_cast<int>(n), 2, kMostMoves);
 }
 }  // namespace
 
 namespace tween_detail {
+
+void ReservePaths() { PathScratch(); }
 
 void ShakePath(std::vector<Vector3>& out, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
   int count = Moves(duration, vibrato);
@@ -124,17 +135,17 @@ void PunchPath(std::vector<Vector3>& out, float duration, Vector3 punch, int vib
 }  // namespace tween_detail
 
 Tween DOMove(Transform* t, Vector3 to, float d) { return Vec3(t, WorldPos, SetWorldPos, to, d); }
-Tween DOMoveX(Transform* t, float to, float d) { return Axis(t, WorldPos, SetWorldPos, 0, to, d); }
-Tween DOMoveY(Transform* t, float to, float d) { return Axis(t, WorldPos, SetWorldPos, 1, to, d); }
-Tween DOMoveZ(Transform* t, float to, float d) { return Axis(t, WorldPos, SetWorldPos, 2, to, d); }
+Tween DOMoveX(Transform* t, float to, float d) { return Axis<WorldPos, SetWorldPos>(t, 0, to, d); }
+Tween DOMoveY(Transform* t, float to, float d) { return Axis<WorldPos, SetWorldPos>(t, 1, to, d); }
+Tween DOMoveZ(Transform* t, float to, float d) { return Axis<WorldPos, SetWorldPos>(t, 2, to, d); }
 Tween DOLocalMove(Transform* t, Vector3 to, float d) { return Vec3(t, LocalPos, SetLocalPos, to, d); }
-Tween DOLocalMoveX(Transform* t, float to, float d) { return Axis(t, LocalPos, SetLocalPos, 0, to, d); }
-Tween DOLocalMoveY(Transform* t, float to, float d) { return Axis(t, LocalPos, SetLocalPos, 1, to, d); }
-Tween DOLocalMoveZ(Transform* t, float to, float d) { return Axis(t, LocalPos, SetLocalPos, 2, to, d); }
+Tween DOLocalMoveX(Transform* t, float to, float d) { return Axis<LocalPos, SetLocalPos>(t, 0, to, d); }
+Tween DOLocalMoveY(Transform* t, float to, float d) { return Axis<LocalPos, SetLocalPos>(t, 1, to, d); }
+Tween DOLocalMoveZ(Transform* t, float to, float d) { return Axis<LocalPos, SetLocalPos>(t, 2, to, d); }
 Tween DOScale(Transform* t, Vector3 to, float d) { return Vec3(t, LocalScale, SetLocalScale, to, d); }
 Tween DOScale(Transform* t, float to, float d) { return DOScale(t, Vector3(to, to, to), d); }
-Tween DOScaleX(Transform* t, float to, float d) { return Axis(t, LocalScale, SetLocalScale, 0, to, d); }
-Tween DOScaleY(Transform* t, float to, float d) { return Axis(t, LocalScale, SetLocalScale, 1, to, d); }
+Tween DOScaleX(Transform* t, float to, float d) { return Axis<LocalScale, SetLocalScale>(t, 0, to, d); }
+Tween DOScaleY(Transform* t, float to, float d) { return Axis<LocalScale, SetLocalScale>(t, 1, to, d); }
 
 Tween DORotate(Transform* t, Vector3 e, float d, RotateMode m) { return Euler(t, false, e, d, m); }
 Tween DOLocalRotate(Transform* t, Vector3 e, float d, RotateMode m) { return Euler(t, true, e, d, m); }

@@ -47,6 +47,8 @@ namespace tween_detail {
 // The offsets a shake or punch visits (the last is zero); exposed for tests.
 void ShakePath(std::vector<Vector3>& out, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut);
 void PunchPath(std::vector<Vector3>& out, float duration, Vector3 punch, int vibrato, float elasticity);
+// Makes this thread's path buffer (Tween::Reserve calls it).
+void ReservePaths();
 }  // namespace tween_detail
 
 }  // namespace tt

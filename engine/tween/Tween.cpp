@@ -10,6 +10,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 
@@ -508,7 +509,10 @@ bool Tween::IsTweening(const Object* target) {
 int Tween::KillAll(bool complete) { return Manager::Exists() ? Manager::Get().KillAll(complete) : 0; }
 int Tween::PlayingCount() { return Manager::Exists() ? Manager::Get().PlayingCount() : 0; }
 void Tween::Update(float dt, float udt) { Manager::Get().Update(dt, udt); }
-void Tween::Reserve(int count) { Manager::Get().Reserve(count); }
+void Tween::Reserve(int count) {
+  Manager::Get().Reserve(count);
+  tween_detail::ReservePaths();
+}
 
 // ---- settings ----------------------------------------------------------------------
 

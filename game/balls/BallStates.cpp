@@ -183,9 +183,13 @@ void BallNeedFly::OnUpdate(float) {
   if (!pending || !b->ModelReady || !b->transform()) return;
   b->SetNeedFly(EntityPhysic::Fly::NeedFly);
   b->RemovePhysics();
-  PoolHandle<Ball> self(b);
-  tt::DOMove(b->transform(), b->m_TargetFlyPos, kFlySeconds).SetEase(tt::Ease::OutCubic).OnComplete([self] {
-    if (Ball* ball = self.get()) static_cast<BallNeedFly*>(ball->m_Fsm.GetState(static_cast<int32_t>(BallState::NeedFly)))->Complet();
+  // A pointer and the pool generation: small enough to be held inline. A reuse
+  // from the pool changes the generation.
+  const uint32_t gen = b->PoolGeneration();
+  flight_ = tt::DOMove(b->transform(), b->m_TargetFlyPos, kFlySeconds).SetEase(tt::Ease::OutCubic);
+  flight_.OnComplete([this, gen] {
+    const Ball* ball = Owner();
+    if (ball->PoolGeneration() == gen && !ball->IsDisposed()) Complet();
   });
   pending = false;
 }

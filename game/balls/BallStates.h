@@ -5,6 +5,7 @@
 
 #include "Frame/fsm/FSMMachine.h"
 #include "engine/core/Math.h"
+#include "engine/tween/Tween.h"
 #include "game/balls/BallTypes.h"
 
 namespace game {
@@ -141,12 +142,17 @@ class BallNeedFly : public BallStateBase {
  public:
   static constexpr float kFlySeconds = 1.0f;
   using BallStateBase::BallStateBase;
+  // The flight's completion calls back into this state: it ends with it.
+  ~BallNeedFly() override { flight_.Kill(); }
   TT_BALL_STATE_ID(NeedFly)
   void OnEnter(const tt::Objects&) override { pending = true; }
   void OnUpdate(float ms) override;
   // The position tween has finished.
   void Complet();
   bool pending = false;
+
+ private:
+  tt::Tween flight_;
 };
 
 class BallReset : public BallStateBase {

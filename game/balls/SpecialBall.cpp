@@ -65,6 +65,11 @@ std::vector<PoolHandle<EntityPhysic>>& Collect(const Ball* self, tt::Vector3 pos
 
 }  // namespace
 
+void SpecialBall::ReadyScratch() {
+  AreaScratch::Instance();
+  BottleBall::ReadyPartners();
+}
+
 void SpecialBall::InitModel(int32_t _ballValue, int32_t _id) {
   Ball::InitModel(_ballValue, _id);
   m_CreateHashCode = tt::Animator::StringToHash("create");

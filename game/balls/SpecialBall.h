@@ -26,6 +26,9 @@ class SpecialBall : public Ball {
   static constexpr float ResetTimes = 400;
   static constexpr float kExplosionForce = 1500;
 
+  // Makes the lists the special balls' blasts and spreads reuse, before play.
+  static void ReadyScratch();
+
   using Ball::InitModel;
   void InitModel(int32_t _ballValue, int32_t _id) override;
   void InstantiateSuccess(tt::GameObject* _obj) override;
@@ -136,6 +139,8 @@ class BottleBall : public SpecialBall {
   int32_t m_Count = 0;
 
  private:
+  friend class SpecialBall;
+  static void ReadyPartners();
   void Spread();
 };
 

@@ -120,6 +120,8 @@ std::vector<PoolHandle<Ball>>& PartnerScratch() {
 }
 }  // namespace
 
+void BottleBall::ReadyPartners() { PartnerScratch(); }
+
 void BottleBall::InitModel(int32_t _ballValue, int32_t _id) {
   SpecialBall::InitModel(_ballValue, _id);
   m_Count = 0;

@@ -183,7 +183,11 @@ bool Bot::TapNode(ViewBase* view, const char* path) {
   tt::Transform* node = view ? view->FindNode(path) : nullptr;
   tt::Vector2 p;
   if (!node || !ScreenCentre(node, p)) return false;
-  const std::string target = view->_path() + "/" + path;
+  // Built in place: a press in a played level allocates nothing.
+  std::string& target = pressTarget_;
+  target.assign(view->_path());
+  target += '/';
+  target += path;
   if (const std::string why = PressBlocked(node, p); !why.empty()) {
     Refused(target, why);
     return false;
@@ -370,6 +374,8 @@ void Bot::ReportTown() const {
 Bot::Bot(GameLogic& hub) : hub_(hub) {
   // Room for a full board (balls and obstacles): a drop's look at it allocates nothing.
   bodies_.reserve(160);
+  pressTarget_.reserve(128);
+  lastTarget_.reserve(128);
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {
       // A guide over the board (it takes the touches): read it and go on.

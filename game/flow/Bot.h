@@ -149,6 +149,7 @@ class Bot : public tt::Component {
   bool confirmPressed_ = false, getPressed_ = false;
   bool movedBuilding_ = false;
   std::string lastTarget_;
+  std::string pressTarget_;  // the press being made: "view/node"
   int repeatedPresses_ = 0;
   float refusedSince_ = -1;  // game seconds; -1 while presses go through
   bool finished_ = false;

@@ -1,5 +1,6 @@
 #include "game/flow/LevelWarmup.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Frame/app/CommonRoot.h"
@@ -13,11 +14,17 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
+#include "engine/routines/Routine.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
 #include "game/balls/Ball.h"
 #include "game/balls/BallTypes.h"
+#include "game/balls/SpecialBall.h"
 #include "game/entities/EffectMgr.h"
+#include "game/entities/MomentEntity.h"
+#include "game/obstacles/ObstacleLogic.h"
 
 namespace game {
 
@@ -28,16 +35,19 @@ using Utils::Address::AddressMgr;
 
 // Every template in the asset folder `folder` whose name starts with `prefix`,
 // readied `count` times.
-void ReserveFolder(const char* folder, std::string_view prefix, int count) {
+void ReserveFolder(const char* folder, std::string_view prefix, int count,
+                   const std::function<void(tt::GameObject*)>& fit = {}) {
   namespace fs = std::filesystem;
   std::error_code ec;
   for (auto it = fs::directory_iterator(fs::path(tt::Files::AssetRoot()) / "Prefabs" / folder, ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& file = it->path();
     if (file.extension() != ".prefab" || !file.stem().string().starts_with(prefix)) continue;
-    AddressMgr::Reserve(std::string("Assets/AAAssets/Prefabs/") + folder + "/" + file.filename().string(), count);
+    AddressMgr::Reserve(std::string("Assets/AAAssets/Prefabs/") + folder + "/" + file.filename().string(), count, fit);
   }
 }
+
+constexpr int32_t kFew = 8;
 
 }  // namespace
 
@@ -70,7 +80,6 @@ void WarmLevelPools() {
   // Enough for a full board: the most balls a level holds at once, with room for
   // the merges in flight; the rest for what a level creates a few of.
   constexpr int32_t kBoard = 48;
-  constexpr int32_t kFew = 8;
   constexpr int32_t kBallsOfAValue = 16;
   constexpr int32_t kEffectsOfAKind = 12;
   constexpr int kTweens = 256;  // merges, flights, the HUD's bars and banners at once
@@ -81,16 +90,25 @@ void WarmLevelPools() {
       {PoolType::CommonBall, kBoard}, {PoolType::BallNumber, kBoard},     {PoolType::BallTrailRender, kBoard},
       {PoolType::HelpBall, 2},        {PoolType::StarBall, kFew},         {PoolType::BombBall, kFew},
       {PoolType::GoldBall, kFew},     {PoolType::MissileBall, kFew},      {PoolType::BottleBall, kFew},
-      {PoolType::TrophyBall, kFew},   {PoolType::RockObstacle, 2 * kFew}, {PoolType::ChildFlowerpotObstacle, 2 * kFew},
-      {PoolType::MomentEntity, kFew},
+      {PoolType::TrophyBall, kFew},   {PoolType::RockObstacle, kRocksReady}, {PoolType::ChildFlowerpotObstacle, 2 * kFew},
+      {PoolType::MomentEntity, kFew}, {PoolType::GetEnergy, kFew},
   };
   for (const auto& pool : kPools) PoolMgr::Prefill(pool.type, pool.count);
   // The roots the entities are parked under and woken instances pass through.
   for (tt::Transform* root : {CommonRoot::Balls.get(), CommonRoot::BallNumber.get(), CommonRoot::BallTrailRender.get(),
-                              CommonRoot::Obstacles.get(), CommonRoot::EffectRoot3D.get(), CommonRoot::Pools.get()})
+                              CommonRoot::Obstacles.get(), CommonRoot::EffectRoot3D.get(), CommonRoot::EnergyRoot.get(),
+                              CommonRoot::Pools.get()})
     if (root) root->ReserveChildren(root->childCount() + 2 * kBoard);
   tt::World::Get().ReserveRoots(kBoard);
+  tt::World::Get().ReserveDestroys(kBoard);
   tt::Tween::Reserve(kTweens);
+  // Bodies and colliders of a full board with its obstacles, parts and effects.
+  tt::PhysicsWorld::Get().Reserve(1024, 2048);
+  // The banners' manager ticks from its first banner on.
+  MomentEntityMgr::Instance();
+  SpecialBall::ReadyScratch();
+  // Delayed calls (a cannon's shot) run as routines.
+  tt::Routines::Reserve(64, 4);
 
   // The balls of each value with their numbers, trails and materials; one helper
   // ball head of each.
@@ -99,18 +117,21 @@ void WarmLevelPools() {
                         kBallsOfAValue, &CommonBall::FitModel);
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallNumberPath, value), kBallsOfAValue);
     AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::BallTrailRenderPath, value), kBallsOfAValue);
-    AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, value), 1);
+    AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::HelpBallOfValue, value), 1, &CommonBall::FitModel);
     CommonBall::LoadMaterial(value);
   }
   // The town's effect plays outside levels.
   for (int32_t type = 1; type < kEffectTypeCount; ++type)
     if (static_cast<EffectType>(type) != EffectType::vfx_GenerateBuilding)
       EffectMgr::Prepare(static_cast<EffectType>(type), kEffectsOfAKind);
-  ReserveFolder("Specials", "", kFew);
+  // Special balls carry a number too.
+  ReserveFolder("Specials", "", kFew, &CommonBall::FitModel);
   AddressMgr::Reserve(AddressAssetPath::Key(AddressAssetPath::GetEnergyPath, {}), kFew);
   ReserveFolder("Banners", "", 2);
-  ReserveFolder("Obstacles", "Rock", 2 * kFew);
+  AddressMgr::Reserve(std::string(kRockPrefab), kRocksReady);
   ReserveFolder("Obstacles", "FlowerpotPart", 2 * kFew);
+  // Objects given back in play free their slots.
+  tt::ObjectRegistry::ReserveFreeSlots(4096);
 }
 
 }  // namespace game

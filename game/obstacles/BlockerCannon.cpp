@@ -52,7 +52,10 @@ void BlockerCannonObstacle::LineAttack() {
   tt::Transform* t = transform();
   const tt::Vector3 dir = t ? t->right() : tt::Vector3::right();
   tt::Physics::SphereCastAll(m_MeshPos(), kCastRadius, dir, hits_, kCastDistance, AppLayers::RayEntity);
-  std::vector<PoolHandle<EntityPhysic>> obstacles, balls;
+  auto& obstacles = obstacles_;
+  auto& balls = balls_;
+  obstacles.clear();
+  balls.clear();
   for (const tt::RaycastHit& h : hits_) {
     tt::GameObject* obj = h.collider ? h.collider->gameObject() : nullptr;
     if (!obj) continue;

@@ -309,13 +309,21 @@ class BlockerCannonObstacle : public Obstacle {
   void InstantiateSuccess(tt::GameObject* _obj) override;
   void BeAttack(EntityPhysic* _attacker, int32_t _attackValue) override;
   void UpdateWaitReset(float _millisecond) override;
+  BlockerCannonObstacle() {
+    // A line across the board: a shot allocates nothing.
+    hits_.reserve(kLineRoom);
+    obstacles_.reserve(kLineRoom);
+    balls_.reserve(kLineRoom);
+  }
   void Attack();
   void LineAttack();
 
   tt::Ref<tt::GameObject> Effect;
 
  private:
+  static constexpr size_t kLineRoom = 64;
   std::vector<tt::RaycastHit> hits_;
+  std::vector<PoolHandle<EntityPhysic>> obstacles_, balls_;  // what the shot found
 };
 
 // --- hole ---

@@ -1,6 +1,11 @@
 #include "game/obstacles/ObstacleLogic.h"
 
+#include <algorithm>
+
 #include "Frame/app/AppSet.h"
+#include "Frame/app/CommonRoot.h"
+#include "Frame/assets/AddressMgr.h"
+#include "Frame/pools/PoolMgr.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/obstacles/Kinds.h"
@@ -31,8 +36,28 @@ void ObstacleLogic::InitObstacle(int32_t levelId) {
       });
 }
 
+namespace {
+// A rock of n hit points breaks into two of n - 1, down to rocks of one:
+// 2^n - 1 rocks from first to last, the laid-out one included. Beyond the common
+// reserve, the level's own are readied with its layout, so breaking makes none.
+void ReadyRockBreakage(const std::vector<Utils::Tables::RowPtr<TXTData::TLevelPos>>& rows) {
+  constexpr int32_t kMostRocks = 256;
+  int32_t rocks = 0;
+  for (const auto& row : rows)
+    if (row && static_cast<ObstacleType>(row->ObstacleType) == ObstacleType::Rock)
+      rocks = std::min(kMostRocks, rocks + (1 << std::clamp(row->HP, 1, 8)) - 1);
+  if (rocks <= kRocksReady) return;
+  PoolMgr::Prefill(::PoolType::RockObstacle, rocks);
+  Utils::Address::AddressMgr::Reserve(std::string(kRockPrefab), rocks);
+  if (tt::Transform* root = CommonRoot::Obstacles.get()) root->ReserveChildren(root->childCount() + rocks);
+}
+}  // namespace
+
 void ObstacleLogic::ReadLevelPosBack(const std::vector<Utils::Tables::RowPtr<TXTData::TLevelPos>>& rows) {
   m_EntityPhysics.clear();
+  ReadyRockBreakage(rows);
+  // A missile's pick among every obstacle of the board, rocks broken up included.
+  pickScratch_.reserve(rows.size() + 256);
   for (const auto& row : rows) {
     if (!row) continue;
     const auto kind = static_cast<ObstacleType>(row->ObstacleType);

@@ -19,6 +19,11 @@
 
 namespace game {
 
+// Rocks every level has ready (the Loading state's reserve); a layout with more
+// to break readies the rest with itself.
+inline constexpr int32_t kRocksReady = 16;
+inline constexpr const char* kRockPrefab = "Assets/AAAssets/Prefabs/Obstacles/Rock.prefab";
+
 class ObstacleLogic : public IObstacleOwner, public IBallObstacles {
  public:
   explicit ObstacleLogic(const LevelContext& context);

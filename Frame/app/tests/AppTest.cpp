@@ -210,6 +210,28 @@ TEST_F(AppTest, InvokeCallWaitsScaledSecondsAndToleratesAnEmptyCallback) {
   EXPECT_EQ(calls, 2);
 }
 
+// A cannon's shot is a delayed call holding a pool handle (more than a
+// std::function keeps inline): once one has run, the next reuses its frame.
+TEST_F(AppTest, ADelayedCallAllocatesNothingOnceOneOfItsKindHasRun) {
+  auto* main = tt::GameObject::Create("MainScript");
+  main->AddComponent<IEnumeratorMgr>();
+  struct Handle {
+    void* object;
+    void* weak[2];
+    uint32_t generation;
+  } handle{};
+  int calls = 0;
+  auto shot = [handle, &calls] { calls += handle.generation == 0; };
+  IEnumeratorMgr::Instance()->InvokeCall(0.1f, shot);
+  RunFor(200);
+  ASSERT_EQ(calls, 1);
+  tt::test::AllocationCounter allocations;
+  IEnumeratorMgr::Instance()->InvokeCall(0.1f, shot);
+  RunFor(200);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(allocations.count(), 0);
+}
+
 TEST_F(AppTest, InvokeCallIsDroppedWithItsRunnerAndInstanceClears) {
   auto* main = tt::GameObject::Create("MainScript");
   main->AddComponent<IEnumeratorMgr>();

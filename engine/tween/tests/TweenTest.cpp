@@ -424,7 +424,8 @@ TEST_F(TweenTest, RunningTweensAllocateNothingOnceWarm) {
 
 // A view fading, filling or sliding something on every drop starts its tween
 // without the heap once the pool has grown: small getters and setters stay in
-// the tween's own function objects. So do a bomb's camera shake and a button's punch.
+// the tween's own function objects. So do a bomb's camera shake, a button's punch
+// and the board's lift along one axis when a lock opens.
 TEST_F(TweenTest, StartingFadesFillsAndMovesAllocatesNothingOnceWarm) {
   Widget w;
   Widget* p = &w;
@@ -436,6 +437,7 @@ TEST_F(TweenTest, StartingFadesFillsAndMovesAllocatesNothingOnceWarm) {
     Tween::To<float>(p, [p] { return p->fill; }, [p](float f) { p->fill = f; }, 1.0f, 0.2f);
     DOShakePosition(camera, 0.3f, 0.5f);
     DOPunchScale(button, {0, -0.7f, 0}, 0.3f);
+    DOMoveY(camera, 1.0f, 0.2f).OnComplete([p] { p->fill = 1.0f; });
   };
   start();
   RunFrames(20);
