@@ -39,7 +39,7 @@ void EventLog::Rotate() {
   size_ = 0;
 }
 
-bool EventLog::Append(const std::string& line) {
+bool EventLog::Append(std::string_view line) {
   if (!Open()) return false;
   const size_t bytes = line.size() + 1;
   if (size_ > 0 && size_ + bytes > maxBytes_) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace TavroSDK {
 
@@ -16,7 +17,7 @@ class EventLog {
   EventLog(std::string path, size_t maxBytes, int files);
 
   // Appends one line (a newline is added). False when it could not be written.
-  bool Append(const std::string& line);
+  bool Append(std::string_view line);
   const std::string& path() const { return path_; }
   // The path of rotated file `i` (1 is the newest).
   std::string RotatedPath(int i) const;
