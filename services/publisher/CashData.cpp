@@ -147,14 +147,23 @@ void CashDataUtility::ReadData() {
   std::error_code ec;
   const bool exists = !path.empty() && fs::is_regular_file(path, ec);
   Log::Debug(std::string("去读路径：") + (exists ? "True" : "False"));
+  CashData& cache = g_cache.get();
+  // Room for the guides a game counts, so a first count in play allocates nothing.
+  constexpr size_t kGuideRoom = 32;
+  const auto makeRoom = [&] {
+    cache.StartguideCount.reserve(kGuideRoom);
+    cache.CompleteguideCount.reserve(kGuideRoom);
+  };
+  makeRoom();
   if (!exists) return;
   auto text = tt::Files::ReadFile(path);
   std::string error = "cannot be read";
-  if (!text || !FromJson(*text, g_cache.get(), error)) {
+  if (!text || !FromJson(*text, cache, error)) {
     Log::DebugError("SDK cache " + path + " " + error + "; keeping the current one");
     return;
   }
-  Log::Debug("CompleteguideCount: " + std::to_string(g_cache.get().CompleteguideCount.size()));
+  makeRoom();
+  Log::Debug("CompleteguideCount: " + std::to_string(cache.CompleteguideCount.size()));
 }
 
 bool CashDataUtility::SaveData() {
