@@ -64,6 +64,8 @@ void TimeModule::Awake() {
   // Nodes made now for the timers levels start (the level's and its mode's).
   spareLoopTimers.reserve(kSpareLoopTimers);
   dueLoopTimers.reserve(kSpareLoopTimers);
+  AddLoopTimerData.reserve(kSpareLoopTimers);
+  loopTimerRemoveID.reserve(kSpareLoopTimers);
   std::map<int32_t, LoopTimerData> made;
   for (int32_t i = 0; i < 2; ++i) spareLoopTimers.push_back(made.extract(made.try_emplace(i).first));
 }
