@@ -15,25 +15,6 @@
 using namespace TavroSDK;
 namespace fs = std::filesystem;
 
-namespace {
-
-class DesktopPlugTest : public PublisherTest {
- protected:
-  void SetUp() override {
-    PublisherTest::SetUp();
-    TavroSDKPlug::SetFactory(&TavroSDKPlug::CreatePlatformPlug);
-  }
-  std::string LogDir() const { return DataDir() + "/" + DesktopTavroSDKPlug::kLogFolder; }
-  std::vector<std::string> LogLines(const std::string& file) const {
-    std::vector<std::string> lines;
-    std::string text = tt::Files::ReadFile(LogDir() + "/" + file).value_or("");
-    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
-    return lines;
-  }
-};
-
-}  // namespace
-
 TEST_F(DesktopPlugTest, AnswersSoEveryFlowCompletes) {
   tt::Settings::Set("publisher.channel", "itch");
   tt::Settings::Set("publisher.onlineParams", R"({"pigMax":"3000","adsOn":true})");

@@ -71,20 +71,7 @@ const std::vector<std::string> kAwkward = {
     "plain", "", "say \"hi\" \\ /", "ctl\x01\x1f\x7f\n\t\r", "ÉCLAIR 数据 🎈", "bad\xff end", "cut\xe2\x82", "\xc3(", "\xed\xa0\x80",
 };
 
-class WrittenFormatTest : public PublisherTest {
- protected:
-  void SetUp() override {
-    PublisherTest::SetUp();
-    TavroSDKPlug::SetFactory(&TavroSDKPlug::CreatePlatformPlug);
-  }
-  std::string LogDir() const { return DataDir() + "/" + DesktopTavroSDKPlug::kLogFolder; }
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    const std::string text = tt::Files::ReadFile(LogDir() + "/" + DesktopTavroSDKPlug::kLogFile).value_or("");
-    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
-    return lines;
-  }
-};
+using WrittenFormatTest = DesktopPlugTest;
 
 }  // namespace
 
