@@ -19,13 +19,20 @@ size_t Utf8Sequence(std::string_view s, size_t i, size_t& bad) {
   const auto b = static_cast<unsigned char>(s[i]);
   size_t len = 0;
   unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) len = 2;
-  else if (b == 0xE0) len = 3, lo = 0xA0;
-  else if (b == 0xED) len = 3, hi = 0x9F;
-  else if (b >= 0xE1 && b <= 0xEF) len = 3;
-  else if (b == 0xF0) len = 4, lo = 0x90;
-  else if (b == 0xF4) len = 4, hi = 0x8F;
-  else if (b >= 0xF1 && b <= 0xF3) len = 4;
+  if (b >= 0xC2 && b <= 0xDF)
+    len = 2;
+  else if (b == 0xE0)
+    len = 3, lo = 0xA0;
+  else if (b == 0xED)
+    len = 3, hi = 0x9F;
+  else if (b >= 0xE1 && b <= 0xEF)
+    len = 3;
+  else if (b == 0xF0)
+    len = 4, lo = 0x90;
+  else if (b == 0xF4)
+    len = 4, hi = 0x8F;
+  else if (b >= 0xF1 && b <= 0xF3)
+    len = 4;
   if (len == 0) {
     bad = 1;
     return 0;

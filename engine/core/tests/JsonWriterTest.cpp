@@ -24,21 +24,43 @@ std::string Written(std::string_view s) {
 // surrogate, beyond U+10FFFF, cut off at the end).
 const std::vector<std::string>& AwkwardStrings() {
   static const std::vector<std::string> strings = {
-      "", "plain", "say \"hi\"", "back\\slash", "slash/", std::string("nul\0mid", 7), "\b\t\n\f\r", "\x01\x1f\x7f",
-      "ÉCLAIR ключ 数据 🎈", "\xEF\xBF\xBD", "\xff", "\x80", "a\xc3", "\xc3(", "\xe2\x82", "\xe2\x82(", "\xe0\x80\xaf",
-      "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf0\x9f\x8e", "\xf0\x9f\x8e\x88\xf0", "\xc0\xaf", "\xf5\x80", "x\x1f\xc3\xa9\"",
+      "",
+      "plain",
+      "say \"hi\"",
+      "back\\slash",
+      "slash/",
+      std::string("nul\0mid", 7),
+      "\b\t\n\f\r",
+      "\x01\x1f\x7f",
+      "ÉCLAIR ключ 数据 🎈",
+      "\xEF\xBF\xBD",
+      "\xff",
+      "\x80",
+      "a\xc3",
+      "\xc3(",
+      "\xe2\x82",
+      "\xe2\x82(",
+      "\xe0\x80\xaf",
+      "\xed\xa0\x80",
+      "\xf4\x90\x80\x80",
+      "\xf0\x9f\x8e",
+      "\xf0\x9f\x8e\x88\xf0",
+      "\xc0\xaf",
+      "\xf5\x80",
+      "x\x1f\xc3\xa9\"",
   };
   return strings;
 }
 }  // namespace
 
 TEST(JsonWriter, StringsAreEscapedAsTheLibraryDumpsThem) {
-  for (const std::string& s : AwkwardStrings()) EXPECT_EQ(Written(s), Dump(OrderedJson(s))) << testing::PrintToString(s);
+  for (const std::string& s : AwkwardStrings())
+    EXPECT_EQ(Written(s), Dump(OrderedJson(s))) << testing::PrintToString(s);
 
   // Random bytes weighted towards the ones that start, continue or break UTF-8.
   std::mt19937 rng(2024);
-  const unsigned char pool[] = {'a', '"', '\\', 0x00, 0x1f, 0x7f, 0x80, 0x8f, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2,
-                                0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
+  const unsigned char pool[] = {'a',  '"',  '\\', 0x00, 0x1f, 0x7f, 0x80, 0x8f, 0x9f, 0xa0, 0xbf, 0xc0,
+                                0xc2, 0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
   for (int round = 0; round < 4000; ++round) {
     std::string s(rng() % 12, ' ');
     for (char& c : s) c = static_cast<char>(pool[rng() % sizeof pool]);
@@ -54,8 +76,8 @@ TEST(JsonWriter, NumbersAreWrittenAsTheLibraryDumpsThem) {
     EXPECT_EQ(out, Dump(OrderedJson(v)));
   }
   const double inf = std::numeric_limits<double>::infinity();
-  for (double v : {0.0, -0.0, 1.0, 0.1, 0.25, 1.234, 12.345, 1e-7, 123456789.123, 1e16, 1e300, 5e-324, inf, -inf,
-                   std::nan("")}) {
+  for (double v :
+       {0.0, -0.0, 1.0, 0.1, 0.25, 1.234, 12.345, 1e-7, 123456789.123, 1e16, 1e300, 5e-324, inf, -inf, std::nan("")}) {
     std::string out;
     AppendJsonNumber(out, v);
     EXPECT_EQ(out, Dump(OrderedJson(v))) << v;
@@ -101,19 +123,19 @@ TEST(JsonWriter, CanonicalObjectsAreThoseThatSurviveAParseAndDump) {
       {R"({})", true},
       {R"({"a":"x","b":12,"c":-3,"d":true,"e":false,"f":null,"g":0})", true},
       {"{\"s\":\"q\\\" b\\\\ \\n\\u001f \xc3\xa9 \x7f\"}", true},
-      {R"({"a":1,"a":2})", false},           // the second value wins on parsing
-      {R"({ "a":1})", false},                // white space
-      {R"({"a":1.5})", false},               // floats are left to the library
-      {R"({"a":-0})", false},                // dumps as 0
-      {R"({"a":01})", false},                // not JSON
+      {R"({"a":1,"a":2})", false},  // the second value wins on parsing
+      {R"({ "a":1})", false},       // white space
+      {R"({"a":1.5})", false},      // floats are left to the library
+      {R"({"a":-0})", false},       // dumps as 0
+      {R"({"a":01})", false},       // not JSON
       {R"({"a":1234567890123456789})", false},
-      {R"({"a":"\/"})", false},              // dumps as "/"
-      {R"({"a":"\u0041"})", false},          // dumps as "A"
-      {R"({"a":"\u000a"})", false},          // dumps as "\n"
-      {R"({"a":"\u001F"})", false},          // upper-case hex
-      {"{\"a\":\"\xff\"}", false},            // invalid UTF-8
-      {"{\"a\":\"\t\"}", false},              // raw control character
-      {R"({"a":{"b":1}})", false},           // nested
+      {R"({"a":"\/"})", false},      // dumps as "/"
+      {R"({"a":"\u0041"})", false},  // dumps as "A"
+      {R"({"a":"\u000a"})", false},  // dumps as "\n"
+      {R"({"a":"\u001F"})", false},  // upper-case hex
+      {"{\"a\":\"\xff\"}", false},   // invalid UTF-8
+      {"{\"a\":\"\t\"}", false},     // raw control character
+      {R"({"a":{"b":1}})", false},   // nested
       {R"({"a":[1]})", false},
       {R"({"a":1}x)", false},
       {R"({"a":1)", false},
@@ -129,7 +151,8 @@ TEST(JsonWriter, CanonicalObjectsAreThoseThatSurviveAParseAndDump) {
   }
   // Whatever the check lets through comes back unchanged.
   std::mt19937 rng(7);
-  const std::string pieces[] = {"{", "}", "\"", ":", ",", "a", "1", "-", "0", "true", "\\n", "\\u001f", "\\u00e9", "\xc3\xa9", "\xff", " "};
+  const std::string pieces[] = {"{", "}",    "\"",  ":",       ",",       "a",        "1",    "-",
+                                "0", "true", "\\n", "\\u001f", "\\u00e9", "\xc3\xa9", "\xff", " "};
   for (int round = 0; round < 20000; ++round) {
     std::string text = "{\"";
     for (int n = rng() % 10; n > 0; --n) text += pieces[rng() % std::size(pieces)];

@@ -55,7 +55,8 @@ class DesktopPlugTest : public PublisherTest {
   std::vector<std::string> LogLines(const std::string& file = TavroSDK::DesktopTavroSDKPlug::kLogFile) const {
     std::vector<std::string> lines;
     std::string text = tt::Files::ReadFile(LogDir() + "/" + file).value_or("");
-    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(text.substr(at, nl - at));
     return lines;
   }
 };

@@ -68,7 +68,8 @@ std::string CacheAsBefore(const CashData::CashData& data) {
 }
 
 const std::vector<std::string> kAwkward = {
-    "plain", "", "say \"hi\" \\ /", "ctl\x01\x1f\x7f\n\t\r", "ÉCLAIR 数据 🎈", "bad\xff end", "cut\xe2\x82", "\xc3(", "\xed\xa0\x80",
+    "plain",       "",      "say \"hi\" \\ /", "ctl\x01\x1f\x7f\n\t\r", "ÉCLAIR 数据 🎈", "bad\xff end",
+    "cut\xe2\x82", "\xc3(", "\xed\xa0\x80",
 };
 
 using WrittenFormatTest = DesktopPlugTest;
@@ -89,8 +90,9 @@ TEST_F(WrittenFormatTest, EventLogLinesAndTheOnceFileAreTheTextTheyWere) {
     item.mode_level = -7;
     const std::string properties = ToJson(item);
     // Text in the form reports send is copied; any other goes through the parser.
-    for (const std::string& json : {properties, std::string(R"({ "a" : 1.50, "b":"\u00e9", "a":2 })"), std::string("[1,\"x\"]"),
-                                    std::string(R"({"n":{"deep":[true,null]}})"), "not json " + s}) {
+    for (const std::string& json :
+         {properties, std::string(R"({ "a" : 1.50, "b":"\u00e9", "a":2 })"), std::string("[1,\"x\"]"),
+          std::string(R"({"n":{"deep":[true,null]}})"), "not json " + s}) {
       AppUserManager::OnNewEvent(s, json);
       sent.push_back({"onNewEvent", s, PropertiesAsBefore(json)});
     }
@@ -102,8 +104,10 @@ TEST_F(WrittenFormatTest, EventLogLinesAndTheOnceFileAreTheTextTheyWere) {
       AppUserManager::OnEventOnlyOnce(s, s, 1);
       AppUserManager::OnNewEventOnlyOnce(s, properties);
     }
-    if (once.insert("onEvent:" + s + "\x1f" + s).second) sent.push_back({"onEventOnlyOnce", s, {{"label", s}, {"count", 1}}});
-    if (once.insert("onNewEvent:" + s).second) sent.push_back({"onNewEventOnlyOnce", s, PropertiesAsBefore(properties)});
+    if (once.insert("onEvent:" + s + "\x1f" + s).second)
+      sent.push_back({"onEventOnlyOnce", s, {{"label", s}, {"count", 1}}});
+    if (once.insert("onNewEvent:" + s).second)
+      sent.push_back({"onNewEventOnlyOnce", s, PropertiesAsBefore(properties)});
   }
 
   const std::vector<std::string> lines = LogLines();
@@ -113,7 +117,8 @@ TEST_F(WrittenFormatTest, EventLogLinesAndTheOnceFileAreTheTextTheyWere) {
     ASSERT_FALSE(written.is_discarded()) << lines[i];
     EXPECT_EQ(lines[i], LineAsBefore(written, sent[i].call, sent[i].eventId, sent[i].fields)) << i;
   }
-  EXPECT_EQ(tt::Files::ReadFile(LogDir() + "/" + DesktopTavroSDKPlug::kOnceFile).value_or(""), Dump(tt::OrderedJson(once)));
+  EXPECT_EQ(tt::Files::ReadFile(LogDir() + "/" + DesktopTavroSDKPlug::kOnceFile).value_or(""),
+            Dump(tt::OrderedJson(once)));
 
   // The keys read back in a new process are the same set: none is reported again.
   tt::ProcessState::Reset();
@@ -177,5 +182,6 @@ TEST_F(WrittenFormatTest, AWarmEventSendAndCacheSaveAllocateNothing) {
     EXPECT_EQ(allocs.count(), 0);
   }
   EXPECT_GT(LogLines().size(), before + 8);
-  EXPECT_NE(tt::Files::ReadFile(LogDir() + "/" + DesktopTavroSDKPlug::kOnceFile)->find("\\u001f2\""), std::string::npos);
+  EXPECT_NE(tt::Files::ReadFile(LogDir() + "/" + DesktopTavroSDKPlug::kOnceFile)->find("\\u001f2\""),
+            std::string::npos);
 }
