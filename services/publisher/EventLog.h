@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TavroSDK {
 
@@ -25,9 +26,11 @@ class EventLog {
  private:
   void Rotate();
   bool Open();
-  std::string path_;
+  std::string path_, folder_;
+  std::vector<std::string> rotated_;  // RotatedPath(1) on
   size_t maxBytes_;
   int files_;
+  char buffer_[4096];
   std::ofstream out_;
   size_t size_ = 0;
 };

@@ -104,6 +104,12 @@ TEST_F(DesktopPlugTest, TheEventLogIsBoundedAndRotated) {
   // The newest event is last in the current file; the oldest ones are gone.
   EXPECT_NE(LogLines("events.jsonl").back().find(R"("event":"e399")"), std::string::npos);
   EXPECT_EQ(LogLines("events.2.jsonl").front().find(R"("event":"e0")"), std::string::npos);
+  // Rotating again, with its paths and the stream's buffer ready, allocates nothing.
+  const std::string id = "a-warm-event-with-a-long-name", label = "label";
+  tt::test::AllocationCounter allocs;
+  for (int i = 0; i < 100; ++i) AppUserManager::OnEvent(id, label, i);
+  EXPECT_EQ(allocs.count(), 0);
+  EXPECT_NE(LogLines("events.jsonl").back().find(R"("count":99})"), std::string::npos);
 }
 
 TEST_F(DesktopPlugTest, WithoutADataDirectoryNothingIsWritten) {
