@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Assert.h"
+
 namespace tt {
 
 namespace {
@@ -213,6 +215,7 @@ void JsonWriter::BeforeValue() {
 JsonWriter& JsonWriter::Open(char c) {
   BeforeValue();
   out_ += c;
+  TT_ASSERT_MSG(depth_ < kMaxDepth, "JSON nested deeper than the writer keeps");
   if (depth_ < kMaxDepth) first_[depth_++] = true;
   return *this;
 }

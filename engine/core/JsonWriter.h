@@ -22,7 +22,8 @@ void AppendJsonNumber(std::string& out, double v);
 // cheap check that lets text already in that form be copied as it stands.
 bool IsCanonicalFlatJsonObject(std::string_view text);
 
-// Writes objects and arrays into `out` (appended; clear it first to reuse it).
+// Writes objects and arrays, nested up to 16 deep, into `out` (appended; clear
+// it first to reuse it).
 class JsonWriter {
  public:
   explicit JsonWriter(std::string& out) : out_(out) {}
