@@ -18,39 +18,37 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // it spoils (the lead alone, or the lead and the continuations before the byte
 // that does not fit; that byte starts the next sequence).
 size_t Utf8Sequence(std::string_view s, size_t i, size_t& bad) {
+  // The well-formed leads: their byte range, the sequence's length and the range
+  // of the byte after the lead (the others are 0x80..0xBF).
+  struct Lead {
+    unsigned char first, last;
+    size_t len;
+    unsigned char lo, hi;
+  };
+  static constexpr Lead kLeads[] = {{0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+                                    {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+                                    {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+                                    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F}};
   const auto b = static_cast<unsigned char>(s[i]);
-  size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF)
-    len = 2;
-  else if (b == 0xE0)
-    len = 3, lo = 0xA0;
-  else if (b == 0xED)
-    len = 3, hi = 0x9F;
-  else if (b >= 0xE1 && b <= 0xEF)
-    len = 3;
-  else if (b == 0xF0)
-    len = 4, lo = 0x90;
-  else if (b == 0xF4)
-    len = 4, hi = 0x8F;
-  else if (b >= 0xF1 && b <= 0xF3)
-    len = 4;
-  if (len == 0) {
+  const Lead* lead = nullptr;
+  for (const Lead& l : kLeads)
+    if (b >= l.first && b <= l.last) lead = &l;
+  if (!lead) {
     bad = 1;
     return 0;
   }
-  for (size_t j = 1; j < len; ++j) {
+  for (size_t j = 1; j < lead->len; ++j) {
     if (i + j >= s.size()) {
       bad = s.size() - i;
       return 0;
     }
     const auto c = static_cast<unsigned char>(s[i + j]);
-    if (c < (j == 1 ? lo : 0x80) || c > (j == 1 ? hi : 0xBF)) {
+    if (c < (j == 1 ? lead->lo : 0x80) || c > (j == 1 ? lead->hi : 0xBF)) {
       bad = j;
       return 0;
     }
   }
-  return len;
+  return lead->len;
 }
 
 char ShortEscape(unsigned char c) {
