@@ -81,19 +81,20 @@ bool Files::AssetExists(const std::string& rel) {
 }
 
 bool Files::WriteFileAtomic(const std::string& path, const std::string& data) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
+  return WriteFileAtomic(path, path + ".tmp", data);
+}
+
+bool Files::WriteFileAtomic(const std::string& path, const std::string& tmpPath, std::string_view data) {
+  FILE* f = std::fopen(tmpPath.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = (std::fflush(f) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) {
-    std::remove(tmp.c_str());
+    std::remove(tmpPath.c_str());
     return false;
   }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  return !ec;
+  return std::rename(tmpPath.c_str(), path.c_str()) == 0;
 }
 
 bool Files::EnsureDir(const std::string& dir) {

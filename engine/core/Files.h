@@ -3,6 +3,7 @@
 // desktop, the package on a phone), user data lives in the data directory.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tt {
 
@@ -23,6 +24,9 @@ class Files {
   static std::optional<std::string> ReadFile(const std::string& path);
   // Writes through a temporary file and a rename, so readers see old or new.
   static bool WriteFileAtomic(const std::string& path, const std::string& data);
+  // The same through a temporary path the caller keeps ready (path + ".tmp"), so
+  // a write that is repeated allocates nothing.
+  static bool WriteFileAtomic(const std::string& path, const std::string& tmpPath, std::string_view data);
   static bool EnsureDir(const std::string& dir);
   // $XDG_DATA_HOME/tumbletown, or ~/.local/share/tumbletown.
   static std::string DefaultDataDir();

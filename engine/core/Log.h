@@ -37,7 +37,9 @@ class Logger {
 
   // The last lines written while enabled, oldest first (the in-game log viewer).
   static constexpr size_t kRecentLines = 400;
-  static constexpr size_t kRecentLineRoom = 128;  // characters each kept line has room for
+  // Bytes each kept line has room for: enough for the analytics lines (an event
+  // and its properties), so keeping one in play allocates nothing.
+  static constexpr size_t kRecentLineRoom = 512;
   static std::vector<LogLine> Recent();
 
   // Every line, enabled or not, is passed to the sink if one is set.

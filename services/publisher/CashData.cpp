@@ -4,6 +4,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
+#include "engine/core/JsonWriter.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "services/publisher/AppSetting.h"
@@ -15,10 +16,42 @@ namespace TavroSDK::CashData {
 namespace {
 tt::ResettableStatic<CashData> g_cache;
 
-tt::OrderedJson GuidesJson(const std::vector<GuideCashData>& list) {
-  tt::OrderedJson a = tt::OrderedJson::array();
-  for (const GuideCashData& g : list) a.push_back({{"guideId", g.guideId}, {"count", g.count}});
-  return a;
+// What a save reuses: the file's paths, made again only when the data directory
+// or the game changes, and the buffers of its text and log line.
+struct Saver {
+  std::string dir, game, path, tmpPath, json, line;
+  const std::string& Path() {
+    const std::string& dataDir = tt::Files::DataDir();
+    const std::string& name = AppSetting::MineGameName.get();
+    if (dataDir != dir || name != game) {
+      dir = dataDir;
+      game = name;
+      path = dir.empty() ? std::string() : dir + "/LocalFile/UserData/" + game + CashDataUtility::CashDataFileName;
+      tmpPath = path + ".tmp";
+      json.reserve(kTextRoom);
+      line.reserve(kTextRoom);
+    }
+    return path;
+  }
+  static constexpr size_t kTextRoom = 4096;
+};
+tt::ResettableStatic<Saver> g_saver;
+
+void WriteGuides(tt::JsonWriter& w, const std::vector<GuideCashData>& list) {
+  w.BeginArray();
+  for (const GuideCashData& g : list) w.BeginObject().Field("guideId", g.guideId).Field("count", g.count).EndObject();
+  w.EndArray();
+}
+
+void AppendJson(const CashData& data, std::string& out) {
+  tt::JsonWriter w(out);
+  w.BeginObject().Key("GameIsplayed").BeginArray();
+  for (const std::string& name : data.GameIsplayed) w.String(name);
+  w.EndArray().Field("lastGameName", data.lastGameName).Key("StartguideCount");
+  WriteGuides(w, data.StartguideCount);
+  w.Key("CompleteguideCount");
+  WriteGuides(w, data.CompleteguideCount);
+  w.EndObject();
 }
 
 bool ReadInt32(const tt::Json& j, const char* key, int32_t& out) {
@@ -64,19 +97,12 @@ GuideCashData& CashData::GetGuideCashData(int32_t guideId, std::vector<GuideCash
 
 CashData& CashDataUtility::SDKCashData() { return g_cache.get(); }
 
-std::string CashDataUtility::Path() {
-  const std::string& dir = tt::Files::DataDir();
-  if (dir.empty()) return {};
-  return dir + "/LocalFile/UserData/" + AppSetting::MineGameName.get() + CashDataFileName;
-}
+std::string CashDataUtility::Path() { return g_saver.get().Path(); }
 
 std::string CashDataUtility::ToJson(const CashData& data) {
-  tt::OrderedJson j;
-  j["GameIsplayed"] = data.GameIsplayed;
-  j["lastGameName"] = data.lastGameName;
-  j["StartguideCount"] = GuidesJson(data.StartguideCount);
-  j["CompleteguideCount"] = GuidesJson(data.CompleteguideCount);
-  return j.dump(-1, ' ', false, tt::OrderedJson::error_handler_t::replace);
+  std::string out;
+  AppendJson(data, out);
+  return out;
 }
 
 bool CashDataUtility::FromJson(const std::string& text, CashData& out, std::string& error) {
@@ -121,23 +147,38 @@ void CashDataUtility::ReadData() {
   std::error_code ec;
   const bool exists = !path.empty() && fs::is_regular_file(path, ec);
   Log::Debug(std::string("去读路径：") + (exists ? "True" : "False"));
+  CashData& cache = g_cache.get();
+  // Room for the guides a game counts, so a first count in play allocates nothing.
+  constexpr size_t kGuideRoom = 32;
+  const auto makeRoom = [&] {
+    cache.StartguideCount.reserve(kGuideRoom);
+    cache.CompleteguideCount.reserve(kGuideRoom);
+  };
+  makeRoom();
   if (!exists) return;
   auto text = tt::Files::ReadFile(path);
   std::string error = "cannot be read";
-  if (!text || !FromJson(*text, g_cache.get(), error)) {
+  if (!text || !FromJson(*text, cache, error)) {
     Log::DebugError("SDK cache " + path + " " + error + "; keeping the current one");
     return;
   }
-  Log::Debug("CompleteguideCount: " + std::to_string(g_cache.get().CompleteguideCount.size()));
+  makeRoom();
+  Log::Debug("CompleteguideCount: " + std::to_string(cache.CompleteguideCount.size()));
 }
 
 bool CashDataUtility::SaveData() {
-  const std::string path = Path();
+  Saver& saver = g_saver.get();
+  const std::string& path = saver.Path();
   if (path.empty()) return false;
   Log::Debug(path);
-  const std::string json = ToJson(g_cache.get());
-  Log::Debug("缓存SDK数据:" + json);
-  if (!MakeParentDir(path) || !tt::Files::WriteFileAtomic(path, json)) {
+  saver.json.clear();
+  AppendJson(g_cache.get(), saver.json);
+  saver.line.assign("缓存SDK数据:");
+  saver.line += saver.json;
+  Log::Debug(saver.line);
+  // The folder is made only when the write finds it missing.
+  if (!tt::Files::WriteFileAtomic(path, saver.tmpPath, saver.json) &&
+      (!MakeParentDir(path) || !tt::Files::WriteFileAtomic(path, saver.tmpPath, saver.json))) {
     Log::DebugError("SDK cache " + path + " could not be written");
     return false;
   }

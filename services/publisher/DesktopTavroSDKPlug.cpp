@@ -5,6 +5,7 @@
 
 #include "Frame/app/TimestampExt.h"
 #include "engine/core/Files.h"
+#include "engine/core/JsonWriter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr const char* kLocalPlayer = "desktop-player";
 constexpr int64_t kDefaultLogBytes = 256 * 1024;
 constexpr int64_t kDefaultLogFiles = 3;
+// Room made up front: a line of the event log, and the once-only keys.
+constexpr size_t kLineRoom = 4096;
+constexpr size_t kOnceRoom = 16 * 1024;
 
 std::string Dump(const tt::OrderedJson& j) { return j.dump(-1, ' ', false, tt::OrderedJson::error_handler_t::replace); }
 
@@ -34,12 +38,19 @@ DesktopTavroSDKPlug::DesktopTavroSDKPlug(ITavroCallbackSink& sink, const std::st
   const int64_t bytes = std::max<int64_t>(tt::Settings::GetInt("publisher.eventLog.maxBytes", kDefaultLogBytes), 1024);
   const int64_t files = std::clamp<int64_t>(tt::Settings::GetInt("publisher.eventLog.files", kDefaultLogFiles), 1, 100);
   log_ = std::make_unique<EventLog>(folder + "/" + kLogFile, static_cast<size_t>(bytes), static_cast<int>(files));
+  line_.reserve(kLineRoom);
+  onceKey_.reserve(kLineRoom);
+  onceText_.reserve(kOnceRoom);
+  onceKeys_.reserve(kOnceRoom);
+  once_.reserve(kOnceRoom / 32);
+  folder_ = folder;
   oncePath_ = folder + "/" + kOnceFile;
+  onceTmpPath_ = oncePath_ + ".tmp";
   if (auto text = tt::Files::ReadFile(oncePath_)) {
     tt::Json j = tt::Json::parse(*text, nullptr, false);
     if (j.is_array()) {
       for (const tt::Json& k : j)
-        if (k.is_string()) once_.insert(k.get<std::string>());
+        if (k.is_string()) Remember(k.get<std::string>());
     } else {
       Log::DebugError("TavroSDK desktop: " + oncePath_ + " is damaged; once-only events start afresh");
     }
@@ -48,23 +59,70 @@ DesktopTavroSDKPlug::DesktopTavroSDKPlug(ITavroCallbackSink& sink, const std::st
 
 void DesktopTavroSDKPlug::Answer(const char* method, const std::string& json) { sink_.Send(method, json); }
 
-void DesktopTavroSDKPlug::Record(const char* call, const std::string& eventId, tt::OrderedJson fields) {
-  if (!log_) return;
-  tt::OrderedJson line;
-  line["seq"] = ++seq_;
-  line["utc_ms"] = TimestampExt::NowUtcMilliseconds();
-  line["game_s"] = std::round(tt::Time::realtimeSinceStartup() * 1000.0) / 1000.0;
-  line["call"] = call;
-  line["event"] = eventId;
-  for (auto& [k, v] : fields.items()) line[k] = v;
-  if (!log_->Append(Dump(line))) Log::DebugError("TavroSDK desktop: cannot write " + log_->path());
+tt::JsonWriter DesktopTavroSDKPlug::BeginLine(const char* call, const std::string& eventId) {
+  line_.clear();
+  tt::JsonWriter w(line_);
+  w.BeginObject()
+      .Field("seq", ++seq_)
+      .Field("utc_ms", TimestampExt::NowUtcMilliseconds())
+      .Field("game_s", std::round(tt::Time::realtimeSinceStartup() * 1000.0) / 1000.0)
+      .Field("call", call)
+      .Field("event", eventId);
+  return w;
 }
 
-bool DesktopTavroSDKPlug::FirstTime(const std::string& key) {
-  if (!once_.insert(key).second) return false;
+void DesktopTavroSDKPlug::EndLine(tt::JsonWriter& w) {
+  w.EndObject();
+  if (!log_->Append(line_)) Log::DebugError("TavroSDK desktop: cannot write " + log_->path());
+}
+
+void DesktopTavroSDKPlug::RecordLabelled(const char* call, const std::string& eventId, const std::string& label,
+                                         const char* countName, int32_t count) {
+  if (!log_) return;
+  tt::JsonWriter w = BeginLine(call, eventId);
+  w.Field("label", label).Field(countName, count);
+  EndLine(w);
+}
+
+void DesktopTavroSDKPlug::RecordProperties(const char* call, const std::string& eventId, const std::string& json) {
+  if (!log_) return;
+  tt::JsonWriter w = BeginLine(call, eventId);
+  // The properties are written as their parse would dump them; text already in
+  // that form (what the reports send) is copied as it stands.
+  if (tt::IsCanonicalFlatJsonObject(json)) {
+    w.Key("properties").Raw(json);
+  } else if (tt::OrderedJson p = tt::OrderedJson::parse(json, nullptr, false); !p.is_discarded()) {
+    w.Key("properties").Raw(Dump(p));
+  } else {
+    w.Field("properties_text", json);
+  }
+  EndLine(w);
+}
+
+std::string_view DesktopTavroSDKPlug::OnceKey(const OnceSpan& span) const {
+  return std::string_view(onceKeys_).substr(span.offset, span.size);
+}
+
+bool DesktopTavroSDKPlug::Remember(std::string_view key) {
+  auto at = std::lower_bound(once_.begin(), once_.end(), key,
+                             [this](const OnceSpan& span, std::string_view k) { return OnceKey(span) < k; });
+  if (at != once_.end() && OnceKey(*at) == key) return false;
+  once_.insert(at, OnceSpan{static_cast<uint32_t>(onceKeys_.size()), static_cast<uint32_t>(key.size())});
+  onceKeys_ += key;
+  return true;
+}
+
+bool DesktopTavroSDKPlug::FirstTime(std::string_view key) {
+  if (!Remember(key)) return false;
   if (oncePath_.empty()) return true;
-  const std::string folder = oncePath_.substr(0, oncePath_.find_last_of('/'));
-  if (!tt::Files::EnsureDir(folder) || !tt::Files::WriteFileAtomic(oncePath_, Dump(tt::OrderedJson(once_))))
+  onceText_.clear();
+  tt::JsonWriter w(onceText_);
+  w.BeginArray();
+  for (const OnceSpan& span : once_) w.String(OnceKey(span));
+  w.EndArray();
+  // The folder is made only when the write finds it missing.
+  if (!tt::Files::WriteFileAtomic(oncePath_, onceTmpPath_, onceText_) &&
+      (!tt::Files::EnsureDir(folder_) || !tt::Files::WriteFileAtomic(oncePath_, onceTmpPath_, onceText_)))
     Log::DebugError("TavroSDK desktop: cannot write " + oncePath_);
   return true;
 }
@@ -125,33 +183,31 @@ int32_t DesktopTavroSDKPlug::getABChannelId() { return static_cast<int32_t>(tt::
 // ---------------------------------------------------------------- analytics
 
 void DesktopTavroSDKPlug::onEvent(const std::string& eventId, const std::string& label, int32_t count) {
-  Record("onEvent", eventId, {{"label", label}, {"count", count}});
+  RecordLabelled("onEvent", eventId, label, "count", count);
 }
 
 void DesktopTavroSDKPlug::onEventOnlyOnce(const std::string& eventId, const std::string& label, int32_t count) {
-  if (!FirstTime("onEvent:" + eventId + "\x1f" + label)) return;
-  Record("onEventOnlyOnce", eventId, {{"label", label}, {"count", count}});
+  onceKey_.assign("onEvent:");
+  onceKey_ += eventId;
+  onceKey_ += '\x1f';
+  onceKey_ += label;
+  if (!FirstTime(onceKey_)) return;
+  RecordLabelled("onEventOnlyOnce", eventId, label, "count", count);
 }
 
 void DesktopTavroSDKPlug::onDuration(const std::string& eventId, const std::string& label, int32_t ms) {
-  Record("onDuration", eventId, {{"label", label}, {"ms", ms}});
+  RecordLabelled("onDuration", eventId, label, "ms", ms);
 }
-
-namespace {
-tt::OrderedJson Properties(const std::string& json) {
-  tt::OrderedJson p = tt::OrderedJson::parse(json, nullptr, false);
-  if (p.is_discarded()) return {{"properties_text", json}};
-  return {{"properties", p}};
-}
-}  // namespace
 
 void DesktopTavroSDKPlug::onNewEvent(const std::string& eventId, const std::string& jsonProperties) {
-  Record("onNewEvent", eventId, Properties(jsonProperties));
+  RecordProperties("onNewEvent", eventId, jsonProperties);
 }
 
 void DesktopTavroSDKPlug::onNewEventOnlyOnce(const std::string& eventId, const std::string& jsonProperties) {
-  if (!FirstTime("onNewEvent:" + eventId)) return;
-  Record("onNewEventOnlyOnce", eventId, Properties(jsonProperties));
+  onceKey_.assign("onNewEvent:");
+  onceKey_ += eventId;
+  if (!FirstTime(onceKey_)) return;
+  RecordProperties("onNewEventOnlyOnce", eventId, jsonProperties);
 }
 
 // ---------------------------------------------------------------- purchases

@@ -9,10 +9,12 @@
 // publisher.onlineParams (object), publisher.organicInstall, publisher.abChannelId,
 // publisher.desktop.videoReady, publisher.eventLog.maxBytes, publisher.eventLog.files.
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Json.h"
+#include "engine/core/JsonWriter.h"
 #include "services/publisher/EventLog.h"
 #include "services/publisher/TavroSDKPlug.h"
 
@@ -68,16 +70,31 @@ class DesktopTavroSDKPlug final : public ITavroSDKPlug {
   const EventLog* eventLog() const { return log_.get(); }
 
  private:
+  // The once-only keys live back to back in one buffer; the spans are sorted by
+  // key, so a new key needs no allocation of its own.
+  struct OnceSpan {
+    uint32_t offset, size;
+  };
+  std::string_view OnceKey(const OnceSpan& span) const;
+  // False when `key` is already known.
+  bool Remember(std::string_view key);
   // True the first time `key` is seen in this installation (remembered on disk).
-  bool FirstTime(const std::string& key);
-  // One line of the event log: the call, the event and `fields`.
-  void Record(const char* call, const std::string& eventId, tt::OrderedJson fields);
+  bool FirstTime(std::string_view key);
+  // A line of the event log: the sequence, the clocks, the call and the event,
+  // then the caller's fields, then EndLine writes it. Built in one reused buffer.
+  tt::JsonWriter BeginLine(const char* call, const std::string& eventId);
+  void EndLine(tt::JsonWriter& w);
+  void RecordLabelled(const char* call, const std::string& eventId, const std::string& label, const char* countName,
+                      int32_t count);
+  void RecordProperties(const char* call, const std::string& eventId, const std::string& json);
   void Answer(const char* method, const std::string& json);
 
   ITavroCallbackSink& sink_;
   std::unique_ptr<EventLog> log_;
-  std::string oncePath_;
-  std::set<std::string> once_;
+  std::string folder_, oncePath_, onceTmpPath_;
+  std::string onceKeys_;
+  std::vector<OnceSpan> once_;
+  std::string line_, onceKey_, onceText_;
   int64_t seq_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "services/publisher/EventLog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/Files.h"
@@ -10,7 +11,10 @@ namespace fs = std::filesystem;
 namespace TavroSDK {
 
 EventLog::EventLog(std::string path, size_t maxBytes, int files)
-    : path_(std::move(path)), maxBytes_(std::max<size_t>(maxBytes, 1)), files_(std::max(files, 1)) {}
+    : path_(std::move(path)), maxBytes_(std::max<size_t>(maxBytes, 1)), files_(std::max(files, 1)) {
+  folder_ = fs::path(path_).parent_path().string();
+  for (int i = 1; i < files_; ++i) rotated_.push_back(RotatedPath(i));
+}
 
 std::string EventLog::RotatedPath(int i) const {
   fs::path p(path_);
@@ -19,27 +23,34 @@ std::string EventLog::RotatedPath(int i) const {
 
 bool EventLog::Open() {
   if (out_.is_open()) return true;
-  tt::Files::EnsureDir(fs::path(path_).parent_path().string());
-  std::error_code ec;
-  size_ = fs::is_regular_file(path_, ec) ? static_cast<size_t>(fs::file_size(path_, ec)) : 0;
-  out_.open(path_, std::ios::binary | std::ios::app);
-  return out_.is_open();
+  // The stream writes through a buffer of its own, so opening again after a
+  // rotation allocates nothing; the folder is made when the file cannot be opened.
+  const auto open = [this] {
+    out_.clear();
+    out_.rdbuf()->pubsetbuf(buffer_, sizeof buffer_);
+    out_.open(path_, std::ios::binary | std::ios::app);
+    return out_.is_open();
+  };
+  if (!open() && (!tt::Files::EnsureDir(folder_) || !open())) return false;
+  out_.seekp(0, std::ios::end);
+  const auto end = out_.tellp();
+  size_ = end > 0 ? static_cast<size_t>(end) : 0;
+  return true;
 }
 
 void EventLog::Rotate() {
   out_.close();
-  std::error_code ec;
   if (files_ == 1) {
-    fs::remove(path_, ec);
+    std::remove(path_.c_str());
   } else {
-    fs::remove(RotatedPath(files_ - 1), ec);
-    for (int i = files_ - 2; i >= 1; --i) fs::rename(RotatedPath(i), RotatedPath(i + 1), ec);
-    fs::rename(path_, RotatedPath(1), ec);
+    std::remove(rotated_.back().c_str());
+    for (size_t i = rotated_.size() - 1; i >= 1; --i) std::rename(rotated_[i - 1].c_str(), rotated_[i].c_str());
+    std::rename(path_.c_str(), rotated_.front().c_str());
   }
   size_ = 0;
 }
 
-bool EventLog::Append(const std::string& line) {
+bool EventLog::Append(std::string_view line) {
   if (!Open()) return false;
   const size_t bytes = line.size() + 1;
   if (size_ > 0 && size_ + bytes > maxBytes_) {

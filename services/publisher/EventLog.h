@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace TavroSDK {
 
@@ -16,7 +18,7 @@ class EventLog {
   EventLog(std::string path, size_t maxBytes, int files);
 
   // Appends one line (a newline is added). False when it could not be written.
-  bool Append(const std::string& line);
+  bool Append(std::string_view line);
   const std::string& path() const { return path_; }
   // The path of rotated file `i` (1 is the newest).
   std::string RotatedPath(int i) const;
@@ -24,9 +26,11 @@ class EventLog {
  private:
   void Rotate();
   bool Open();
-  std::string path_;
+  std::string path_, folder_;
+  std::vector<std::string> rotated_;  // RotatedPath(1) on
   size_t maxBytes_;
   int files_;
+  char buffer_[4096];
   std::ofstream out_;
   size_t size_ = 0;
 };

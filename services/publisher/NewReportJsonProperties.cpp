@@ -1,6 +1,7 @@
 #include "services/publisher/NewReportJsonProperties.h"
 
 #include "engine/core/Json.h"
+#include "engine/core/JsonWriter.h"
 
 namespace {
 // Never throws: text that is not UTF-8 is written with replacement characters.
@@ -22,14 +23,22 @@ void NewReportJsonPropertiesBase::ClearProperties() {
   VisitProperties(clear);
 }
 
+void AppendJson(NewReportJsonPropertiesBase& obj, std::string& out) {
+  struct Writer : NewReportJsonPropertiesBase::PropertyVisitor {
+    explicit Writer(std::string& o) : w(o) {}
+    tt::JsonWriter w;
+    void operator()(const char* n, std::string& s) override { w.Field(n, s); }
+    void operator()(const char* n, int32_t& i) override { w.Field(n, i); }
+  } writer(out);
+  writer.w.BeginObject();
+  obj.VisitAll(writer);
+  writer.w.EndObject();
+}
+
 std::string ToJson(NewReportJsonPropertiesBase& obj) {
-  struct Typed : NewReportJsonPropertiesBase::PropertyVisitor {
-    tt::OrderedJson j = tt::OrderedJson::object();
-    void operator()(const char* n, std::string& s) override { j[n] = s; }
-    void operator()(const char* n, int32_t& i) override { j[n] = i; }
-  } typed;
-  obj.VisitAll(typed);
-  return Dump(typed.j);
+  std::string out;
+  AppendJson(obj, out);
+  return out;
 }
 
 }  // namespace TavroSDK::NewReport::JsonProperties

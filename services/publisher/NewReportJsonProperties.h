@@ -4,6 +4,7 @@
 // declaration order, after `game_name`). Strings and 32-bit integers only.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace TavroSDK::NewReport::JsonProperties {
 
@@ -13,7 +14,7 @@ class NewReportJsonProperties {
   std::string game_name;
   // Every property but `game_name` back to "" or 0.
   virtual void ClearProperties() = 0;
-  virtual std::string GetEventKey() const = 0;
+  virtual std::string_view GetEventKey() const = 0;
 };
 
 class NewReportJsonPropertiesBase : public NewReportJsonProperties {
@@ -67,7 +68,7 @@ class NewReportJsonPropertiesBase : public NewReportJsonProperties {
 #define TT_REPORT_EVENT(Name, Properties) \
   class Name final : public Properties {  \
    public:                                \
-    std::string GetEventKey() const override { return #Name; } \
+    std::string_view GetEventKey() const override { return #Name; } \
   };
 
 namespace TavroSDK::NewReport::JsonProperties {
@@ -158,7 +159,7 @@ struct TaskProperties : NewReportJsonPropertiesBase {
   class Name final : public NewReportJsonPropertiesBase
 
 #define TT_REPORT_KEY(Name) \
-  std::string GetEventKey() const override { return #Name; }
+  std::string_view GetEventKey() const override { return #Name; }
 
 TT_REPORT_EVENT_CLASS(game_ui_sort) {
  public:
@@ -372,6 +373,8 @@ TT_REPORT_EVENT(task_refresh, TaskProperties)
 // The event's JSON object as the plug-in receives it: `game_name` first, then
 // the properties in declaration order, numbers as numbers.
 std::string ToJson(NewReportJsonPropertiesBase& obj);
+// The same appended to `out`: nothing is allocated once `out` has room.
+void AppendJson(NewReportJsonPropertiesBase& obj, std::string& out);
 
 }  // namespace TavroSDK::NewReport::JsonProperties
 

@@ -1,6 +1,7 @@
 #include "services/publisher/ReportManager.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
@@ -23,10 +24,17 @@ const std::string& Mode() { return AppSetting::mineGameModelName.get(); }
 bool EndsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
-std::string Fmt3(const char* head, const std::string& a, const char* mid1, const std::string& b, const char* mid2,
-                 const std::string& c) {
-  return head + a + mid1 + b + mid2 + c + "]";
-}
+// An integer's digits, held for a log line.
+struct Digits {
+  explicit Digits(int64_t v) : size(static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)) {}
+  operator std::string_view() const { return {buf, size}; }
+  char buf[24];
+  size_t size;
+};
+
+// Room enough for the longest event and its log line, made before play.
+constexpr size_t kEventRoom = 2048;
+constexpr size_t kKeyRoom = 128;
 }  // namespace
 
 ReportManager* ReportManager::Instance() { return g_instance.get(); }
@@ -38,6 +46,17 @@ void ReportManager::Awake() {
     return;
   }
   g_instance = this;
+  eventKey_.reserve(kKeyRoom);
+  composedKey_.reserve(kKeyRoom);
+  eventJson_.reserve(kEventRoom);
+  logLine_.reserve(kEventRoom);
+  uiName_.reserve(kKeyRoom);
+  lastUIName_.reserve(kKeyRoom);
+  // The events a level sends, made now rather than on their first send in play.
+  PrepareEvents<game_start, game_fail, game_complete, game_quit, game_pause, game_continue, game_revive, game_skip,
+                game_progress, level_gaming, mode_gaming, gaming, guide_start, guide_step, guide_complete, guide_skip,
+                ui_open, ui_close, item_get, item_cost, item_use, item_buy, video_click, video_unable, video_noAds,
+                video_show, video_success, video_fail, video_play>();
   dicGameModelLoopTimer.clear();
   CashDataUtility::ReadData();
   IsalreadyAddListener = true;
@@ -50,36 +69,43 @@ void ReportManager::OnDestroy() {
 // ---------------------------------------------------------------- sending
 
 void ReportManager::Send(NewReportJsonPropertiesBase& obj, bool onlyOnce) {
-  const std::string key = obj.GetEventKey();
-  const std::string json = ToJson(obj);
-  Log::Debug(std::string(onlyOnce ? "上报：OnNewEventOnlyOnce:key[" : "上报：OnNewEvent:key[") + key +
-             "]--JsonProperties[" + json + "]");
-  if (onlyOnce) AppUserManager::OnNewEventOnlyOnce(key, json);
-  else AppUserManager::OnNewEvent(key, json);
+  eventKey_.assign(obj.GetEventKey());
+  eventJson_.clear();
+  AppendJson(obj, eventJson_);
+  Say(onlyOnce ? "上报：OnNewEventOnlyOnce:key[" : "上报：OnNewEvent:key[", eventKey_, "]--JsonProperties[", eventJson_,
+      "]");
+  if (onlyOnce) AppUserManager::OnNewEventOnlyOnce(eventKey_, eventJson_);
+  else AppUserManager::OnNewEvent(eventKey_, eventJson_);
 }
 
 void ReportManager::ReportEvent(const std::string& key, const std::string& label, int32_t count) {
   if (!OldReportOn()) return;
-  Log::Debug(Fmt3("上报：ReportEvent:key[", key, "]--label[", label, "]--count[", std::to_string(count)));
+  Say("上报：ReportEvent:key[", key, "]--label[", label, "]--count[", Digits(count), "]");
   AppUserManager::OnEvent(key, label, count);
 }
 
 void ReportManager::OnEvenToOnlyOnce(const std::string& event_id, const std::string& label) {
   if (!OldReportOn()) return;
-  Log::Debug("上报：OnEvenToOnlyOnce:key[" + event_id + "]--label[" + label + "]--count[1]");
+  Say("上报：OnEvenToOnlyOnce:key[", event_id, "]--label[", label, "]--count[1]");
   AppUserManager::OnEventOnlyOnce(event_id, label, 1);
 }
 
 void ReportManager::OnEvenToOnlyOnce(const std::string& event_id, const std::string& label, int32_t n) {
   if (!OldReportOn()) return;
-  Log::Debug(Fmt3("上报：OnEvenToOnlyOnce:key[", event_id, "]--label[", label, "]--count[", std::to_string(n)));
+  Say("上报：OnEvenToOnlyOnce:key[", event_id, "]--label[", label, "]--count[", Digits(n), "]");
   AppUserManager::OnEventOnlyOnce(event_id, label, n);
 }
 
 void ReportManager::ReportGameTimes(const std::string& key, int32_t ms, const std::string& label) {
   if (!OldReportOn()) return;
-  Log::Debug(Fmt3("调用代理层ReportGameTimes:key[", key, "]--ms[", std::to_string(ms), "]--label[", label));
+  Say("调用代理层ReportGameTimes:key[", key, "]--ms[", Digits(ms), "]--label[", label, "]");
   AppUserManager::OnDuration(key, label, ms);
+}
+
+const std::string& ReportManager::ComposeKey(std::string_view head, std::string_view tail) {
+  composedKey_.assign(head);
+  composedKey_ += tail;
+  return composedKey_;
 }
 
 // ---------------------------------------------------------------- the game
@@ -107,7 +133,7 @@ void ReportManager::NewStartMineGame() {
 }
 
 void ReportManager::ReportMineGameTimes(int32_t times) {
-  ReportGameTimes(ReportDefine::playtime, times * 1000, Game());
+  ReportGameTimes(ComposeKey(ReportDefine::playtime, {}), times * 1000, Game());
   auto obj = GetNewReportJsonData<gaming>();
   obj->_duration = times;
   OnNewEvent(*obj);
@@ -124,7 +150,7 @@ void ReportManager::StartGameModel(const std::string& mode) {
   if (Mode() == "None") return;
   Log::Debug("离开模式[" + Mode() + "]");
   AppSetting::mineGameModelName = mode;
-  OnEvenToOnlyOnce(ReportDefine::playpeopleGameModel + Game(), mode);
+  OnEvenToOnlyOnce(ComposeKey(ReportDefine::playpeopleGameModel, Game()), mode);
   auto obj = GetNewReportJsonData<mode_start>();
   obj->mode_name = mode;
   OnNewEvent(*obj);
@@ -153,7 +179,7 @@ void ReportManager::ReportGameModelPlayTime(const std::string& mode, int32_t tim
   obj->mode_name = mode;
   obj->_duration = times;
   OnNewEvent(*obj);
-  ReportGameTimes(ReportDefine::playtimeGameModel + Game(), times * 1000, mode);
+  ReportGameTimes(ComposeKey(ReportDefine::playtimeGameModel, Game()), times * 1000, mode);
 }
 
 void ReportManager::StopGameModeTimer(const std::string& mode) {
@@ -180,11 +206,11 @@ std::string ReportManager::LevelLabel(int32_t eventLevel, bool hasObject, int32_
 void ReportManager::OldLevelEvents(const char* times, const char* timesOfMode, const char* levelTimes,
                                    const char* levelFirstTimes, const std::string& level) {
   if (!OldReportOn()) return;
-  ReportEvent(times, Game(), 0);
-  if (Mode() != "None") ReportEvent(timesOfMode + Game(), Mode(), 0);
+  ReportEvent(ComposeKey(times, {}), Game(), 0);
+  if (Mode() != "None") ReportEvent(ComposeKey(timesOfMode, Game()), Mode(), 0);
   if (levelTimes && EndsWith(Mode(), kLevelModel)) {
-    ReportEvent(levelTimes + Game(), level, 0);
-    OnEvenToOnlyOnce(levelFirstTimes + Game(), level, 0);
+    ReportEvent(ComposeKey(levelTimes, Game()), level, 0);
+    OnEvenToOnlyOnce(ComposeKey(levelFirstTimes, Game()), level, 0);
   }
 }
 
@@ -342,9 +368,9 @@ void ReportManager::NewReportCloseUI(const std::string& UIName, int32_t, const s
 }
 
 void ReportManager::ViewOpened(std::string_view UIName) {
-  std::string name(UIName);
-  NewReportOpenUI(name, Mode(), lastUIName_, "");
-  lastUIName_ = std::move(name);
+  uiName_.assign(UIName);
+  NewReportOpenUI(uiName_, Mode(), lastUIName_, "");
+  lastUIName_.swap(uiName_);
 }
 
 // ---------------------------------------------------------------- guides

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <typeindex>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "services/publisher/AppSetting.h"
 #include "services/publisher/NewReportJsonProperties.h"
@@ -165,11 +166,28 @@ class ReportManager : public tt::Component {
   template <class T>
   void SendLevelEvent(T* obj, const char* what, LevelTimer timer);
 
+  // The key of a counted event: `head` and the game's name (or another tail).
+  // The same buffer each time: use it before composing the next.
+  const std::string& ComposeKey(std::string_view head, std::string_view tail);
+  // Logs the parts as one line, built in a reused buffer.
+  template <class... Events>
+  void PrepareEvents() {
+    (GetNewReportJsonData<Events>(false), ...);
+  }
+  template <class... Parts>
+  void Say(const Parts&... parts) {
+    logLine_.clear();
+    (logLine_.append(std::string_view(parts)), ...);
+    Log::Debug(logLine_);
+  }
+
   std::map<std::type_index, std::shared_ptr<NewReport::JsonProperties::NewReportJsonPropertiesBase>> dicJsonData;
   int32_t levelLoopTimer = -1;
   bool _report = false;
   std::map<std::string, int32_t> dicGameModelLoopTimer;
   std::string lastUIName_;
+  // Reused by every send, so a warm send allocates nothing.
+  std::string eventKey_, eventJson_, composedKey_, logLine_, uiName_;
 };
 
 template <class T>

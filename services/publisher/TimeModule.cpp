@@ -61,6 +61,13 @@ TimeModule::TimeModule() { startTime = defaultTime; }
 
 void TimeModule::Awake() {
   if (!g_instance.get()) g_instance = this;
+  // Nodes made now for the timers levels start (the level's and its mode's).
+  spareLoopTimers.reserve(kSpareLoopTimers);
+  dueLoopTimers.reserve(kSpareLoopTimers);
+  AddLoopTimerData.reserve(kSpareLoopTimers);
+  loopTimerRemoveID.reserve(kSpareLoopTimers);
+  std::map<int32_t, LoopTimerData> made;
+  for (int32_t i = 0; i < 2; ++i) spareLoopTimers.push_back(made.extract(made.try_emplace(i).first));
 }
 
 void TimeModule::OnDestroy() {
@@ -332,14 +339,26 @@ int32_t TimeModule::GetLoopTimerValue(int32_t id) {
 void TimeModule::CheckLoopTimer(float scaledDelta, float unscaledDelta) {
   for (int32_t id : loopTimerRemoveID) {
     if (auto it = loopTimers.find(id); it != loopTimers.end()) {
-      it->second.CompleteActive = nullptr;
-      loopTimers.erase(it);
+      // The node is kept for the next timer: a level starts one each time.
+      auto node = loopTimers.extract(it);
+      node.mapped() = LoopTimerData{};
+      if (spareLoopTimers.size() < kSpareLoopTimers) spareLoopTimers.push_back(std::move(node));
     } else if (std::erase_if(AddLoopTimerData, [id](const LoopTimerData& t) { return t.id == id; }) == 0) {
       Log::Warning("RemoveLoopTimer，未找到对应ID" + IdText(id) + "的数据类");
     }
   }
   loopTimerRemoveID.clear();
-  for (LoopTimerData& t : AddLoopTimerData) loopTimers[t.id] = std::move(t);
+  for (LoopTimerData& t : AddLoopTimerData) {
+    if (spareLoopTimers.empty() || loopTimers.contains(t.id)) {
+      loopTimers[t.id] = std::move(t);
+      continue;
+    }
+    auto node = std::move(spareLoopTimers.back());
+    spareLoopTimers.pop_back();
+    node.key() = t.id;
+    node.mapped() = std::move(t);
+    loopTimers.insert(std::move(node));
+  }
   AddLoopTimerData.clear();
 
   for (auto& [id, t] : loopTimers) {
@@ -349,13 +368,22 @@ void TimeModule::CheckLoopTimer(float scaledDelta, float unscaledDelta) {
     t.TotalTime += scaledDelta;
   }
   // Callbacks may add or remove timers: those wait for the next tick.
-  std::vector<std::pair<LoopTimeCompleteCallBack, int32_t>> due;
+  dueLoopTimers.clear();
   for (auto& [id, t] : loopTimers) {
     if (t.Timer < static_cast<float>(t.LoopSteepTime)) continue;
     t.Timer = 0;
-    if (t.CompleteActive) due.emplace_back(t.CompleteActive, t.LoopSteepTime);
+    if (t.CompleteActive) dueLoopTimers.emplace_back(id, t.LoopSteepTime);
   }
-  for (auto& [callback, seconds] : due) callback(seconds);
+  for (size_t i = 0; i < dueLoopTimers.size(); ++i) {
+    const auto [id, seconds] = dueLoopTimers[i];
+    auto it = loopTimers.find(id);
+    if (it == loopTimers.end() || !it->second.CompleteActive) continue;
+    // Held here while it runs (moved, not copied): the callback may clear the timers.
+    LoopTimeCompleteCallBack callback = std::move(it->second.CompleteActive);
+    callback(seconds);
+    if (auto back = loopTimers.find(id); back != loopTimers.end() && !back->second.CompleteActive)
+      back->second.CompleteActive = std::move(callback);
+  }
 }
 
 // ---------------------------------------------------------------- engine-time timers

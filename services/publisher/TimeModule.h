@@ -175,6 +175,11 @@ class TimeModule : public tt::Component {
 
   std::map<int32_t, LoopTimerData> loopTimers;
   std::vector<LoopTimerData> AddLoopTimerData;
+  // Nodes of removed loop timers, reused by the next ones added.
+  static constexpr size_t kSpareLoopTimers = 8;
+  std::vector<std::map<int32_t, LoopTimerData>::node_type> spareLoopTimers;
+  // The ids and periods of the loop timers due this tick.
+  std::vector<std::pair<int32_t, int32_t>> dueLoopTimers;
   std::vector<int32_t> loopTimerRemoveID;
 
   std::map<int32_t, MarletTimerDate> dicMarletTimer, dicEverySecondTimer, dicEveryMinuteTimer;

@@ -41,7 +41,10 @@ bool NetSend::AnswerAcknowledges(const std::string& body, std::string& why) {
 
 NetSend* NetSend::Instace() { return g_instance.get(); }
 
-void NetSend::Awake() { g_instance = this; }
+void NetSend::Awake() {
+  g_instance = this;
+  line_.reserve(kLineRoom);
+}
 
 void NetSend::OnDestroy() {
   tt::Http::Cancel(request_);
@@ -68,8 +71,10 @@ void NetSend::PostUrl() {
   if (NetUrl::Url().empty()) {
     if (!toldNoServer_) {
       toldNoServer_ = true;
-      Log::Debug(std::string("NetSend: no server address (") + (NetUrl::DebugModel() ? NetUrl::kDebugKey : NetUrl::kReleaseKey) +
-                 "); events stay queued");
+      line_.assign("NetSend: no server address (");
+      line_ += NetUrl::DebugModel() ? NetUrl::kDebugKey : NetUrl::kReleaseKey;
+      line_ += "); events stay queued";
+      Log::Debug(line_);
     }
     ready_ = true;
     return;

@@ -38,6 +38,9 @@ class NetSend : public tt::Component {
   bool ready_ = true;
   tt::HttpId request_ = 0;
   bool toldNoServer_ = false;
+  // The line told once when there is no server, built in room made before play.
+  static constexpr size_t kLineRoom = 128;
+  std::string line_;
 };
 
 class HeartBeat : public tt::Component {

@@ -9,8 +9,12 @@
 namespace {
 tt::ResettableStatic<std::optional<bool>> g_debugModel;
 
-// The keys are strings made once: the link asks for its base on every send, in
-// play too, and a key built per call would allocate.
+// The keys are strings made before play: the link asks for its base on every
+// send, in play too, and a key built per call (or on the first) would allocate.
+const std::string kReleaseKeyText{NetUrl::kReleaseKey};
+const std::string kDebugKeyText{NetUrl::kDebugKey};
+const std::string kDebugModelKey{"server.debugModel"};
+
 std::string Base(const std::string& key) {
   std::string url = tt::Settings::GetString(key);
   if (!url.empty() && url.back() != '/') url += '/';
@@ -21,20 +25,13 @@ std::string Base(const std::string& key) {
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
 }  // namespace
 
-std::string NetUrl::UrlRelease() {
-  static const std::string key{kReleaseKey};
-  return Base(key);
-}
-std::string NetUrl::UrlDebug() {
-  static const std::string key{kDebugKey};
-  return Base(key);
-}
+std::string NetUrl::UrlRelease() { return Base(kReleaseKeyText); }
+std::string NetUrl::UrlDebug() { return Base(kDebugKeyText); }
 std::string NetUrl::Url() { return DebugModel() ? UrlDebug() : UrlRelease(); }
 
 bool NetUrl::DebugModel() {
   auto& on = g_debugModel.get();
-  static const std::string key{"server.debugModel"};
-  return on ? *on : tt::Settings::GetBool(key, false);
+  return on ? *on : tt::Settings::GetBool(kDebugModelKey, false);
 }
 
 void NetUrl::SetDebugModel(bool on) { g_debugModel = on; }

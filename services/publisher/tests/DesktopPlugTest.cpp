@@ -15,25 +15,6 @@
 using namespace TavroSDK;
 namespace fs = std::filesystem;
 
-namespace {
-
-class DesktopPlugTest : public PublisherTest {
- protected:
-  void SetUp() override {
-    PublisherTest::SetUp();
-    TavroSDKPlug::SetFactory(&TavroSDKPlug::CreatePlatformPlug);
-  }
-  std::string LogDir() const { return DataDir() + "/" + DesktopTavroSDKPlug::kLogFolder; }
-  std::vector<std::string> LogLines(const std::string& file) const {
-    std::vector<std::string> lines;
-    std::string text = tt::Files::ReadFile(LogDir() + "/" + file).value_or("");
-    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
-    return lines;
-  }
-};
-
-}  // namespace
-
 TEST_F(DesktopPlugTest, AnswersSoEveryFlowCompletes) {
   tt::Settings::Set("publisher.channel", "itch");
   tt::Settings::Set("publisher.onlineParams", R"({"pigMax":"3000","adsOn":true})");
@@ -123,6 +104,12 @@ TEST_F(DesktopPlugTest, TheEventLogIsBoundedAndRotated) {
   // The newest event is last in the current file; the oldest ones are gone.
   EXPECT_NE(LogLines("events.jsonl").back().find(R"("event":"e399")"), std::string::npos);
   EXPECT_EQ(LogLines("events.2.jsonl").front().find(R"("event":"e0")"), std::string::npos);
+  // Rotating again, with its paths and the stream's buffer ready, allocates nothing.
+  const std::string id = "a-warm-event-with-a-long-name", label = "label";
+  tt::test::AllocationCounter allocs;
+  for (int i = 0; i < 100; ++i) AppUserManager::OnEvent(id, label, i);
+  EXPECT_EQ(allocs.count(), 0);
+  EXPECT_NE(LogLines("events.jsonl").back().find(R"("count":99})"), std::string::npos);
 }
 
 TEST_F(DesktopPlugTest, WithoutADataDirectoryNothingIsWritten) {

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/Files.h"
 #include "engine/core/Settings.h"
+#include "services/publisher/DesktopTavroSDKPlug.h"
 #include "services/publisher/TavroSDKManager.h"
 #include "services/publisher/tests/RecordingTavroSDKPlug.h"
 #include "testkit/TestKit.h"
@@ -40,4 +42,21 @@ class PublisherTest : public tt::test::EngineTest {
 
  private:
   std::filesystem::path dataDir_;
+};
+
+// The same with the desktop plug-in, whose event log is read back.
+class DesktopPlugTest : public PublisherTest {
+ protected:
+  void SetUp() override {
+    PublisherTest::SetUp();
+    TavroSDK::TavroSDKPlug::SetFactory(&TavroSDK::TavroSDKPlug::CreatePlatformPlug);
+  }
+  std::string LogDir() const { return DataDir() + "/" + TavroSDK::DesktopTavroSDKPlug::kLogFolder; }
+  std::vector<std::string> LogLines(const std::string& file = TavroSDK::DesktopTavroSDKPlug::kLogFile) const {
+    std::vector<std::string> lines;
+    std::string text = tt::Files::ReadFile(LogDir() + "/" + file).value_or("");
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(text.substr(at, nl - at));
+    return lines;
+  }
 };
