@@ -109,6 +109,7 @@ void UISystem::Rebuild() {
   items_.clear();
   hits_.clear();
   roots_.clear();
+  hidden_ = 0;
   for (Canvas* c : Canvas::All())
     if (c->isActiveAndEnabled() && c->isRootCanvas() && c->rectTransform()) roots_.push_back(c);
   // Stable insertion sort: a few canvases, and std::stable_sort would allocate.
@@ -131,6 +132,9 @@ void UISystem::Rebuild() {
     Matrix4 parentWorld = rt->parent() ? rt->parent()->localToWorldMatrix() : Matrix4::Identity();
     Walk(rt, parentWorld, rt->parentRect(), 1.0f, true, false, Rect{}, ctx, c);
   }
+  // Room for the views kept hidden (built ahead, closed): showing one grows no list.
+  if (items_.capacity() < items_.size() + hidden_) items_.reserve(items_.size() + hidden_);
+  if (hits_.capacity() < hits_.size() + hidden_) hits_.reserve(hits_.size() + hidden_);
 }
 
 const UINodeComponents& UISystem::Components(GameObject* go, RectTransform* rt) {
@@ -198,6 +202,7 @@ void UISystem::Walk(Transform* t, const Matrix4& parentWorld, const Rect& parent
                           ? comps.selectable->PressVisualScale(Time::unscaledTime())
                           : 1.0f;
   bool visible = (root->layerMask >> go->layer()) & 1u;
+  if (!visible && graphic) ++hidden_;
   if (visible) {
     if (graphic) {
       size_t before = items_.size();

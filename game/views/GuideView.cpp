@@ -51,8 +51,7 @@ void GuideViewCtrl::OpenSuccess() {
     views::SetText(v->title, kEnergyTitle);
     views::SetText(v->itemInfo, kEnergyText);
     ShowUnlock();
-  }
-  else if (id == data.MissileLevel)
+  } else if (id == data.MissileLevel)
     Message("火箭", "火箭会飞起来并找到一个障碍去摧毁!", 1);
   else if (id == data.StarLevel)
     Message("星星", "星星可以升级周围的所有球!", 2);
