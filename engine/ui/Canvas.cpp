@@ -133,8 +133,11 @@ void UISystem::Rebuild() {
     Walk(rt, parentWorld, rt->parentRect(), 1.0f, true, false, Rect{}, ctx, c);
   }
   // Room for the views kept hidden (built ahead, closed): showing one grows no list.
-  if (items_.capacity() < items_.size() + hidden_) items_.reserve(items_.size() + hidden_);
-  if (hits_.capacity() < hits_.size() + hidden_) hits_.reserve(hits_.size() + hidden_);
+  // Grown by doubling, as a push would, so that a count moving up and down a little
+  // (texts shown and hidden in play) does not reserve again.
+  const size_t need = items_.size() + hidden_;
+  if (items_.capacity() < need) items_.reserve(std::max(need, 2 * items_.capacity()));
+  if (hits_.capacity() < hits_.size() + hidden_) hits_.reserve(std::max(hits_.size() + hidden_, 2 * hits_.capacity()));
 }
 
 const UINodeComponents& UISystem::Components(GameObject* go, RectTransform* rt) {
