@@ -72,23 +72,14 @@ class UIManager : public tt::Singleton<UIManager<T>> {
   void Open(const tt::Objects& data) {
     RegisterTick();
     std::shared_ptr<T> ctrl;
-    if (!TryGetValue(ctrl)) {
-      ctrl = Make();
-      if (!ctrl) return;
-      ViewCtrls.push_back(ctrl);
-      ctrl->Build();
-    }
+    if (!TryGetValue(ctrl) && !(ctrl = Built())) return;
     ctrl->OpenFrom(data);
   }
   void ReadyClosed() {
     RegisterTick();
     std::shared_ptr<T> ctrl;
     if (TryGetValue(ctrl)) return;
-    ctrl = Make();
-    if (!ctrl) return;
-    ViewCtrls.push_back(ctrl);
-    ctrl->Build();
-    ctrl->CloseFrom({});
+    if ((ctrl = Built())) ctrl->CloseFrom({});
   }
   void Close(const tt::Objects& data) {
     std::shared_ptr<T> ctrl;
@@ -122,6 +113,15 @@ class UIManager : public tt::Singleton<UIManager<T>> {
 
  private:
   static UIManager& Self() { return tt::Singleton<UIManager<T>>::Instance(); }
+
+  // A new controller in the list, its view requested; null without a maker.
+  std::shared_ptr<T> Built() {
+    std::shared_ptr<T> ctrl = Make();
+    if (!ctrl) return nullptr;
+    ViewCtrls.push_back(ctrl);
+    ctrl->Build();
+    return ctrl;
+  }
 
   std::shared_ptr<T> Make() const {
     if (maker_) return maker_();
