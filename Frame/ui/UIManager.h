@@ -8,6 +8,10 @@
 // must outlive that call. Callers that keep a controller across frames keep
 // Handle() (a weak reference) rather than the raw pointer.
 //
+// A panel that opens while a level is played is readied at the level's loading
+// (Ready): built closed, so that opening, closing and disposing it in play
+// allocate nothing.
+//
 // A controller class that needs its dependencies at construction has no default
 // constructor; whoever builds the game registers a maker for it (SetMaker). Opening
 // such a panel without one is a programming error.
@@ -34,13 +38,21 @@ class UIManager : public tt::Singleton<UIManager<T>> {
 
   std::vector<std::shared_ptr<T>> ViewCtrls;  // at most one
 
-  UIManager() { RegisterTick(); }
+  UIManager() {
+    // Room for the one controller and its disposal: neither grows a list later.
+    ViewCtrls.reserve(1);
+    disposed_.reserve(1);
+    RegisterTick();
+  }
 
   // How the controller is made on the first open (until the process state resets).
   static void SetMaker(Maker make) { Self().maker_ = std::move(make); }
 
   // ---- static fronts ----
   static void OpenFrom(const tt::Objects& data = {}) { Self().Open(data); }
+  // Makes and builds the controller closed unless it exists: its view arrives
+  // hidden, and a later open shows it at once, as a reopening does.
+  static void Ready() { Self().ReadyClosed(); }
   static void CloseFrom(const tt::Objects& data = {}) {
     if (Exists()) Self().Close(data);
   }
@@ -60,13 +72,14 @@ class UIManager : public tt::Singleton<UIManager<T>> {
   void Open(const tt::Objects& data) {
     RegisterTick();
     std::shared_ptr<T> ctrl;
-    if (!TryGetValue(ctrl)) {
-      ctrl = Make();
-      if (!ctrl) return;
-      ViewCtrls.push_back(ctrl);
-      ctrl->Build();
-    }
+    if (!TryGetValue(ctrl) && !(ctrl = Built())) return;
     ctrl->OpenFrom(data);
+  }
+  void ReadyClosed() {
+    RegisterTick();
+    std::shared_ptr<T> ctrl;
+    if (TryGetValue(ctrl)) return;
+    if ((ctrl = Built())) ctrl->CloseFrom({});
   }
   void Close(const tt::Objects& data) {
     std::shared_ptr<T> ctrl;
@@ -100,6 +113,15 @@ class UIManager : public tt::Singleton<UIManager<T>> {
 
  private:
   static UIManager& Self() { return tt::Singleton<UIManager<T>>::Instance(); }
+
+  // A new controller in the list, its view requested; null without a maker.
+  std::shared_ptr<T> Built() {
+    std::shared_ptr<T> ctrl = Make();
+    if (!ctrl) return nullptr;
+    ViewCtrls.push_back(ctrl);
+    ctrl->Build();
+    return ctrl;
+  }
 
   std::shared_ptr<T> Make() const {
     if (maker_) return maker_();

@@ -32,10 +32,9 @@ void ViewCtrl::InitView() {
 
 void ViewCtrl::OpenFrom(const tt::Objects&) {
   if (!View) return;
-  std::weak_ptr<ViewCtrl*> token = alive_;
-  View->OpenFrom([token] {
-    if (auto p = token.lock()) (*p)->OpenSuccess();
-  });
+  // The view calls this back before it returns or never (a view still loading
+  // answers the callback it got at Init): the controller is alive throughout.
+  View->OpenFrom([this] { OpenSuccess(); });
 }
 
 void ViewCtrl::OpenSuccess() { _modelReady = true; }
@@ -48,7 +47,8 @@ void ViewCtrl::CloseFrom(const tt::Objects&) {
 
 void ViewCtrl::DisposeFrom(const tt::Objects&) {
   if (registered_) {
-    UnRegistEventListen(this);
+    // The ids kept at Build: asking msgIds() again would build its list anew.
+    if (MessageCtrl::Exists()) MessageCtrl::Instance().UnRegistEventListen(this, registeredIds_);
     registered_ = false;
   }
   if (View) View->DisposeFrom();

@@ -25,6 +25,8 @@ ObjectId ObjectRegistry::Acquire() {
   } else {
     index = static_cast<uint32_t>(r.generations.size());
     r.generations.push_back(0);
+    // Every slot may come back at once (a panel torn down): releasing never grows the list.
+    if (r.freeSlots.capacity() < r.generations.capacity()) r.freeSlots.reserve(r.generations.capacity());
   }
   uint32_t& g = r.generations[index];
   g = g + 1 == 0 ? 1 : g + 1;

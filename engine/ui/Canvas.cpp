@@ -109,6 +109,7 @@ void UISystem::Rebuild() {
   items_.clear();
   hits_.clear();
   roots_.clear();
+  hidden_ = 0;
   for (Canvas* c : Canvas::All())
     if (c->isActiveAndEnabled() && c->isRootCanvas() && c->rectTransform()) roots_.push_back(c);
   // Stable insertion sort: a few canvases, and std::stable_sort would allocate.
@@ -131,6 +132,12 @@ void UISystem::Rebuild() {
     Matrix4 parentWorld = rt->parent() ? rt->parent()->localToWorldMatrix() : Matrix4::Identity();
     Walk(rt, parentWorld, rt->parentRect(), 1.0f, true, false, Rect{}, ctx, c);
   }
+  // Room for the views kept hidden (built ahead, closed): showing one grows no list.
+  // Grown by doubling, as a push would, so that a count moving up and down a little
+  // (texts shown and hidden in play) does not reserve again.
+  const size_t need = items_.size() + hidden_;
+  if (items_.capacity() < need) items_.reserve(std::max(need, 2 * items_.capacity()));
+  if (hits_.capacity() < hits_.size() + hidden_) hits_.reserve(std::max(hits_.size() + hidden_, 2 * hits_.capacity()));
 }
 
 const UINodeComponents& UISystem::Components(GameObject* go, RectTransform* rt) {
@@ -198,6 +205,7 @@ void UISystem::Walk(Transform* t, const Matrix4& parentWorld, const Rect& parent
                           ? comps.selectable->PressVisualScale(Time::unscaledTime())
                           : 1.0f;
   bool visible = (root->layerMask >> go->layer()) & 1u;
+  if (!visible && graphic) ++hidden_;
   if (visible) {
     if (graphic) {
       size_t before = items_.size();

@@ -112,6 +112,7 @@ class UISystem : public Singleton<UISystem> {
   UINodeComponents scratch_;  // for plain-transform nodes, looked up every time
   std::vector<UIDrawItem> items_;
   std::vector<HitEntry> hits_;
+  size_t hidden_ = 0;  // graphics walked on a layer their canvas does not draw
   std::vector<Canvas*> roots_;
   int64_t rebuilds_ = 0;
   int installedGen_ = -1;

@@ -21,21 +21,22 @@ class UIEvent {
   UIEvent(const UIEvent&) = delete;
   UIEvent& operator=(const UIEvent&) = delete;
   ~UIEvent() { *alive_ = false; }
-  void AddListener(Fn f) { fns_.push_back(std::move(f)); }
+  void AddListener(Fn f) { fns_.push_back(std::make_shared<Fn>(std::move(f))); }
   void RemoveAllListeners() { fns_.clear(); ++epoch_; }
   int listenerCount() const { return static_cast<int>(fns_.size()); }
   void Invoke(Args... args) {
     std::shared_ptr<bool> alive = alive_;
     unsigned e = epoch_;
     for (size_t i = 0; i < fns_.size(); ++i) {
-      Fn f = fns_[i];  // the list may change under us
-      f(args...);
+      // The list may change under us; holding the listener copies no callable.
+      std::shared_ptr<Fn> f = fns_[i];
+      (*f)(args...);
       if (!*alive || e != epoch_) return;
     }
   }
 
  private:
-  std::vector<Fn> fns_;
+  std::vector<std::shared_ptr<Fn>> fns_;
   unsigned epoch_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -39,6 +39,7 @@
 #include "game/views/GameRunView.h"
 #include "game/views/GoalsLandView.h"
 #include "game/views/LevelCompleteView.h"
+#include "game/views/LevelPanels.h"
 #include "game/views/MainView.h"
 #include "game/views/PanelLinks.h"
 #include "game/views/LevelView.h"
@@ -247,6 +248,7 @@ void GameStateBuild::BuildSceneInitSuccess(const std::string& sceneName) {
 void GameStateLoading::OnEnter(const tt::Objects&) {
   WarmLevelAssets();
   WarmLevelPools();
+  views::ReadyLevelPanels();
   Log::Debug("FSM Loading");
   sceneReady_ = false;
   watch_.Reset();

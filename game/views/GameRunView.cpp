@@ -264,8 +264,9 @@ void GameRunView::InitProgValue() {
 }
 
 GameRunView::~GameRunView() {
-  // The fill's steps call back into this view: they end with it.
+  // The fill's steps and the bands' arrival call back into this view: they end with it.
   fillTween_.Kill();
+  comeTween_.Kill();
 }
 
 void GameRunView::ProgressBar(float value) {
@@ -352,21 +353,18 @@ void GameRunView::AllLandInit() {
   if (baseland) baseland->setAnchoredPosition({baselandPos.x, -150});
 }
 
-void GameRunView::AllLandCome(std::function<void()> arrived) {
+void GameRunView::AllLandCome() {
   for (tt::RectTransform* b : {progland, setbarland, targetland, baseland})
     if (b) tt::Tween::Kill(b);
   MoveTo(progland, progressivePos, kBandSeconds);
   MoveTo(setbarland, setbarPos, kBandSeconds);
   MoveTo(baseland, baselandPos, kBandSeconds);
-  tt::Tween t = MoveTo(targetland, targetPos, kBandSeconds);
-  std::weak_ptr<ViewBase> weak = weak_from_this();
-  auto done = [weak, arrived = std::move(arrived)] {
-    auto v = weak.lock();
-    if (!v) return;
-    static_cast<GameRunView*>(v.get())->RecordTargetPositions();
-    if (arrived) arrived();
+  comeTween_ = MoveTo(targetland, targetPos, kBandSeconds);
+  auto done = [this] {
+    RecordTargetPositions();
+    if (auto* hud = UIManager<GameRunViewCtrl>::ViewCtrl(); hud && hud->View.get() == this) hud->ComeBackOK = true;
   };
-  if (t) t.OnComplete(done);
+  if (comeTween_) comeTween_.OnComplete(done);
   else done();
 }
 
@@ -779,14 +777,7 @@ void GameRunViewCtrl::AllLandLeave() {
 }
 
 void GameRunViewCtrl::AllLandCome() {
-  GameRunView* v = _View();
-  if (!v) return;
-  std::weak_ptr<ViewBase> weak = View;
-  GameRunViewCtrl* self = this;
-  v->AllLandCome([weak, self] {
-    // The view holds the callback; while it lives, so does its controller.
-    if (!weak.expired() && UIManager<GameRunViewCtrl>::ViewCtrl() == self) self->ComeBackOK = true;
-  });
+  if (GameRunView* v = _View()) v->AllLandCome();
 }
 
 void GameRunViewCtrl::BaseLandAnim() {

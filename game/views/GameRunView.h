@@ -57,6 +57,7 @@ class GameRunView : public ViewBase {
   int index = 0;
   StartCount m_StartCount = StartCount::None;
   tt::Tween fillTween_;
+  tt::Tween comeTween_;  // the bands' slide-in, whose end calls back into this view
 
   // Prop bar (lock 4 is the energy sphere's).
   std::array<tt::Image*, kPropSlots + 1> propLockIcon{};
@@ -106,7 +107,8 @@ class GameRunView : public ViewBase {
   void RefeshEliminateTarget(int index, int count);
   void UpdateCelebration(float ms);
   void AllLandInit();
-  void AllLandCome(std::function<void()> arrived);
+  // Slides the bands in; on arrival the live HUD controller of this view is told.
+  void AllLandCome();
   void AllLandLeave();
   void BaseLandAnimLeave();
   void ProgressiveLeave();

@@ -9,6 +9,12 @@ namespace game {
 using views::FadeTo;
 using views::ScaleTo;
 
+namespace {
+// The energy meter's explanation, shown a while after its unlock press.
+constexpr std::string_view kEnergyTitle = "能量球";
+constexpr std::string_view kEnergyText = "合并球填满它，并得到额外的帮助!";
+}  // namespace
+
 // ================================ guide panel ================================
 
 void GuideView::InitCommponent() {
@@ -40,9 +46,12 @@ void GuideViewCtrl::OpenSuccess() {
   if (v->unlockBtn) v->unlockBtn->setInteractable(false);
   const LevelDataMgr& data = LevelDataMgr::Instance();
   const int32_t id = context_.Level().LevelID();
-  if (id == data.EnergyLevel)
+  if (id == data.EnergyLevel) {
+    // Written now while the card is hidden: showing it later in play copies nothing.
+    views::SetText(v->title, kEnergyTitle);
+    views::SetText(v->itemInfo, kEnergyText);
     ShowUnlock();
-  else if (id == data.MissileLevel)
+  } else if (id == data.MissileLevel)
     Message("火箭", "火箭会飞起来并找到一个障碍去摧毁!", 1);
   else if (id == data.StarLevel)
     Message("星星", "星星可以升级周围的所有球!", 2);
@@ -66,7 +75,7 @@ void GuideViewCtrl::ShowUnlock() {
     ready();
 }
 
-void GuideViewCtrl::Message(const std::string& title, const std::string& text, int demonstration) {
+void GuideViewCtrl::Message(std::string_view title, std::string_view text, int demonstration) {
   GuideView* v = _View();
   if (!v) return;
   views::SetActive(v->message, true);
@@ -76,14 +85,19 @@ void GuideViewCtrl::Message(const std::string& title, const std::string& text, i
   views::SetText(v->itemInfo, text);
   FadeTo(v->mask, 0.9f, 0.2f);
   views::SetScale(v->message, 1);
+  v->demonstration = demonstration;
   tt::Ref<tt::Button> go(v->continueBtn);
-  tt::Transform* demo = v->demonstrations[static_cast<size_t>(demonstration)];
   tt::Sequence seq = tt::Sequence::Create();
   seq.Append(ScaleTo(v->message, 1.2f, 0.3f)).Append(ScaleTo(v->message, 1, 0.2f));
   seq.SetTarget(v->message);
-  seq.OnComplete([go, demo = tt::Ref<tt::Transform>(demo)] {
-    if (demo) views::SetActive(demo.get(), true);
-    if (go) go->setInteractable(true);
+  // The button alone is held (it fits the callback inline); the demonstration is
+  // the one of the view that button belongs to.
+  seq.OnComplete([go] {
+    if (!go) return;
+    GuideViewCtrl* self = UIManager<GuideViewCtrl>::ViewCtrl();
+    if (GuideView* view = self ? self->_View() : nullptr; view && view->continueBtn == go.get())
+      views::SetActive(view->demonstrations[static_cast<size_t>(view->demonstration)], true);
+    go->setInteractable(true);
   });
 }
 
@@ -103,7 +117,7 @@ void GuideViewCtrl::CtrlUpdate(float ms) {
   if (time < kExplainAfter) return;
   time = 0;
   isClick = false;
-  Message("能量球", "合并球填满它，并得到额外的帮助!", 0);
+  Message(kEnergyTitle, kEnergyText, 0);
 }
 
 void GuideViewCtrl::Continue() {

@@ -5,6 +5,7 @@
 // unlock it and then explains it.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "Frame/app/CommonRoot.h"
 #include "Frame/ui/ViewBase.h"
@@ -28,6 +29,7 @@ class GuideView : public ViewBase {
   tt::Text* itemInfo = nullptr;
   tt::Button* continueBtn = nullptr;
   std::array<tt::Transform*, kDemonstrations> demonstrations{};
+  int demonstration = 0;  // the one the card shows
   tt::Image* mask = nullptr;
   tt::Transform* unlockEnergy = nullptr;
   tt::Button* unlockBtn = nullptr;
@@ -49,7 +51,7 @@ class GuideViewCtrl : public ViewCtrl {
 
  private:
   void ShowUnlock();
-  void Message(const std::string& title, const std::string& text, int demonstration);
+  void Message(std::string_view title, std::string_view text, int demonstration);
   void Unlock();
   void Continue();
   const LevelContext& context_;

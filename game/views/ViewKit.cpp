@@ -81,8 +81,8 @@ void SetActive(tt::Component* c, bool on) {
 void SetEnabled(tt::Component* c, bool on) {
   if (c) c->setEnabled(on);
 }
-void SetText(tt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
+void SetText(tt::Text* t, std::string_view s) {
+  if (t && t->text() != s) t->setText(std::string(s));
 }
 
 void RollingNumber::Reset(int32_t value, tt::Text* text) {

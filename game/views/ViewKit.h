@@ -66,7 +66,8 @@ void SetAlpha(tt::Graphic* g, float a);
 void SetActive(tt::Transform* t, bool on);
 void SetActive(tt::Component* c, bool on);  // the component's object
 void SetEnabled(tt::Component* c, bool on);
-void SetText(tt::Text* t, const std::string& s);
+// Leaves a text that already reads `s` as it is (nothing is copied then).
+void SetText(tt::Text* t, std::string_view s);
 // Draws the view above every other view of its layer (panels opened later included,
 // when called each tick).
 void BringToFront(ViewBase* v);

@@ -173,7 +173,7 @@ TEST_F(ViewFrameworkTest, OpeningTwiceBeforeTheTemplateArrivesOpensOnce) {
 
 // One row per path through the life table: the events, then what must hold.
 struct LifeCase {
-  const char* events;  // o = open, c = close, d = dispose, a = template arrives
+  const char* events;  // o = open, c = close, d = dispose, r = ready, a = template arrives
   const char* end;     // "Opened", "Closed" or "gone"
   int opens;
   const char* logged;  // a line that must have been logged, or ""
@@ -189,6 +189,7 @@ TEST_P(LifeTable, EveryStateAnswersOpenCloseDisposeAndArrival) {
       case 'o': UIManager<TipsViewCtrl>::OpenFrom(); break;
       case 'c': UIManager<TipsViewCtrl>::CloseFrom(); break;
       case 'd': UIManager<TipsViewCtrl>::DisposeFrom(); break;
+      case 'r': UIManager<TipsViewCtrl>::Ready(); break;
       case 'a': Arrive(); break;
     }
     if (Ctrl()) view = Ctrl()->View;
@@ -243,8 +244,42 @@ INSTANTIATE_TEST_SUITE_P(
                       LifeCase{"oaco", "Opened", 2, ""},               // Closed -> open -> Opened
                       LifeCase{"oad", "gone", 1, ""},                  // Opened -> dispose
                       LifeCase{"oacd", "gone", 1, ""},                 // Closed -> dispose
-                      LifeCase{"oaoo", "Opened", 3, ""}),              // Opened -> open runs the callback again
+                      LifeCase{"oaoo", "Opened", 3, ""},               // Opened -> open runs the callback again
+                      LifeCase{"ra", "Closed", 0, " Close"},           // readied: arrives hidden
+                      LifeCase{"rar", "Closed", 0, ""},                // a second ready leaves it as it is
+                      LifeCase{"roa", "Opened", 1, ""},                // opened before it arrived
+                      LifeCase{"raoc", "Closed", 1, ""},               // opened at once, closed again
+                      LifeCase{"rad", "gone", 0, ""},                  // disposed unopened
+                      LifeCase{"oadra", "Closed", 1, ""}),             // readied again after a disposal
     [](const auto& test) { return std::string(test.param.events); });
+
+TEST_F(ViewFrameworkTest, AReadiedPanelOpensClosesReopensAndGoesWithoutAllocating) {
+  UIManager<TipsViewCtrl>::Ready();
+  ASSERT_EQ(pending.size(), 1u);
+  Arrive();
+  Ctrl()->seenDoComeBack.reserve(4);
+  GameObject::Destroy(GameObject::Create("Scrap"));  // the world's destroy list has room, as in a running game
+  RunFrames(2);
+  int64_t allocations = 0;
+  {
+    tt::test::AllocationCounter counter;
+    UIManager<TipsViewCtrl>::OpenFrom();
+    const bool shownAtOnce = View()->IsOpen();
+    UIManager<TipsViewCtrl>::CloseFrom();
+    UIManager<TipsViewCtrl>::OpenFrom();
+    MessageSend::Send(70);  // its own close button: the handler closes it
+    UIManager<TipsViewCtrl>::OpenFrom();
+    UIManager<TipsViewCtrl>::DisposeFrom();
+    RunFrames(2);  // the instance destroyed, the controller freed
+    allocations = counter.count();
+    EXPECT_TRUE(shownAtOnce);
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(g.opens, 3);
+  EXPECT_EQ(g.closeMsgs, 1);
+  EXPECT_EQ(Ctrl(), nullptr);
+  EXPECT_EQ(CommonRoot::TripleUIRoot->childCount(), 0);
+}
 
 TEST_F(ViewFrameworkTest, EachOpenSuccessSeesTheLatestOpenArguments) {
   UIManager<TipsViewCtrl>::OpenFrom({true});

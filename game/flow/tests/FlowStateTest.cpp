@@ -335,7 +335,9 @@ TEST_F(PlayTest, QuitPanelOpensOnlyWhileRunning) {
   ASSERT_EQ(GameState::_RunState(), EGameState::GameWin);
   MessageSend::Send(GameRunMes::ExitClick);
   RunFrames(2);
-  EXPECT_EQ(UIManager<QuitViewCtrl>::ViewCtrl(), nullptr);
+  // The loading built the panel closed; it must still be closed.
+  QuitViewCtrl* quit = UIManager<QuitViewCtrl>::ViewCtrl();
+  EXPECT_TRUE(!quit || !quit->View || !quit->View->IsOpen());
 }
 
 // A ball already falling meets the last target while the quit panel is up: the

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/tween/Tween.h"
 #include "game/rules/LevelDataMgr.h"
 #include "game/views/GameRunView.h"
 #include "game/views/GuideView.h"
 #include "game/views/PanelLinks.h"
+#include "game/views/ViewKit.h"
 #include "game/views/tests/ViewsFixture.h"
 
 namespace game {
@@ -104,6 +106,40 @@ TEST_F(GuidePanelTest, TheEnergyGuideUnlocksTheMeterThenExplainsIt) {
   RunFor(600);
   EXPECT_TRUE(Shown(v->demonstrations[0]));
   EXPECT_FALSE(ctrl->isClick);
+}
+
+// The guide opens while the level loads; what follows happens in play.
+TEST_F(GuidePanelTest, TheEnergyExplanationAndTheGuidesLeavingAllocateNothing) {
+  context.panels.energyLock = views::Panels().energyLock;
+  level->m_LevelID = 5;
+  UIManager<GameRunViewCtrl>::OpenFrom({false, true});
+  RunFrames(3);
+  GameRunViewCtrl* hud = UIManager<GameRunViewCtrl>::ViewCtrl();
+  ASSERT_TRUE(hud && hud->ModelReady());
+  hud->CheckCurrentLevel();
+  tt::Tween::Reserve(64);
+  // What the loading readies: room in the destroy list, the click sound loaded.
+  tt::GameObject::Destroy(tt::GameObject::Create("Scrap"));
+  views::ClickSound();
+  RunFor(600);
+  ctrl = UIManager<GuideViewCtrl>::ViewCtrl();
+  ASSERT_NE(ctrl, nullptr);
+  GuideView* v = ctrl->_View();
+  Tap(v, "P_UnlockEnergy/Bottom/Button");
+  ASSERT_TRUE(ctrl->isClick);
+  bool explained = false;
+  int64_t allocations = 0;
+  {
+    tt::test::AllocationCounter counter;
+    RunFor(2700);  // the explanation, its card and demonstration
+    explained = Shown(v->message) && Shown(v->demonstrations[0]) && v->continueBtn->interactable();
+    MessageSend::Send(GuideMes::ContinueClick);
+    RunFor(700);  // the card shrinks away and the panel is disposed
+    allocations = counter.count();
+  }
+  EXPECT_TRUE(explained);
+  EXPECT_EQ(UIManager<GuideViewCtrl>::ViewCtrl(), nullptr);
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(GuidePanelTest, TheFingerGuidePlaysItsHand) {
