@@ -108,7 +108,8 @@ class PhysicsWorld : public Singleton<PhysicsWorld> {
 
   b2World& box2d() { return *world_; }
 
-  // Room for this many bodies and colliders, so registering them in play allocates nothing.
+  // Room for this many bodies and colliders (and joints for a quarter of the
+  // bodies), so registering them in play allocates nothing.
   void Reserve(size_t bodies, size_t colliders);
 
  private:

@@ -247,6 +247,7 @@ uint64_t PhysicsWorld::PoseHash() const {
 void PhysicsWorld::Reserve(size_t bodies, size_t colliders) {
   bodies_.reserve(bodies);
   colliders_.reserve(colliders);
+  joints_.reserve(bodies / 4);
 }
 
 void PhysicsWorld::Register(Rigidbody* rb) {

@@ -256,10 +256,15 @@ class EntityPhysic : public EntityBase {
   void Setm_MeshPos(tt::Vector3 p);
 
   // --- joints (iron chains) ---
+  // Puts a joint on the model now, switched off, for the next AddCharacterJoint:
+  // a chain assembled in play then makes no component.
+  void ReadyJoint();
   tt::CharacterJoint* AddCharacterJoint(int32_t& index);
   void SetRelevanceRig(tt::Rigidbody* rigidbody, int32_t i);
   void SetBeChain(EntityPhysic* childChain);
   void TryRemoveJoint();
+  // Where joints go: the body's transform, else the model's.
+  tt::Transform* JointHost() const;
 
   // --- prop selection: the model's marker ("select") shown, or the model lit up ---
   void BeSelect();
@@ -285,6 +290,7 @@ class EntityPhysic : public EntityBase {
   std::vector<tt::Ref<tt::CharacterJoint>> m_HingeJoints;
   std::vector<tt::Ref<tt::Rigidbody>> m_RelevaRigidbodys;
   std::vector<PoolHandle<EntityPhysic>> m_BeChains;
+  tt::Ref<tt::CharacterJoint> m_ReadyJoint;  // switched off until taken
   tt::Ref<tt::Animator> m_Animator;
 
   float lastVelocity = 0;

@@ -143,15 +143,40 @@ void EntityPhysic::UpdateState(float _millisecond) {
 
 bool EntityPhysic::IsOutMap(tt::Vector3) const { return EntityBase::IsOutMap(Pos()); }
 
+tt::Transform* EntityPhysic::JointHost() const {
+  if (tt::Transform* rig = m_RigTran.get()) return rig;
+  return gameObj() ? gameObj()->transform() : nullptr;
+}
+
+void EntityPhysic::ReadyJoint() {
+  tt::Transform* host = JointHost();
+  if (!host) return;
+  // One left off on a pooled model by an earlier level serves again.
+  tt::CharacterJoint* joint = host->gameObject()->GetComponent<tt::CharacterJoint>();
+  if (!joint || joint->enabled()) {
+    joint = host->gameObject()->AddComponent<tt::CharacterJoint>();
+    joint->setEnabled(false);
+  }
+  m_ReadyJoint = joint;
+  // A chain's anchor and link hold a joint or two each.
+  m_HingeJoints.reserve(4);
+  m_RelevaRigidbodys.reserve(4);
+  m_BeChains.reserve(4);
+}
+
 tt::CharacterJoint* EntityPhysic::AddCharacterJoint(int32_t& index) {
   index = -1;
-  tt::Transform* host = m_RigTran.get();
-  if (!host && gameObj()) host = gameObj()->transform();
+  tt::Transform* host = JointHost();
   if (!host) {
     Log::Warning("AddCharacterJoint: no model");
     return nullptr;
   }
-  tt::CharacterJoint* joint = host->gameObject()->AddComponent<tt::CharacterJoint>();
+  tt::CharacterJoint* joint = m_ReadyJoint.get();
+  m_ReadyJoint = nullptr;
+  if (joint && joint->gameObject() == host->gameObject())
+    joint->setEnabled(true);
+  else
+    joint = host->gameObject()->AddComponent<tt::CharacterJoint>();
   m_HingeJoints.emplace_back(joint);
   index = static_cast<int32_t>(m_HingeJoints.size()) - 1;
   return joint;

@@ -5,6 +5,7 @@
 #include "Frame/store/JBuildDataMgr.h"
 #include "Frame/store/JLevelDataMgr.h"
 #include "Frame/store/JUserDataMgr.h"
+#include "engine/app/Engine.h"
 #include "engine/app/RunStats.h"
 #include "engine/core/Json.h"
 #include "engine/core/ProcessState.h"
@@ -21,6 +22,7 @@ struct Counters {
   int32_t bestCombo = 0;
   double startSeconds = 0;
   bool inPlay = false;
+  int64_t playFrom = 0;  // the first frame of play: the one after loading ended
 };
 tt::ResettableStatic<Counters> g_counters;
 
@@ -89,9 +91,12 @@ int32_t BestCombo() { return g_counters.get().bestCombo; }
 int32_t LevelsEnded() { return static_cast<int32_t>(g_levels.get().entries.size()); }
 const std::string& LastResult() { return g_levels.get().lastResult; }
 
-void LevelInPlay() { g_counters.get().inPlay = true; }
+void LevelInPlay() {
+  g_counters.get().inPlay = true;
+  g_counters.get().playFrom = tt::Engine::Get().frames() + 1;
+}
 bool InPlay() {
-  if (!g_counters.get().inPlay) return false;
+  if (!g_counters.get().inPlay || tt::Engine::Get().frames() < g_counters.get().playFrom) return false;
   // The board is live; the result's panels and reports that follow are not play.
   const EGameState s = GameState::_RunState();
   return s == EGameState::Running || s == EGameState::LastStep || s == EGameState::NoStep;

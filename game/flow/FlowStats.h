@@ -17,7 +17,8 @@ namespace FlowStats {
 void Attach(LevelContext& context);
 void LevelStarted(int32_t level);
 // The level is loaded and in play (its board live: running, the last ball, no
-// ball left) until it ends: the frames the report checks for allocations.
+// ball left) from the frame after its loading ended until it ends: the frames
+// the report checks for allocations.
 void LevelInPlay();
 bool InPlay();
 // "win" or "fail"; `comboNow` is the combo still running on the board.

@@ -165,6 +165,16 @@ void IronChainObstacle::UpdateState(float _millisecond) {
   }
 }
 
+void IronChainObstacle::ReadyJoints() {
+  if (m_RelevanceObstacles.size() < 2 || m_ChildIronChains.empty()) return;
+  if (EntityPhysic* a = m_RelevanceObstacles[0].get()) a->ReadyJoint();
+  for (size_t i = 0; i + 1 < m_ChildIronChains.size(); ++i) m_ChildIronChains[i]->ReadyJoint();
+  if (EntityPhysic* b = m_RelevanceObstacles[1].get()) {
+    m_ChildIronChains.back()->ReadyJoint();
+    b->m_BeChains.reserve(4);  // the links it holds
+  }
+}
+
 void IronChainObstacle::AssembleChain() {
   if (m_RelevanceObstacles.size() < 2 || m_ChildIronChains.empty()) return;
   EntityPhysic* a = m_RelevanceObstacles[0].get();

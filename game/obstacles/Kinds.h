@@ -199,6 +199,8 @@ class IronChainObstacle : public Obstacle {
   std::vector<PoolHandle<EntityPhysic>> m_RelevanceObstacles;
   std::vector<std::shared_ptr<ChildIronChain>> m_ChildIronChains;
   float timer = 0;
+  // Readies the joints the chain takes when it is assembled in play (the models are in).
+  void ReadyJoints();
 
  protected:
   int32_t BoardLayer() const override;

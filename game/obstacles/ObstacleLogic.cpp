@@ -141,6 +141,10 @@ bool ObstacleLogic::LoadComplete() const {
 
 void ObstacleLogic::Active() {
   for (auto& [kind, box] : m_Obstacles) box->Active();
+  // Every model is in: the chains' joints are readied before play assembles them.
+  if (ObstacleBox* chains = Box(ObstacleType::IronChain))
+    for (auto& o : chains->m_Obstacles)
+      if (auto* chain = dynamic_cast<IronChainObstacle*>(o.get())) chain->ReadyJoints();
 }
 
 void ObstacleLogic::OnUpdate_Entitys(float _millisecond) {
