@@ -155,7 +155,7 @@ void ViewBase::Dispose() {
   }
 }
 
-tt::Transform* ViewBase::FindNode(const std::string& path) const {
+tt::Transform* ViewBase::FindNode(std::string_view path) const {
   tt::RectTransform* ui = _ui.get();
   if (!ui) return nullptr;
   if (path.empty()) return ui;
@@ -164,8 +164,8 @@ tt::Transform* ViewBase::FindNode(const std::string& path) const {
   return t;
 }
 
-void ViewBase::LogMissing(const std::string& path, const char* what) const {
-  Log::DebugError(_path() + ": no " + what + " at \"" + path + "\"");
+void ViewBase::LogMissing(std::string_view path, const char* what) const {
+  Log::DebugError(_path() + ": no " + what + " at \"" + std::string(path) + "\"");
 }
 
 bool ViewBase::OneShot() {

@@ -82,13 +82,13 @@ class ViewBase : public IView, public std::enable_shared_from_this<ViewBase> {
   // The component of type T on the node at `path` below the view root (the root
   // itself for ""), or null with an error logged naming the view and the path.
   template <class T>
-  T* Find(const std::string& path) const {
+  T* Find(std::string_view path) const {
     tt::Transform* t = FindNode(path);
     T* c = t ? t->gameObject()->GetComponent<T>() : nullptr;
     if (t && !c) LogMissing(path, typeid(T).name());
     return c;
   }
-  tt::Transform* FindNode(const std::string& path) const;
+  tt::Transform* FindNode(std::string_view path) const;
   // Guards the panel's closing and paying buttons: true for the first accepted
   // press after each open, false for every later one until the view opens again,
   // so presses during a closing animation do nothing.
@@ -107,7 +107,7 @@ class ViewBase : public IView, public std::enable_shared_from_this<ViewBase> {
  private:
   void Show();
   void Hide();
-  void LogMissing(const std::string& path, const char* what) const;
+  void LogMissing(std::string_view path, const char* what) const;
   bool oneShotTaken_ = false;
 };
 

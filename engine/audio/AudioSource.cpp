@@ -5,13 +5,15 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/VideoPlayer.h"
+#include "engine/audio/VoiceMixer.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace tt {
 
 AudioSource::AudioSource() {
-  oneShots_.reserve(16);
+  // As many one-shots as the mixer has voices: a burst of sounds allocates nothing.
+  oneShots_.reserve(VoiceMixer::kMaxVoices);
   Audio::Register(this);
   registered_ = true;
 }

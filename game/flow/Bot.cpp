@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "Frame/app/CommonRoot.h"
 #include "Frame/store/JUserDataMgr.h"
@@ -183,17 +184,20 @@ bool Bot::TapNode(ViewBase* view, const char* path) {
   tt::Transform* node = view ? view->FindNode(path) : nullptr;
   tt::Vector2 p;
   if (!node || !ScreenCentre(node, p)) return false;
-  // Built in place: a press in a played level allocates nothing.
+  // The press's identity, built in place from the view's class (its path is
+  // the class's): a press in a played level allocates nothing. The readable
+  // "view/node" is made only for a log line.
   std::string& target = pressTarget_;
-  target.assign(view->_path());
+  target.assign(typeid(*view).name());
   target += '/';
   target += path;
-  if (const std::string why = PressBlocked(node, p); !why.empty()) {
-    Refused(target, why);
+  auto readable = [view, path] { return view->_path() + "/" + path; };
+  if (PressBlocked(node, p, blockedWhy_)) {
+    Refused(readable, blockedWhy_);
     return false;
   }
   if (target == lastTarget_ && repeatedPresses_ >= kMaxRepeatedPresses) {
-    Log::DebugError("bot: stuck: " + std::to_string(repeatedPresses_) + " presses in a row on " + target +
+    Log::DebugError("bot: stuck: " + std::to_string(repeatedPresses_) + " presses in a row on " + readable() +
                     " changed nothing");
     Finish("stuck");
     return false;
@@ -203,15 +207,22 @@ bool Bot::TapNode(ViewBase* view, const char* path) {
   return true;
 }
 
-std::string Bot::PressBlocked(tt::Transform* node, tt::Vector2 at) {
-  if (auto* button = node->gameObject()->GetComponent<tt::Button>(); button && !button->interactable())
-    return "its button is off";
+bool Bot::PressBlocked(tt::Transform* node, tt::Vector2 at, std::string& why) {
+  if (auto* button = node->gameObject()->GetComponent<tt::Button>(); button && !button->interactable()) {
+    why.assign("its button is off");
+    return true;
+  }
   // The press goes to the topmost target under it and up that target's parents.
   tt::UIHit hit;
-  if (!tt::UISystem::Get().Raycast(at, hit) || !hit.object) return "nothing there takes it";
+  if (!tt::UISystem::Get().Raycast(at, hit) || !hit.object) {
+    why.assign("nothing there takes it");
+    return true;
+  }
   for (tt::Transform* t = hit.object->transform(); t; t = t->parent())
-    if (t == node) return {};
-  return UIPath(hit.object->transform()) + " takes it";
+    if (t == node) return false;
+  why.assign(UIPath(hit.object->transform()));
+  why += " takes it";
+  return true;
 }
 
 void Bot::Pressed(const std::string& target) {
@@ -220,12 +231,12 @@ void Bot::Pressed(const std::string& target) {
   refusedSince_ = -1;
 }
 
-void Bot::Refused(const std::string& target, const std::string& why) {
+void Bot::Refused(const std::function<std::string()>& target, const std::string& why) {
   const float now = tt::Time::unscaledTime();
   if (refusedSince_ < 0) refusedSince_ = now;
   if (now - refusedSince_ < kStuckSeconds) return;
   Log::DebugError("bot: stuck: for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s no press could be made; " +
-                  "the last, on " + target + ": " + why);
+                  "the last, on " + target() + ": " + why);
   Finish("stuck");
 }
 
@@ -375,6 +386,7 @@ Bot::Bot(GameLogic& hub) : hub_(hub) {
   // Room for a full board (balls and obstacles): a drop's look at it allocates nothing.
   bodies_.reserve(160);
   pressTarget_.reserve(128);
+  blockedWhy_.reserve(128);
   lastTarget_.reserve(128);
   // Each step keeps its own count of the frames its panel has been up.
   level_ = {

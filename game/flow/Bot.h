@@ -124,12 +124,12 @@ class Bot : public tt::Component {
   Act OnReward(int& frames);
   Act OnPlacing(int& frames);
   void ReportTown() const;
-  // Why a press at `at` would not reach `node` ("" when it would).
-  static std::string PressBlocked(tt::Transform* node, tt::Vector2 at);
+  // Whether a press at `at` would not reach `node`, and why.
+  static bool PressBlocked(tt::Transform* node, tt::Vector2 at, std::string& why);
   // Book-keeping of presses for the stuck check: one made on `target` (empty for a
-  // drag on the board), one on `target` refused for `why`.
+  // drag on the board), one refused for `why` on the target `target()` names.
   void Pressed(const std::string& target);
-  void Refused(const std::string& target, const std::string& why);
+  void Refused(const std::function<std::string()>& target, const std::string& why);
 
   GameLogic& hub_;
   tt::ScriptedInput input_;
@@ -149,7 +149,8 @@ class Bot : public tt::Component {
   bool confirmPressed_ = false, getPressed_ = false;
   bool movedBuilding_ = false;
   std::string lastTarget_;
-  std::string pressTarget_;  // the press being made: "view/node"
+  std::string pressTarget_;  // the press being made: "view class/node"
+  std::string blockedWhy_;   // why the last press could not be made
   int repeatedPresses_ = 0;
   float refusedSince_ = -1;  // game seconds; -1 while presses go through
   bool finished_ = false;

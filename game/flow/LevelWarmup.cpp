@@ -81,7 +81,7 @@ void WarmLevelPools() {
   // the merges in flight; the rest for what a level creates a few of.
   constexpr int32_t kBoard = 48;
   constexpr int32_t kBallsOfAValue = 16;
-  constexpr int32_t kEffectsOfAKind = 12;
+  constexpr int32_t kEffectsOfAKind = 24;  // a chain of merges within an effect's second
   constexpr int kTweens = 256;  // merges, flights, the HUD's bars and banners at once
   static constexpr struct {
     PoolType type;
