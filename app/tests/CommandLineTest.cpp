@@ -197,6 +197,41 @@ TEST(CommandLine, BotSessionsGoOnFromTheSaveAndReportEachLevelAndTheSave) {
   fs::remove_all(dir);
 }
 
+// Once a level has loaded, its frames allocate nothing: the kinds that make
+// things in play (rocks breaking up, chains assembling, holes and specials, a
+// late board's chains of merges, the panels) each on a level that has them, from
+// a fresh save so the first-time paths (guides, once-only events) run too.
+// --alloc-trace names what allocates when a case fails.
+TEST(CommandLine, ABotPlayedLevelAllocatesNothingOnceLoaded) {
+  for (int level : {3, 14, 85, 101, 155, 185}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    fs::path dir = TempDir("allocs-" + std::to_string(level));
+    // One run is traced (the trace writes a call stack per allocation: slow).
+    const bool traced = level == 3;
+    Result r = RunGame("--headless --quiet --bot --seed 7 --level " + std::to_string(level) + " --data-dir " +
+                       (dir / "save").string() + " --report " + (dir / "r.json").string() +
+                       (traced ? " --alloc-trace " + (dir / "trace").string() : std::string()));
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto report = ReadJson(dir / "r.json");
+    EXPECT_GT(report["play_frames"].get<int64_t>(), 100) << report.dump();
+    EXPECT_EQ(report["play_frames_with_allocs"], 0) << report.dump();
+    EXPECT_EQ(report["play_allocs"], 0);
+    if (traced) {
+      // The loading's allocations, and a mark for every frame.
+      std::ifstream trace(dir / "trace");
+      std::string line;
+      int allocations = 0, frames = 0;
+      while (std::getline(trace, line)) {
+        allocations += line.starts_with("A ");
+        frames += line.starts_with("F ");
+      }
+      EXPECT_GT(allocations, 0);
+      EXPECT_EQ(frames, report["frames"].get<int>());
+    }
+    fs::remove_all(dir);
+  }
+}
+
 // ---- replays ----
 
 namespace {
