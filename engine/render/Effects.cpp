@@ -40,9 +40,14 @@ EffectMeshes::EffectMeshes() {
   trailMaterial_->doubleSided = true;
 }
 
-EffectMeshes::Entry& EffectMeshes::EntryFor(const Component* c) {
+EffectMeshes::Entry& EffectMeshes::EntryFor(const Component* c, size_t vertices, size_t indices) {
   auto it = entries_.find(c);
-  if (it == entries_.end()) it = entries_.emplace(c, std::make_unique<Entry>()).first;
+  if (it == entries_.end()) {
+    it = entries_.emplace(c, std::make_unique<Entry>()).first;
+    // Room for the effect at its fullest: drawing it never grows the mesh.
+    it->second->mesh.vertices.reserve(vertices);
+    it->second->mesh.indices.reserve(indices);
+  }
   it->second->lastFrame = frame_;
   return *it->second;
 }
@@ -50,6 +55,12 @@ EffectMeshes::Entry& EffectMeshes::EntryFor(const Component* c) {
 void EffectMeshes::EndFrame() {
   ++frame_;
   if (frame_ % 256 != 0) return;
+  // An effect that still exists keeps its buffers for its next showing (pooled
+  // effects come back); only those of effects gone are dropped.
+  for (const Component* c : anim_detail::TickList<ParticleSystem>::Items())
+    if (auto it = entries_.find(c); it != entries_.end()) it->second->lastFrame = frame_;
+  for (const Component* c : anim_detail::TickList<TrailRenderer>::Items())
+    if (auto it = entries_.find(c); it != entries_.end()) it->second->lastFrame = frame_;
   for (auto it = entries_.begin(); it != entries_.end();)
     it = frame_ - it->second->lastFrame > 256 ? entries_.erase(it) : std::next(it);
 }
@@ -79,7 +90,8 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
   };
   for (ParticleSystem* ps : anim_detail::TickList<ParticleSystem>::Items()) {
     if (!visible(ps) || ps->particleCount() == 0) continue;
-    Entry& e = EntryFor(ps);
+    const auto most = static_cast<size_t>(std::max(ps->capacity(), ps->particleCount()));
+    Entry& e = EntryFor(ps, 4 * most, 6 * most);  // a quad a particle
     Mesh& m = e.mesh;
     m.vertices.clear();
     m.indices.clear();
@@ -100,7 +112,9 @@ void EffectMeshes::Collect(uint32_t mask, Vector3 camPos, Vector3 camFwd, Vector
   }
   for (TrailRenderer* tr : anim_detail::TickList<TrailRenderer>::Items()) {
     if (!visible(tr) || tr->pointCount() == 0) continue;
-    Entry& e = EntryFor(tr);
+    // Two corners a point, the head included, and two triangles between points.
+    const auto most = static_cast<size_t>(std::max(tr->capacity(), tr->pointCount())) + 1;
+    Entry& e = EntryFor(tr, 2 * most, 6 * most);
     Mesh& m = e.mesh;
     m.vertices.clear();
     m.indices.clear();

@@ -33,7 +33,8 @@ class EffectMeshes {
     Mesh mesh;
     uint64_t lastFrame = 0;
   };
-  Entry& EntryFor(const Component* c);
+  // The entry of `c`, made with room for this many vertices and indices.
+  Entry& EntryFor(const Component* c, size_t vertices, size_t indices);
   std::unordered_map<const Component*, std::unique_ptr<Entry>> entries_;
   std::shared_ptr<Material> particleMaterial_, trailMaterial_;
   uint64_t frame_ = 0;

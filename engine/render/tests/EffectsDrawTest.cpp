@@ -77,12 +77,19 @@ TEST_F(EffectsDrawTest, ParticlesAndTrailsShowWhereTheyAre) {
   ASSERT_TRUE(Render::ReadPixels(img, w, h));
   EXPECT_LT(Brightness({-3, 3, 0}), 0.05f);
 
-  // Warm effect frames allocate nothing.
+  // Warm effect frames allocate nothing; nor does an effect shown again after a
+  // long while out of sight (a pooled effect coming back keeps its buffers).
   fx->setLayer(Layers::Default);
   Render::RenderNow();
   test::AllocationCounter allocs;
   Render::RenderNow();
   EXPECT_EQ(allocs.count(), 0);
+  fx->setLayer(Layers::HideUI);
+  for (int i = 0; i < 600; ++i) Render::RenderNow();
+  fx->setLayer(Layers::Default);
+  test::AllocationCounter again;
+  Render::RenderNow();
+  EXPECT_EQ(again.count(), 0);
 }
 
 }  // namespace
