@@ -43,11 +43,6 @@ void ObjectRegistry::Release(ObjectId id) {
   --r.live;
 }
 
-void ObjectRegistry::ReserveFreeSlots(size_t extra) {
-  auto& r = R();
-  r.freeSlots.reserve(r.generations.size() + extra);
-}
-
 bool ObjectRegistry::Alive(ObjectId id) {
   auto& r = R();
   return id.generation != 0 && id.index < r.generations.size() && r.generations[id.index] == id.generation;

@@ -19,9 +19,6 @@ class ObjectRegistry {
   static void Release(ObjectId id);
   static bool Alive(ObjectId id);
   static size_t LiveCount();
-  // Room to free every slot in use and `extra` more, so destroying objects in
-  // play allocates nothing.
-  static void ReserveFreeSlots(size_t extra);
 };
 
 class Object {

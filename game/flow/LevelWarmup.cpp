@@ -1,6 +1,5 @@
 #include "game/flow/LevelWarmup.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "Frame/app/CommonRoot.h"
@@ -14,9 +13,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Files.h"
 #include "engine/render/Material.h"
-#include "engine/routines/Routine.h"
 #include "engine/physics/Physics.h"
-#include "engine/scene/Object.h"
+#include "engine/routines/Routine.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
 #include "game/balls/Ball.h"
@@ -46,8 +44,6 @@ void ReserveFolder(const char* folder, std::string_view prefix, int count,
     AddressMgr::Reserve(std::string("Assets/AAAssets/Prefabs/") + folder + "/" + file.filename().string(), count, fit);
   }
 }
-
-constexpr int32_t kFew = 8;
 
 }  // namespace
 
@@ -80,6 +76,7 @@ void WarmLevelPools() {
   // Enough for a full board: the most balls a level holds at once, with room for
   // the merges in flight; the rest for what a level creates a few of.
   constexpr int32_t kBoard = 48;
+  constexpr int32_t kFew = 8;
   constexpr int32_t kBallsOfAValue = 16;
   constexpr int32_t kEffectsOfAKind = 24;  // a chain of merges within an effect's second
   constexpr int kTweens = 256;  // merges, flights, the HUD's bars and banners at once
@@ -130,8 +127,6 @@ void WarmLevelPools() {
   ReserveFolder("Banners", "", 2);
   AddressMgr::Reserve(std::string(kRockPrefab), kRocksReady);
   ReserveFolder("Obstacles", "FlowerpotPart", 2 * kFew);
-  // Objects given back in play free their slots.
-  tt::ObjectRegistry::ReserveFreeSlots(4096);
 }
 
 }  // namespace game
